@@ -1,0 +1,36 @@
+# The two commands of the README: `make play` and `make test`.
+JOBS ?= $(shell nproc)
+BUILD ?= build
+RELEASE ?= build-release
+SANITIZE ?= build-sanitize
+CMAKE_FLAGS ?=
+
+.PHONY: play test setup build release bench sanitize clean
+
+setup:
+	@bash scripts/setup.sh
+
+release: setup
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBROBS_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+
+play: release
+	@bash scripts/play.sh $(RELEASE)
+
+build: setup
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# Extra checks (other compilers, sanitizers, fuzz runs) live in scripts/checks/ and run
+# before the main suite, so that CTest's summary is the last thing printed.
+test: build
+	@for s in scripts/checks/*.sh; do [ -e "$$s" ] || continue; echo "== $$s"; bash "$$s" || exit 1; done
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: setup
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBROBS_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
+
+clean:
+	rm -rf $(BUILD) $(RELEASE) $(SANITIZE) build-bench build-core-*

@@ -1,0 +1,60 @@
+# Helpers shared by the folder build files.
+
+# Warnings that hold for all of our own code.
+function(brobs_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# The game's libraries, in link order (upper layers first); each folder appends its own.
+set(BROBS_GAME_LIBS "" CACHE INTERNAL "")
+
+# brobs_library(NAME DIR [EXCLUDE subdir...] [DEPS lib...])
+# A static library made of every .cpp below DIR, minus the excluded sub-folders, which
+# belong to other targets. New files join the build without editing a list.
+function(brobs_library name)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(ex ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ex}/")
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
+    add_library(${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR}/src)
+  if(ARG_DEPS)
+    target_link_libraries(${name} ${scope} ${ARG_DEPS})
+  endif()
+  if(sources)
+    brobs_warnings(${name})
+  endif()
+  set(BROBS_GAME_LIBS ${name} ${BROBS_GAME_LIBS} CACHE INTERNAL "")
+endfunction()
+
+# brobs_test(NAME [LABELS label...] [LIBS lib...] [SOURCES file...])
+# A GoogleTest program made of every .cpp in the current folder (or the given sources),
+# registered with CTest test by test under the given labels.
+function(brobs_test name)
+  cmake_parse_arguments(ARG "" "" "LABELS;LIBS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  add_executable(${name} ${sources})
+  brobs_warnings(${name})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    BROBS_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BROBS_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES LABELS "${ARG_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
