@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/events/EnterFrameRegistry.h"
+#include "runtime/events/BroadcastRegistry.h"
 #include "runtime/events/EventDispatcher.h"
 
 namespace {
@@ -149,7 +149,7 @@ TEST(Events, RemovedDuringDispatchIsSkippedAndDestroyedTargetIsSafe) {
 }
 
 TEST(Events, EnterFrameReachesEveryListenerRegisteredBeforeTheFrame) {
-    auto& reg = rt::EnterFrameRegistry::instance();
+    auto& reg = rt::BroadcastRegistry::instance();
     Node a("a"), b("b");
     std::vector<std::string> log;
     a.addEventListener(Event::ENTER_FRAME, [&](Event& e) {

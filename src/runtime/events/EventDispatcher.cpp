@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/events/EnterFrameRegistry.h"
+#include "runtime/events/BroadcastRegistry.h"
 
 namespace rt {
 
@@ -43,7 +43,7 @@ ListenerId EventDispatcher::add(const std::string& type, Owner owner, Listener f
     auto pos = std::find_if(entries_.begin(), entries_.end(),
                             [&](const auto& e) { return e->priority < priority; });
     entries_.insert(pos, entry);
-    if (type == Event::ENTER_FRAME) EnterFrameRegistry::instance().add(this, entry);
+    if (BroadcastRegistry::isBroadcast(type)) BroadcastRegistry::instance().add(this, entry);
     return entry->id;
 }
 
