@@ -64,6 +64,7 @@ bool EventDispatcher::removeEventListener(ListenerId id) {
 
 size_t EventDispatcher::removeEventListener(const std::string& type, Owner owner) {
     size_t n = 0;
+    if (!owner.bound()) return 0;  // unowned listeners go by handle only
     for (auto e : std::vector(entries_)) {
         if (e->type == type && e->owner.id() == owner.id()) {
             drop(e);
@@ -86,6 +87,7 @@ bool EventDispatcher::removeByKey(const std::string& type, const std::string& ke
 
 size_t EventDispatcher::removeOwnerListeners(Owner owner) {
     size_t n = 0;
+    if (!owner.bound()) return 0;
     for (auto e : std::vector(entries_)) {
         if (e->owner.id() == owner.id()) {
             drop(e);
