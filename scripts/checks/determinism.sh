@@ -18,7 +18,11 @@ for combo in clang++:O0 clang++:O2 g++:O0; do
   fi
   cmake -S . -B "$dir" -G Ninja -DBROBS_CORE_ONLY=ON -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_BUILD_TYPE=Check -DCMAKE_CXX_FLAGS="-$level" >/dev/null
-  cmake --build "$dir" -j "$jobs" --target test_matchcore >/dev/null
+  if ! log=$(cmake --build "$dir" -j "$jobs" --target test_matchcore 2>&1); then
+    echo "$log" | tail -40
+    echo "determinism: the core does not build with $cxx -$level" >&2
+    exit 1
+  fi
   echo "determinism: $cxx -$level"
   "$dir/tests/match/core/test_matchcore" --gtest_brief=1
 done
