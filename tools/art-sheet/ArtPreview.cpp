@@ -135,6 +135,22 @@ void drawText(cairo_t* cr, const TextDef& t) {
     g_object_unref(layout);
 }
 
+// On a recording surface a painted group or a mask leaves the ink unbounded; clipping to
+// the ink of the group keeps the bounds of the drawing (needed to fit it into a cell).
+void clipToInk(cairo_t* cr, cairo_pattern_t* group) {
+    cairo_surface_t* gs = nullptr;
+    if (cairo_pattern_get_surface(group, &gs) != CAIRO_STATUS_SUCCESS || cairo_surface_get_type(gs) != CAIRO_SURFACE_TYPE_RECORDING)
+        return;
+    double x, y, w, h;
+    cairo_recording_surface_ink_extents(gs, &x, &y, &w, &h);
+    cairo_matrix_t keep;
+    cairo_get_matrix(cr, &keep);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_set_matrix(cr, &keep);
+    cairo_clip(cr);
+}
+
 KeyFrame stateAt(const Placement& p, int frame) {
     const KeyFrame* k = &p.keys.front();
     size_t i = 0;
@@ -189,14 +205,21 @@ void ArtPreview::drawPlacement(cairo_t* cr, const Placement& p, int frame, int d
         }
     }
     if (group) {
+        cairo_pattern_t* content = cairo_pop_group(cr);
+        clipToInk(cr, content);
+        cairo_push_group(cr);
+        cairo_set_source(cr, content);
+        cairo_paint(cr);
         if (s.tint) {
-            cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+            // The tint colour over the content, in the content's shape.
             setColor(cr, *s.tint);
-            cairo_paint(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            cairo_mask(cr, content);
         }
-        cairo_pop_group_to_source(cr);
+        cairo_pattern_t* tinted = cairo_pop_group(cr);
+        cairo_set_source(cr, tinted);
         cairo_paint_with_alpha(cr, s.alpha);
+        cairo_pattern_destroy(tinted);
+        cairo_pattern_destroy(content);
     }
     cairo_restore(cr);
 }
@@ -223,19 +246,7 @@ void ArtPreview::draw(cairo_t* cr, const SymbolDef& s, int frame, int depth) con
         if (mask) drawLayer(cr, *mask, frame, depth);
         cairo_pattern_t* shape = cairo_pop_group(cr);
         cairo_save(cr);
-        // On a recording surface a mask alone leaves the ink unbounded: clip to the mask's ink.
-        cairo_surface_t* ms = nullptr;
-        if (cairo_pattern_get_surface(shape, &ms) == CAIRO_STATUS_SUCCESS &&
-            cairo_surface_get_type(ms) == CAIRO_SURFACE_TYPE_RECORDING) {
-            double x, y, w, h;
-            cairo_recording_surface_ink_extents(ms, &x, &y, &w, &h);
-            cairo_matrix_t keep;
-            cairo_get_matrix(cr, &keep);
-            cairo_identity_matrix(cr);
-            cairo_rectangle(cr, x, y, w, h);
-            cairo_set_matrix(cr, &keep);
-            cairo_clip(cr);
-        }
+        clipToInk(cr, shape);
         cairo_set_source(cr, content);
         cairo_mask(cr, shape);
         cairo_restore(cr);
