@@ -187,6 +187,10 @@ struct PaintSink {
                 ownTex = true;
             }
         }
+        // Textured meshes are drawn without edge anti-aliasing: shared edges of neighbouring
+        // triangles would otherwise show as faint seams.
+        cairo_save(cr);
+        if (tex) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         forTriangles(t, [&](const Triangle& tri, bool hasUV) {
             if (tex && hasUV) {
                 // The affine map from texture pixels to the triangle, from the three pairs.
@@ -234,6 +238,7 @@ struct PaintSink {
                 strokeCurrentPath(cr, *l);
             }
         });
+        cairo_restore(cr);
         if (ownTex) cairo_surface_destroy(tex);
     }
 };
