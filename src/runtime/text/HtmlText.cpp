@@ -162,7 +162,16 @@ std::vector<TextRun> HtmlText::parse(const std::string& html, const TextFormat& 
             ++i;
             continue;
         }
+        // A "<" that does not open a tag is text.
+        bool opens = i + 1 < html.size() &&
+                     (std::isalpha(static_cast<unsigned char>(html[i + 1])) || html[i + 1] == '/');
         size_t end = html.find('>', i);
+        if (opens && end != std::string::npos && html.find('<', i + 1) < end) opens = false;
+        if (!opens) {
+            pending += c;
+            ++i;
+            continue;
+        }
         if (end == std::string::npos) {
             pending += html.substr(i);
             break;
