@@ -44,11 +44,5 @@ uint32_t ColorTransform::apply(uint32_t argb) const {
            (ch(g * greenMultiplier + greenOffset) << 8) | ch(b * blueMultiplier + blueOffset);
 }
 
-std::string ColorTransform::toString() const {
-    return "(redMultiplier=" + numberToText(redMultiplier) + ", greenMultiplier=" + numberToText(greenMultiplier) +
-           ", blueMultiplier=" + numberToText(blueMultiplier) + ", alphaMultiplier=" + numberToText(alphaMultiplier) +
-           ", redOffset=" + numberToText(redOffset) + ", greenOffset=" + numberToText(greenOffset) +
-           ", blueOffset=" + numberToText(blueOffset) + ", alphaOffset=" + numberToText(alphaOffset) + ")";
-}
 
 }  // namespace rt

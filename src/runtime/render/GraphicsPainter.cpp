@@ -212,7 +212,7 @@ struct PaintSink {
                 cairo_pattern_t* p = cairo_pattern_create_for_surface(tex);
                 cairo_pattern_set_matrix(p, &m);
                 cairo_pattern_set_extend(p, bf->repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-                cairo_pattern_set_filter(p, (bf->smooth && opt.smoothing) ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+                cairo_pattern_set_filter(p, (bf->smooth && opt.smoothing) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
                 cairo_set_source(cr, p);
                 trianglePath(cr, tri);
                 if (ct.alphaMultiplier < 1) {
@@ -369,7 +369,7 @@ bool GraphicsPainter::setFillSource(cairo_t* cr, const FillStyle& fill, const Co
     cairo_matrix_init(&m, inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty);
     cairo_pattern_set_matrix(p, &m);
     cairo_pattern_set_extend(p, b.repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(p, (b.smooth && opt.smoothing) ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_filter(p, (b.smooth && opt.smoothing) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
     cairo_set_source(cr, p);
     cairo_pattern_destroy(p);
     if (own) cairo_surface_destroy(surf);

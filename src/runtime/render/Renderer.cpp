@@ -220,9 +220,10 @@ void Renderer::paintBitmap(cairo_t* cr, const BitmapData& bitmap, const Matrix& 
     cairo_save(cr);
     setMatrix(cr, m);
     cairo_set_source_surface(cr, src, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, 0, 0, bitmap.width(), bitmap.height());
-    cairo_clip(cr);
+    cairo_pattern_set_filter(cairo_get_source(cr), smoothing ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+    // The source does not extend beyond its pixels, so the paint stays within the
+    // transformed bitmap without a (costly, unaligned) clip.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
     if (!own && ct.alphaMultiplier < 1) cairo_paint_with_alpha(cr, ct.alphaMultiplier);
     else cairo_paint(cr);
     cairo_restore(cr);
