@@ -69,7 +69,7 @@ OrderString::Parsed OrderString::read(std::string_view orders) {
         }
         if (f[0] == "timer") {
             double side = f.size() > 1 ? rt::toNumber(f[1]) : rt::NaN;
-            double seconds = f.size() > 2 ? rt::toNumber(f[2]) : 0;
+            double seconds = f.size() > 2 ? rt::toNumber(f[2]) : rt::NaN;  // a missing field is no number
             int s = side == 1 ? 1 : side == 2 ? 2 : -1;
             if (s < 0) r.refused.push_back("timer " + quoted(item));
             else {

@@ -103,6 +103,11 @@ TEST(Field, SuddenDeathWidening) {
 
 TEST(Field, TimeoutMarksAndSuddenDeathDecision) {
     matchtest::TestMatch m;
+    // The local clock alone decides nothing: the other device may not have run out yet.
+    m.ctx.vSuddenDeath = true;
+    m.ctx.afterTurn(1);
+    EXPECT_EQ(m.ctx.nextRound(), 0);
+    m.ctx.vGoals[0] = 0;
     m.field().readTimeouts("0,0,0_timer,1,0_3,0,0_timer,2,12");
     EXPECT_TRUE(m.field().vTimeout1);
     EXPECT_FALSE(m.ctx.vSuddenDeathBothTeam);

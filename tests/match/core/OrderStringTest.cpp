@@ -45,6 +45,9 @@ TEST(OrderString, ReaderTakesItemsApart) {
     EXPECT_EQ(r.boosters[0].team, "0");
     EXPECT_EQ(r.boosters[0].num, "1");
     EXPECT_TRUE(OrderString::read("_timer,2,7").refused.empty());
+    // An empty seconds field reads as 0, a missing one as no number.
+    EXPECT_TRUE(OrderString::read("timer,1,").timers.at(0).timedOut);
+    EXPECT_FALSE(OrderString::read("timer,1").timers.at(0).timedOut);
 }
 
 TEST(OrderString, BadItemsAreRefused) {
