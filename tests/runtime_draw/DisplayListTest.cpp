@@ -6,6 +6,8 @@
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
+#include "runtime/host/HeadlessHost.h"
+#include "runtime/tween/TweenEngine.h"
 #include "runtime/platform/Trace.h"
 #include "runtime/value/Numbers.h"
 
@@ -133,6 +135,17 @@ TEST(DisplayList, TweenablePropertiesAndThePropertyBag) {
     EXPECT_TRUE(s->is3D());
     EXPECT_DOUBLE_EQ(s->z(), 10);
     EXPECT_NEAR(s->rotation(), 45, 1e-9);
+
+    // The tween engine drives display objects by property name and lets them die freely.
+    HeadlessHost host;
+    auto moving = make<Sprite>();
+    host.tweens().to(moving, 0.5, TweenVars().set("x", 100).set("scaleX", 2), host.now());
+    host.advance(1000);
+    EXPECT_DOUBLE_EQ(moving->x(), 100);
+    EXPECT_DOUBLE_EQ(moving->scaleX(), 2);
+    host.tweens().to(moving, 0.5, TweenVars().set("y", 100), host.now());
+    moving.reset();
+    host.advance(1000);
 
     s->setProperty("vArgs", Value(7));
     EXPECT_TRUE(s->hasProperty("vArgs"));
