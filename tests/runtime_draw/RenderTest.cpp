@@ -217,3 +217,40 @@ TEST(Render, ScaledDrawAndGradientFill) {
 }
 
 }  // namespace rt
+
+namespace rt {
+
+TEST(Render, BadInputDrawsWhatItCanAndNeverHangs) {
+    // A point that is not a number is dropped, the rest of the drawing survives.
+    auto s = make<Shape>();
+    s->graphics().beginFill(0xFF0000);
+    s->graphics().moveTo(0, 0);
+    s->graphics().lineTo(NAN, 5);
+    s->graphics().lineTo(4, 0);
+    s->graphics().lineTo(4, 4);
+    s->graphics().lineTo(0, 4);
+    s->graphics().endFill();
+    s->setFilters({std::make_shared<BlurFilter>(NAN, 2, 99)});
+    auto holder = make<Sprite>();
+    holder->addChild(s);
+    BitmapData b(8, 8, true, 0);
+    b.draw(*holder);
+    EXPECT_GT(b.getColorBoundsRect(0xFF000000, 0, false).width, 0);
+
+    // Objects that mask each other are drawn a bounded number of times.
+    auto a = make<Sprite>();
+    auto c = make<Sprite>();
+    a->graphics().beginFill(0x00FF00);
+    a->graphics().drawRect(0, 0, 4, 4);
+    c->graphics().beginFill(0x0000FF);
+    c->graphics().drawRect(2, 2, 4, 4);
+    holder->addChild(a);
+    a->addChild(c);
+    a->setMask(c);
+    c->setMask(a);
+    BitmapData d(8, 8, true, 0);
+    d.draw(*holder);
+    SUCCEED();
+}
+
+}  // namespace rt

@@ -126,3 +126,13 @@ TEST(TextField, FormatsAutoSizeAndDrawing) {
 }
 
 }  // namespace rt
+
+namespace rt {
+
+TEST(TextField, InvalidUtf8IsRepairedNotPassedOn) {
+    auto f = field("_sans", 12, std::string("ab\xFF\xFE" "cd"));
+    EXPECT_EQ(f->text(), "ab\xEF\xBF\xBD\xEF\xBF\xBD" "cd");
+    EXPECT_GT(f->textWidth(), 0);
+}
+
+}  // namespace rt

@@ -18,6 +18,9 @@ void Graphics::push(GraphicsCommand c) {
 }
 
 void Graphics::pathOp(PathOp op) {
+    // A point that is not a number would spoil the whole drawing: the command is dropped.
+    for (double v : {op.x1, op.y1, op.x2, op.y2, op.x, op.y})
+        if (!std::isfinite(v)) return;
     GraphicsCommand c;
     c.kind = GraphicsCommand::Path;
     c.path = op;
@@ -94,12 +97,14 @@ void Graphics::lineStyle() {
 }
 
 void Graphics::moveTo(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
     pathOp({PathOp::Move, 0, 0, 0, 0, x, y});
     penX_ = x;
     penY_ = y;
 }
 
 void Graphics::lineTo(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
     pathOp({PathOp::Line, 0, 0, 0, 0, x, y});
     penX_ = x;
     penY_ = y;
@@ -114,6 +119,8 @@ void Graphics::curveTo(double cx, double cy, double ax, double ay) {
 }
 
 void Graphics::cubicCurveTo(double c1x, double c1y, double c2x, double c2y, double ax, double ay) {
+    for (double v : {c1x, c1y, c2x, c2y, ax, ay})
+        if (!std::isfinite(v)) return;
     pathOp({PathOp::Cubic, c1x, c1y, c2x, c2y, ax, ay});
     penX_ = ax;
     penY_ = ay;

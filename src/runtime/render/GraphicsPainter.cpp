@@ -141,6 +141,8 @@ void forTriangles(const TrianglesOp& t, F f) {
                 tri.v[k] = t.uvtData[idx * uvStride + 1];
             }
         }
+        for (int k = 0; k < 3 && ok; ++k)
+            ok = std::isfinite(tri.x[k]) && std::isfinite(tri.y[k]) && std::isfinite(tri.u[k]) && std::isfinite(tri.v[k]);
         if (!ok) continue;
         double cross = (tri.x[1] - tri.x[0]) * (tri.y[2] - tri.y[0]) - (tri.y[1] - tri.y[0]) * (tri.x[2] - tri.x[0]);
         if (t.culling == "positive" && cross > 0) continue;

@@ -125,12 +125,16 @@ void renderOffscreen(cairo_t* cr, const DisplayObject& o, const Matrix& M, const
     if (filtered) FilterPainter::apply(layer, o.filtersRef());
 
     cairo_surface_t* maskLayer = nullptr;
-    if (const auto& m = o.mask()) {
+    // Masks that mask each other (or an ancestor) would draw forever: nesting is bounded.
+    static int maskDepth = 0;
+    if (const auto& m = o.mask(); m && maskDepth < 8) {
+        ++maskDepth;
         maskLayer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* mc = cairo_create(maskLayer);
         Matrix mm = m->matrixTo(nullptr).then(inner.globalToDevice);
         renderTree(mc, *m, mm, m->colorTransform(), {}, inner, true);
         cairo_destroy(mc);
+        --maskDepth;
     }
 
     cairo_save(cr);
