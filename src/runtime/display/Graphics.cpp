@@ -10,6 +10,9 @@ namespace rt {
 namespace {
 // Control distance of a cubic quarter-ellipse.
 constexpr double kKappa = 0.5522847498307936;
+
+// An alpha in 0..1; a non-number counts as opaque.
+double unitAlpha(double a) { return std::isnan(a) ? 1.0 : std::clamp(a, 0.0, 1.0); }
 }
 
 void Graphics::push(GraphicsCommand c) {
@@ -36,7 +39,7 @@ void Graphics::clear() {
 void Graphics::beginFill(uint32_t color, double alpha) {
     GraphicsCommand c;
     c.kind = GraphicsCommand::BeginFill;
-    c.fill = std::make_shared<const FillStyle>(SolidFill{color & 0xFFFFFF, std::isnan(alpha) ? 1.0 : std::clamp(alpha, 0.0, 1.0)});
+    c.fill = std::make_shared<const FillStyle>(SolidFill{color & 0xFFFFFF, unitAlpha(alpha)});
     push(std::move(c));
 }
 
@@ -50,6 +53,8 @@ void Graphics::beginGradientFill(const std::string& type, std::vector<uint32_t> 
     colors.resize(n);
     alphas.resize(n);
     ratios.resize(n);
+    for (auto& a : alphas) a = unitAlpha(a);
+    for (auto& r : ratios) r = std::isnan(r) ? 0.0 : std::clamp(r, 0.0, 255.0);
     g.colors = std::move(colors);
     g.alphas = std::move(alphas);
     g.ratios = std::move(ratios);
@@ -82,10 +87,11 @@ void Graphics::lineStyle(double thickness, uint32_t color, double alpha, bool pi
         lineStyle();
         return;
     }
+    if (std::isinf(thickness)) thickness = 255;
     GraphicsCommand c;
     c.kind = GraphicsCommand::SetLine;
     c.line = std::make_shared<const LineStyle>(LineStyle{std::clamp(thickness, 0.0, 255.0), color & 0xFFFFFF,
-                                                         std::clamp(alpha, 0.0, 1.0), pixelHinting, scaleMode,
+                                                         unitAlpha(alpha), pixelHinting, scaleMode,
                                                          caps, joints, miterLimit});
     push(std::move(c));
 }

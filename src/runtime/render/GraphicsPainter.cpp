@@ -324,6 +324,13 @@ struct HitSink {
     }
 };
 
+// The pattern matrix (user space to pattern space) of a fill matrix; false when the fill
+// matrix cannot be inverted, which would put the whole drawing in an error state.
+bool patternMatrix(const Matrix& fill, cairo_matrix_t& out) {
+    cairo_matrix_init(&out, fill.a, fill.b, fill.c, fill.d, fill.tx, fill.ty);
+    return cairo_matrix_invert(&out) == CAIRO_STATUS_SUCCESS;
+}
+
 }  // namespace
 
 bool GraphicsPainter::setFillSource(cairo_t* cr, const FillStyle& fill, const ColorTransform& ct,
@@ -349,9 +356,11 @@ bool GraphicsPainter::setFillSource(cairo_t* cr, const FillStyle& fill, const Co
         cairo_pattern_set_extend(p, g->spreadMethod == "reflect"  ? CAIRO_EXTEND_REFLECT
                                     : g->spreadMethod == "repeat" ? CAIRO_EXTEND_REPEAT
                                                                   : CAIRO_EXTEND_PAD);
-        Matrix inv = g->matrix.inverted();
         cairo_matrix_t m;
-        cairo_matrix_init(&m, inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty);
+        if (!patternMatrix(g->matrix, m)) {
+            cairo_pattern_destroy(p);
+            return false;
+        }
         cairo_pattern_set_matrix(p, &m);
         cairo_set_source(cr, p);
         cairo_pattern_destroy(p);
@@ -365,10 +374,12 @@ bool GraphicsPainter::setFillSource(cairo_t* cr, const FillStyle& fill, const Co
         surf = Renderer::transformedCopy(surf, ct);
         own = true;
     }
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(surf);
-    Matrix inv = b.matrix.inverted();
     cairo_matrix_t m;
-    cairo_matrix_init(&m, inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty);
+    if (!patternMatrix(b.matrix, m)) {
+        if (own) cairo_surface_destroy(surf);
+        return false;
+    }
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(surf);
     cairo_pattern_set_matrix(p, &m);
     cairo_pattern_set_extend(p, b.repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(p, (b.smooth && opt.smoothing) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
