@@ -87,3 +87,18 @@ void TerrainXXX::readTimeouts(std::string_view orders) {
 }
 
 }  // namespace match
+
+namespace match {
+
+std::vector<TerrainXXX::ShownOrder> TerrainXXX::parseOrders(std::string_view orders) {
+    readTimeouts(orders);
+    std::vector<ShownOrder> shown;
+    for (const OrderString::Piece& p : OrderString::read(orders).pieces) {
+        if (!OrderString::acceptsPiece(p, vBrobs, vGame->ordersBothSides())) continue;
+        DPoint target;
+        if (vBrobs[p.id]->previewTarget(DPoint{p.x, p.y}, target)) shown.push_back(ShownOrder{p.id, target});
+    }
+    return shown;
+}
+
+}  // namespace match

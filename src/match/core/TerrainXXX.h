@@ -46,6 +46,13 @@ public:
     void addBrob(const BrobPtr& b, const DPoint& p);
     // Takes the time-out marks of the timer items of a turn's joined string.
     void readTimeouts(std::string_view orders);
+    struct ShownOrder {
+        int id;
+        DPoint target;  // where the arrow points, in the graphic's coordinates
+    };
+    // Reading a turn's orders for display: the time-out marks, then, in string order, the
+    // arrow of every accepted piece item whose body is still in play.
+    std::vector<ShownOrder> parseOrders(std::string_view orders);
 };
 
 }  // namespace match

@@ -27,19 +27,12 @@ void VRN_Compute::parseOrders(std::string_view orders) {
     for (const OrderString::Booster& b : parsed.boosters) saveEvent("booster", {{"team", b.team}, {"num", b.num}});
     bool bothSides = vGame != nullptr && vGame->ordersBothSides();
     for (const OrderString::Piece& p : parsed.pieces) {
-        if (p.id >= static_cast<int>(vBrobs.size())) {
-            vRefused.push_back("no body " + std::to_string(p.id));
+        std::string why;
+        if (!OrderString::acceptsPiece(p, vBrobs, bothSides, &why)) {
+            vRefused.push_back(why);
             continue;
         }
         VRN_Brob& b = *vBrobs[p.id];
-        if (b.vTeam != 1 && b.vTeam != 2) {
-            vRefused.push_back("order for the ball " + std::to_string(p.id));
-            continue;
-        }
-        if (p.side != 0 && !bothSides && b.vTeam != p.side) {
-            vRefused.push_back("order for the other side's piece " + std::to_string(p.id));
-            continue;
-        }
         b.addForce(DPoint{p.x, p.y}, 1);
     }
 }

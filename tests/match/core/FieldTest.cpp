@@ -128,6 +128,22 @@ TEST(Field, TimeoutMarksAndSuddenDeathDecision) {
     EXPECT_EQ(m.field().vGoalWidth, 231);
 }
 
+TEST(Field, OrdersShownOnTheField) {
+    matchtest::TestMatch m;
+    m.body(4).isKilled = true;
+    auto shown = m.field().parseOrders("0,100,-200_6,5,5_timer,1,0_extra,booster:0:1_3,0,100_4,1,1_timer,2,0");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].id, 0);
+    EXPECT_EQ(shown[0].target, (DPoint{1, 298}));
+    EXPECT_EQ(shown[1].id, 3);
+    EXPECT_EQ(shown[1].target, (DPoint{0, -299}));
+    EXPECT_TRUE(m.ctx.vSuddenDeathBothTeam);
+    // Seen from side 2 the targets are mirrored.
+    m.ctx.setCurTeam(2);
+    shown = m.field().parseOrders("3,0,100_timer,2,5");
+    EXPECT_EQ(shown.at(0).target, (DPoint{-0.0, 299}));
+}
+
 TEST(Field, EveryResultButNoneRestartsFromKickOff) {
     matchtest::TestMatch m;
     EXPECT_FALSE(m.ctx.afterTurn(0));
