@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
         std::fputs(outcome.error.c_str(), stderr);
         return outcome.exitCode;
     }
+    rt::Settings::setCurrent(&settings);
     std::puts("brobs: nothing more is built yet");
     return 0;
 }

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/events/EnterFrameRegistry.h"
+#include "runtime/events/BroadcastRegistry.h"
 #include "runtime/events/EventDispatcher.h"
+#include "runtime/host/HeadlessHost.h"
 
 namespace {
 
@@ -149,7 +150,8 @@ TEST(Events, RemovedDuringDispatchIsSkippedAndDestroyedTargetIsSafe) {
 }
 
 TEST(Events, EnterFrameReachesEveryListenerRegisteredBeforeTheFrame) {
-    auto& reg = rt::EnterFrameRegistry::instance();
+    auto& reg = rt::BroadcastRegistry::instance();
+    rt::HeadlessHost host;
     Node a("a"), b("b");
     std::vector<std::string> log;
     a.addEventListener(Event::ENTER_FRAME, [&](Event& e) {
@@ -158,10 +160,10 @@ TEST(Events, EnterFrameReachesEveryListenerRegisteredBeforeTheFrame) {
         // Added during the frame: first runs on the next frame.
         b.addEventListener(Event::ENTER_FRAME, [&](Event&) { log.push_back("b"); });
     });
-    reg.dispatchFrame();
+    host.step(1);
     EXPECT_EQ(log, (std::vector<std::string>{"a"}));
     log.clear();
-    reg.dispatchFrame();
+    host.step(1);
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
     a.removeAllListeners();
     b.removeAllListeners();
@@ -172,7 +174,7 @@ TEST(Events, EnterFrameReachesEveryListenerRegisteredBeforeTheFrame) {
         EXPECT_TRUE(c.hasEventListener(Event::ENTER_FRAME));
     }
     log.clear();
-    reg.dispatchFrame();
+    host.step(1);
     EXPECT_TRUE(log.empty());
 }
 

@@ -88,6 +88,19 @@ TEST(FrameCycle, VirtualClockAndHooks) {
     EXPECT_EQ(rt::LocalDate::now().time, 86400000.0 * 365);
 }
 
+TEST(FrameCycle, ActivateAndDeactivateReachEveryListenerOnce) {
+    HeadlessHost host;
+    rt::EventDispatcher a, b;
+    std::vector<std::string> log;
+    a.addEventListener(Event::DEACTIVATE, [&](Event& e) { log.push_back(e.target() == &a ? "a-off" : "?"); });
+    b.addEventListener(Event::DEACTIVATE, [&](Event&) { log.push_back("b-off"); });
+    b.addEventListener(Event::ACTIVATE, [&](Event&) { log.push_back("b-on"); });
+    host.setActive(false);
+    host.setActive(false);
+    host.setActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"a-off", "b-off", "b-on"}));
+}
+
 TEST(FrameCycle, TimerCountsAndCompletes) {
     HeadlessHost host;
     rt::Timer timer(100, 3);

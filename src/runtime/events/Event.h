@@ -58,7 +58,7 @@ public:
 
 private:
     friend class EventDispatcher;
-    friend class EnterFrameRegistry;
+    friend class BroadcastRegistry;
     void beginDispatch(EventDispatcher* target) {
         target_ = target;
         currentTarget_ = nullptr;

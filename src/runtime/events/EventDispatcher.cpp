@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/events/EnterFrameRegistry.h"
+#include "runtime/events/BroadcastRegistry.h"
 
 namespace rt {
 
@@ -43,7 +43,7 @@ ListenerId EventDispatcher::add(const std::string& type, Owner owner, Listener f
     auto pos = std::find_if(entries_.begin(), entries_.end(),
                             [&](const auto& e) { return e->priority < priority; });
     entries_.insert(pos, entry);
-    if (type == Event::ENTER_FRAME) EnterFrameRegistry::instance().add(this, entry);
+    if (BroadcastRegistry::isBroadcast(type)) BroadcastRegistry::instance().add(this, entry);
     return entry->id;
 }
 
@@ -64,6 +64,7 @@ bool EventDispatcher::removeEventListener(ListenerId id) {
 
 size_t EventDispatcher::removeEventListener(const std::string& type, Owner owner) {
     size_t n = 0;
+    if (!owner.bound()) return 0;  // unowned listeners go by handle only
     for (auto e : std::vector(entries_)) {
         if (e->type == type && e->owner.id() == owner.id()) {
             drop(e);
@@ -86,6 +87,7 @@ bool EventDispatcher::removeByKey(const std::string& type, const std::string& ke
 
 size_t EventDispatcher::removeOwnerListeners(Owner owner) {
     size_t n = 0;
+    if (!owner.bound()) return 0;
     for (auto e : std::vector(entries_)) {
         if (e->owner.id() == owner.id()) {
             drop(e);

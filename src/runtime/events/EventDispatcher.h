@@ -11,8 +11,9 @@
 //   added during a dispatch are first called by the next one.
 // - The propagation path is given by eventParent(), which the display list overrides;
 //   a plain dispatcher has no parent.
-// - ENTER_FRAME listeners are also entered in the runtime-wide EnterFrameRegistry,
-//   which the frame cycle uses to reach every object, on or off the display list.
+// - Listeners of broadcast events (ENTER_FRAME, ACTIVATE, DEACTIVATE) are also entered
+//   in the runtime-wide BroadcastRegistry, which reaches every object, on or off the
+//   display list.
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -90,7 +91,7 @@ public:
     };
 
 private:
-    friend class EnterFrameRegistry;
+    friend class BroadcastRegistry;
 
     template <class T, class M>
     static std::string methodKey(T* obj, M method) {

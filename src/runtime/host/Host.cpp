@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "runtime/events/EnterFrameRegistry.h"
+#include "runtime/events/BroadcastRegistry.h"
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/value/Numbers.h"
 
@@ -98,6 +98,12 @@ void Host::setNow(double ms) {
     if (ms > now_) now_ = ms;
 }
 
+void Host::setActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    BroadcastRegistry::instance().broadcast(active ? Event::ACTIVATE : Event::DEACTIVATE);
+}
+
 void Host::runFrame() {
     setNow(advanceClock());
     ++frames_;
@@ -111,7 +117,7 @@ void Host::runFrame() {
     runHooks(FramePhase::Input);
     scheduler_.runDue(now_);
     tweens_->update(now_);
-    EnterFrameRegistry::instance().dispatchFrame();
+    BroadcastRegistry::instance().dispatchFrame();
     runHooks(FramePhase::Timelines);
     runHooks(FramePhase::Render);
 }

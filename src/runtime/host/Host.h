@@ -62,6 +62,11 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     TweenEngine& tweens() { return *tweens_; }
 
+    // The application comes to the foreground or goes to the background: broadcasts
+    // ACTIVATE or DEACTIVATE to every listener when the state changes.
+    void setActive(bool active);
+    bool active() const { return active_; }
+
     // One frame of the cycle.
     void runFrame();
 
@@ -90,6 +95,7 @@ private:
     double frameRate_ = DEFAULT_FRAME_RATE;
     double now_ = 0;
     uint64_t frames_ = 0;
+    bool active_ = true;
     std::function<double()> random_;
     std::vector<std::shared_ptr<Hook>> hooks_;
     HookId nextHook_ = 1;

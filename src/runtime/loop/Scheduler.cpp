@@ -5,10 +5,16 @@
 
 namespace rt {
 
+namespace {
+// Ids are unique across schedulers, so that an id kept past its host's end can never
+// cancel another host's task.
+TaskId nextTaskId = 1;
+}  // namespace
+
 TaskId Scheduler::schedule(double dueMs, Owner owner, std::function<void()> fn) {
     if (!fn) return 0;
     if (std::isnan(dueMs)) dueMs = 0;
-    TaskId id = next_++;
+    TaskId id = nextTaskId++;
     Key key{dueMs, id};
     tasks_.emplace(key, Task{std::move(owner), std::move(fn)});
     keys_.emplace(id, key);
@@ -25,6 +31,7 @@ bool Scheduler::cancel(TaskId id) {
 
 size_t Scheduler::cancelOwner(Owner owner) {
     std::vector<TaskId> ids;
+    if (!owner.bound()) return 0;
     for (const auto& [key, task] : tasks_) {
         if (task.owner.id() == owner.id()) ids.push_back(key.second);
     }
@@ -35,7 +42,7 @@ size_t Scheduler::cancelOwner(Owner owner) {
 bool Scheduler::pending(TaskId id) const { return keys_.count(id) != 0; }
 
 void Scheduler::runDue(double nowMs) {
-    const TaskId limit = next_;
+    const TaskId limit = nextTaskId;
     std::vector<TaskId> due;
     for (const auto& [key, task] : tasks_) {
         if (key.first > nowMs) break;

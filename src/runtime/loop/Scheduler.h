@@ -33,7 +33,6 @@ private:
     using Key = std::pair<double, TaskId>;
     std::map<Key, Task> tasks_;
     std::unordered_map<TaskId, Key> keys_;
-    TaskId next_ = 1;
 };
 
 }  // namespace rt

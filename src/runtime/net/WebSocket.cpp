@@ -106,11 +106,18 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
 
     Impl(asio::io_context& c, WebSocket* o) : ioc(c), owner(o) {}
 
+    // Handlers run from a copy: a handler may destroy the socket that calls it.
+    template <class F, class... A>
+    static void call(const F& handler, A&&... args) {
+        F copy = handler;
+        copy(std::forward<A>(args)...);
+    }
+
     void log(const std::string& text) {
-        if (owner && owner->onLog) owner->onLog(text);
+        if (owner && owner->onLog) call(owner->onLog, text);
     }
     void logError(const std::string& text) {
-        if (owner && owner->onLogError) owner->onLogError(text);
+        if (owner && owner->onLogError) call(owner->onLogError, text);
     }
 
     void start() {
@@ -180,7 +187,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
             auto self = weak.lock();
             if (self && kind == websocket::frame_type::pong && !self->finished && self->owner &&
                 self->owner->onPong) {
-                self->owner->onPong();
+                call(self->owner->onPong);
             }
         });
         std::string hostHeader = url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host;
@@ -197,7 +204,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
         state = OPEN;
         log("open");
         read();
-        if (owner && owner->onOpen) owner->onOpen();
+        if (owner && owner->onOpen) call(owner->onOpen);
     }
 
     void read() {
@@ -216,7 +223,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
         std::string text = beast::buffers_to_string(buffer.data());
         buffer.consume(buffer.size());
         // The handler may close or drop the socket; the next read then finds it finished.
-        if (owner && owner->onMessage) owner->onMessage(text);
+        if (owner && owner->onMessage) call(owner->onMessage, text);
         read();
     }
 
@@ -271,7 +278,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
         if (aborting) return finish(CLOSE_ABNORMAL);
         std::string text = what + ": " + ec.message();
         logError(text);
-        if (owner && owner->onError) owner->onError(text);
+        if (owner && owner->onError) call(owner->onError, text);
         finish(CLOSE_ABNORMAL);
     }
 
@@ -292,7 +299,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
         queue.clear();
         dropTransport();
         log("closed " + std::to_string(code));
-        if (owner && owner->onClose) owner->onClose(code);
+        if (owner && owner->onClose) call(owner->onClose, code);
     }
 
     void dropTransport() {

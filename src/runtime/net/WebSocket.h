@@ -7,6 +7,8 @@
 // Certificates are always verified, host name included. The trusted authorities are the
 // system's unless a CA file is given (the local backend's own authority, for instance);
 // there is no way to turn verification off.
+//
+// The operations are virtual so that tests of its users can put a stand-in in its place.
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,30 +47,30 @@ public:
     explicit WebSocket(NetLoop& loop);
     WebSocket();  // on NetLoop::shared()
     // Drops the connection without firing any further event.
-    ~WebSocket();
+    virtual ~WebSocket();
     WebSocket(const WebSocket&) = delete;
     WebSocket& operator=(const WebSocket&) = delete;
 
     // Starts a connection to a "wss://host[:port]/path" address; the outcome comes as
     // events. Throws std::invalid_argument for an address that is not wss:// and
     // std::logic_error when the socket was connected before (one socket, one connection).
-    void connect(const std::string& url, const Options& options);
+    virtual void connect(const std::string& url, const Options& options);
     void connect(const std::string& url);
 
     // Queues one text frame; false when the connection is not open.
-    bool send(const std::string& text);
+    virtual bool send(const std::string& text);
     // Queues a ping frame; false when the connection is not open.
-    bool ping(const std::string& payload = {});
+    virtual bool ping(const std::string& payload = {});
     // Starts the closing handshake with a code that a client may send (1000, 1001 to
     // 1003, 1007 to 1011, 3000 to 4999); throws std::invalid_argument for any other code.
     // While connecting, the attempt is dropped and reported as closed with 1006.
-    void close(int code = CLOSE_NORMAL, const std::string& reason = {});
+    virtual void close(int code = CLOSE_NORMAL, const std::string& reason = {});
     // Drops the connection at once, without a closing handshake; reported as closed with 1006.
-    void abort();
+    virtual void abort();
 
-    ReadyState readyState() const;
+    virtual ReadyState readyState() const;
     // The status code of the close event (0 before the connection has closed).
-    int closeCode() const;
+    virtual int closeCode() const;
 
     static bool isSendableCloseCode(int code);
 

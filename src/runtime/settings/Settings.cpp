@@ -242,7 +242,6 @@ Settings::Outcome Settings::load(const std::vector<std::string>& args,
         }
     }
     for (const auto& [name, value] : flags) set(name, value, Source::Flag);
-    if (!currentSettings) currentSettings = this;
     return out;
 }
 
@@ -253,6 +252,12 @@ Settings::Outcome Settings::load(int argc, char** argv) {
     return load(args, environment);
 }
 
+Settings::~Settings() {
+    if (currentSettings == this) currentSettings = nullptr;
+}
+
 const Settings* Settings::current() { return currentSettings; }
+
+void Settings::setCurrent(const Settings* settings) { currentSettings = settings; }
 
 }  // namespace rt

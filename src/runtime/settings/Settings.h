@@ -59,8 +59,14 @@ public:
     std::string helpText() const;
     static std::string versionText();
 
-    // The settings of the running program (set by the first successful load()).
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    // The settings of the running program, which the runtime reads (data and assets
+    // folders); start-up sets them after load(). A destroyed set stops being current.
     static const Settings* current();
+    static void setCurrent(const Settings* settings);
 
 private:
     struct Entry {

@@ -14,7 +14,6 @@ std::array<unsigned, Mixer::CHANNELS> SdlMixer::serials_{};
 
 namespace {
 constexpr int RATE = 44100;
-constexpr int FRAME_BYTES = 4;  // 16-bit stereo
 }  // namespace
 
 SdlMixer::SdlMixer() {
@@ -27,6 +26,12 @@ SdlMixer::SdlMixer() {
         error_ = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
+    }
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
+        rate_ = freq;
+        frameBytes_ = channels * SDL_AUDIO_BITSIZE(format) / 8;
     }
     Mix_AllocateChannels(CHANNELS);
     Mix_ChannelFinished(&SdlMixer::onChannelFinished);
@@ -58,9 +63,9 @@ Mix_Chunk* SdlMixer::chunkFor(const std::shared_ptr<const SoundBuffer>& sound) {
     if (it != chunks_.end()) return it->second.second;
     Mix_Chunk* chunk = nullptr;
     if (sound->format() == SoundBuffer::Format::Silence) {
-        size_t frames = static_cast<size_t>(sound->lengthMs() * RATE / 1000.0);
-        auto* buf = static_cast<Uint8*>(SDL_calloc(std::max<size_t>(frames, 1), FRAME_BYTES));
-        chunk = buf ? Mix_QuickLoad_RAW(buf, static_cast<Uint32>(frames * FRAME_BYTES)) : nullptr;
+        size_t frames = std::max<size_t>(1, static_cast<size_t>(sound->lengthMs() * rate_ / 1000.0));
+        auto* buf = static_cast<Uint8*>(SDL_calloc(frames, frameBytes_));
+        chunk = buf ? Mix_QuickLoad_RAW(buf, static_cast<Uint32>(frames * frameBytes_)) : nullptr;
         if (chunk) chunk->allocated = 1;  // let Mix_FreeChunk free the samples too
     } else {
         SDL_RWops* rw = SDL_RWFromConstMem(sound->bytes().data(), static_cast<int>(sound->bytes().size()));
@@ -85,9 +90,14 @@ int SdlMixer::start(const std::shared_ptr<const SoundBuffer>& sound, double star
     Mix_Chunk* part = nullptr;
     Mix_Chunk* toPlay = chunk;
     if (startMs > 0) {
-        Uint32 offset = static_cast<Uint32>(startMs * RATE / 1000.0) * FRAME_BYTES;
-        offset = std::min(offset, chunk->alen);
-        part = Mix_QuickLoad_RAW(chunk->abuf + offset, chunk->alen - offset);
+        Uint32 offset = static_cast<Uint32>(startMs * rate_ / 1000.0) * frameBytes_;
+        if (offset + frameBytes_ <= chunk->alen) {
+            part = Mix_QuickLoad_RAW(chunk->abuf + offset, chunk->alen - offset);
+        } else {
+            // Nothing left to play: one frame of silence, so that the play still ends.
+            static Uint8 silence[64] = {};
+            part = Mix_QuickLoad_RAW(silence, static_cast<Uint32>(std::min(frameBytes_, 64)));
+        }
         if (!part) return -1;
         toPlay = part;
     }

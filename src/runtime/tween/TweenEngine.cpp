@@ -112,6 +112,7 @@ size_t TweenEngine::killTweensOf(const TweenTarget& target, bool complete,
 
 size_t TweenEngine::killDelayedCallsTo(Owner owner) {
     size_t n = 0;
+    if (!owner.bound()) return 0;
     for (auto& it : items_) {
         if (it->isCall && !it->dead && it->owner.id() == owner.id()) {
             it->dead = true;
