@@ -46,6 +46,7 @@ void VRN_Compute::computeRun() {
     }
     for (const BrobPtr& b : vBrobs) b->vCanCollidePassive = b->vForce.length() > 0;
     vMovie.clear();
+    vMovie.reserve(vStepTotal + 2);
     vStep = 0;
     saveStep();
     while (vStep < vStepTotal) {
@@ -99,6 +100,8 @@ void VRN_Compute::checkCollisions() {
 void VRN_Compute::saveStep() {
     MatchFrame f;
     f.pos.reserve(vBrobs.size());
+    f.orientation.reserve(vBrobs.size());
+    f.compress.reserve(vBrobs.size());
     for (const BrobPtr& b : vBrobs) {
         f.pos.push_back(b->vPos);
         f.orientation.push_back(b->vCurOrientation - 90);
