@@ -144,6 +144,29 @@ TEST(Field, OrdersShownOnTheField) {
     EXPECT_EQ(shown.at(0).target, (DPoint{-0.0, 299}));
 }
 
+TEST(Field, BodyInRangeOfATouch) {
+    matchtest::TestMatch m;
+    auto& f = m.field();
+    EXPECT_EQ(f.getBrobInRange(DPoint{0, 260}).get(), &m.body(0));       // 40 away
+    EXPECT_EQ(f.getBrobInRange(DPoint{0, 259.99}), nullptr);              // 40.01 away
+    EXPECT_EQ(f.getBrobInRange(DPoint{0, 0}), nullptr);                   // the ball is nobody's
+    EXPECT_EQ(f.getBrobInRange(DPoint{0, -300}), nullptr);                // the opponent's piece
+    EXPECT_EQ(f.getBrobInRange(DPoint{-30, 330}).get(), &m.body(1));
+    EXPECT_EQ(f.getBrobInRange(DPoint{-30, 315}).get(), &m.body(0));      // a tie goes to the earlier
+    m.ctx.setCurTeam(2);
+    EXPECT_EQ(f.getBrobInRange(DPoint{0, 300}).get(), &m.body(3));        // shown mirrored
+}
+
+TEST(Field, DepthOrder) {
+    match::VRN_Brob a(1), b(2);
+    a.setPos(0, 10);
+    b.setPos(0, 20);
+    EXPECT_EQ(match::TerrainXXX::sortOnY(a, b, false), -1);
+    EXPECT_EQ(match::TerrainXXX::sortOnY(a, b, true), 1);
+    b.setPos(5, 10);
+    EXPECT_EQ(match::TerrainXXX::sortOnY(a, b, false), 0);
+}
+
 TEST(Field, EveryResultButNoneRestartsFromKickOff) {
     matchtest::TestMatch m;
     EXPECT_FALSE(m.ctx.afterTurn(0));
