@@ -17,6 +17,13 @@ VRN_Compute::VRN_Compute(MatchContext* game, const std::vector<BrobPtr>& bodies,
         c->setGame(game);
         vBrobs.push_back(c);
     }
+    if (game != nullptr && game->vTerrain != nullptr && !game->vTerrain->isComplete()) {
+        // A match whose teams did not give the full list of bodies is not played: the record
+        // holds the state as it is and no result, on every device alike.
+        game->onError("VRN_Compute incomplete list of bodies");
+        saveStep();
+        return;
+    }
     parseOrders(orders);
     computeRun();
 }

@@ -20,6 +20,16 @@ TEST(VRN_Compute, NoOrdersNothingMoves) {
     EXPECT_EQ(m.ctx.vCompute, nullptr);
 }
 
+TEST(VRN_Compute, IncompleteFieldIsNotPlayed) {
+    match::MatchContext ctx;
+    ctx.addTeam(1, match::VRN_Team::fromDescription(1, matchtest::teamDesc()));
+    ASSERT_FALSE(ctx.prepareTeams());
+    VRN_Compute c(&ctx, ctx.brobs(), "0,100,0_timer,1,5");
+    EXPECT_EQ(c.vMovie.size(), 1u);
+    EXPECT_EQ(c.getResult(), 0);
+    EXPECT_EQ(ctx.vErrors.back(), "VRN_Compute incomplete list of bodies");
+}
+
 TEST(VRN_Compute, SingleOrderFirstStep) {
     // Force (8000, 0), speed 1600, damped 1587.2, moved 6.3488 -> 6.35.
     TestMatch m;
