@@ -110,6 +110,23 @@ TEST(VRN_Compute, PreviewCostsNoHitPoints) {
     EXPECT_EQ(preview.vBrobs[0]->vHP, 2);
 }
 
+TEST(VRN_Compute, ContactSounds) {
+    // Hard sound and hit points only between the sides with hit points on; soft otherwise.
+    struct Case { bool hitPoints; int other; const char* first; } cases[] = {
+        {true, 3, "setHP"}, {false, 3, "soundImpactSoft"}, {true, 1, "soundImpactSoft"}};
+    for (const auto& c : cases) {
+        TestMatch m(matchtest::teamDesc(), matchtest::teamDesc(), c.hitPoints);
+        m.place({{40, 0}, {-60, 330}, {60, 330}, {0, -300}, {60, -330}, {-60, -330}, {150, 150}});
+        m.body(c.other).setPos(-40, 0);
+        VRN_Compute t(&m.ctx, m.ctx.brobs(), "0,-9000,0_timer,1,5");
+        const match::MatchEvent* first = nullptr;
+        for (const auto& f : t.vMovie)
+            if (!first && !f.events.empty()) first = &f.events[0];
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->type, c.first) << c.hitPoints << " " << c.other;
+    }
+}
+
 TEST(VRN_Compute, GoalTurnLeavesTheModelAtTheLastFrame) {
     TestMatch m;
     m.body(0).setPos(0, -300);
