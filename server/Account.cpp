@@ -1,0 +1,226 @@
+#include "server/Account.h"
+
+#include "server/Crypto.h"
+
+#include <algorithm>
+
+namespace srv {
+
+std::string Account::newUserId() { return Crypto::randomToken(12); }
+
+Account Account::starter(const std::string& userId, const GameConfig& config, int64_t nowMs) {
+    Account a;
+    a.userId = userId;
+    a.displayName = "Player" + Crypto::randomText(4, Crypto::DIGITS);
+    a.country = config.defaultCountry;
+    a.gold = config.starterGold;
+    for (const auto& [code, count] : config.starterCards) {
+        if (count > 0) a.goods[code] = count;
+    }
+    a.shirts = {config.starterShirt};
+    a.activeShirt = config.starterShirt;
+    a.nextRegCardTime = static_cast<double>(nowMs);
+    // Three different pieces of category A, each with one point in every attribute.
+    std::string picks = Crypto::randomBytes(16);
+    std::vector<int> numbers;
+    std::vector<std::string> names;
+    for (unsigned char c : picks) {
+        int n = 1 + c % 15;
+        if (numbers.size() < 3 && std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+    }
+    for (int n = 1; numbers.size() < 3; ++n) {
+        if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+    }
+    for (int i = 0; i < 3; ++i) {
+        Piece p;
+        char code[8];
+        std::snprintf(code, sizeof code, "PA_%03d", numbers[static_cast<std::size_t>(i)]);
+        p.code = code;
+        p.name = config.starterNames[static_cast<std::size_t>(static_cast<unsigned char>(picks[static_cast<std::size_t>(i)]) % config.starterNames.size())];
+        p.category = "A";
+        p.force = p.speed = p.vitality = 1;
+        p.position = i + 1;
+        a.squad.push_back(p);
+    }
+    return a;
+}
+
+Json Account::toStored() const {
+    Json squadJson = Json::array();
+    for (const Piece& p : squad) {
+        squadJson.push_back({{"code", p.code}, {"name", p.name}, {"category", p.category}, {"status", p.status},
+                             {"force", p.force}, {"speed", p.speed}, {"vitality", p.vitality},
+                             {"position", p.position}, {"nbUpgrades", p.nbUpgrades}, {"job", p.job}});
+    }
+    Json goodsJson = Json::object();
+    for (const auto& [code, n] : goods) goodsJson[code] = n;
+    return {{"displayName", displayName}, {"language", language}, {"country", country}, {"gold", gold},
+            {"trophies", trophies}, {"xp", xp}, {"level", level}, {"squad", squadJson},
+            {"goods", goodsJson}, {"shirts", shirts}, {"activeShirt", activeShirt},
+            {"nextRegCardTime", nextRegCardTime}};
+}
+
+Account Account::fromStored(const std::string& userId, const Json& d) {
+    Account a;
+    a.userId = userId;
+    a.displayName = d.value("displayName", "");
+    a.language = d.value("language", "");
+    a.country = d.value("country", "");
+    a.gold = d.value("gold", 0);
+    a.trophies = d.value("trophies", 0);
+    a.xp = d.value("xp", 0);
+    a.level = d.value("level", 1);
+    for (const Json& p : d.value("squad", Json::array())) {
+        Piece piece;
+        piece.code = p.value("code", "");
+        piece.name = p.value("name", "");
+        piece.category = p.value("category", "");
+        piece.status = p.value("status", "active");
+        piece.force = p.value("force", 0);
+        piece.speed = p.value("speed", 0);
+        piece.vitality = p.value("vitality", 0);
+        piece.position = p.value("position", 0);
+        piece.nbUpgrades = p.value("nbUpgrades", 0);
+        piece.job = p.contains("job") ? p["job"] : Json();
+        a.squad.push_back(piece);
+    }
+    const Json goods = d.value("goods", Json::object());
+    for (const auto& [code, n] : goods.items()) a.goods[code] = n.get<int>();
+    a.shirts = d.value("shirts", std::vector<std::string>{});
+    a.activeShirt = d.value("activeShirt", "");
+    a.nextRegCardTime = d.value("nextRegCardTime", 0.0);
+    return a;
+}
+
+Json Account::details(int64_t nowMs) const {
+    Json characters = Json::object();
+    for (const Piece& p : squad) {
+        characters[p.code] = {{"Name", p.name},
+                              {"Attributes", {{"Force", p.force}, {"Speed", p.speed}, {"Vitality", p.vitality}}},
+                              {"Position", p.position},
+                              {"NbUpgrades", p.nbUpgrades},
+                              {"Categ", p.category},
+                              {"Status", p.status},
+                              {"Job", p.job}};
+    }
+    Json shirtsJson = Json::object();
+    for (const std::string& s : shirts) shirtsJson[s] = 1;
+    Json goodsJson = Json::object();
+    for (const auto& [code, n] : goods) goodsJson[code] = n;
+    return {{"userId", userId},
+            {"displayName", displayName},
+            {"currency1", gold},
+            {"virtualGoods", goodsJson},
+            {"location", {{"country", country}}},
+            {"achievements", Json::array()},
+            {"scriptData",
+             {{"Now", nowMs},
+              {"trophies", trophies},
+              {"XP", {{"level", level}, {"points", xp}}},
+              {"Characters", characters},
+              {"Shirts", shirtsJson},
+              {"ActiveShirt", activeShirt},
+              {"NextRegCardTime", nextRegCardTime}}}};
+}
+
+const Piece* Account::atPosition(int position) const {
+    for (const Piece& p : squad) {
+        if (p.position == position) return &p;
+    }
+    return nullptr;
+}
+
+bool Account::teamComplete() const { return atPosition(1) && atPosition(2) && atPosition(3); }
+
+bool Account::resetPositions() {
+    bool changed = false;
+    for (int pos = 1; pos <= 3; ++pos) {
+        if (atPosition(pos)) continue;
+        for (Piece& p : squad) {
+            if (p.position == 0) {
+                p.position = pos;
+                changed = true;
+                break;
+            }
+        }
+    }
+    return changed;
+}
+
+Json Account::teamDesc(const GameConfig& config) const {
+    if (!teamComplete()) return Json();
+    Json boosters = Json::array();
+    for (const std::string& code : config.boosterCodes) {
+        if (goodCount(code) > 0 && boosters.size() < 3) boosters.push_back(code);
+    }
+    Json desc = {{"shirt", activeShirt}, {"boosters", boosters}};
+    for (int pos = 1; pos <= 3; ++pos) {
+        const Piece* p = atPosition(pos);
+        desc["player" + std::to_string(pos)] = {{"code", p->code},       {"name", p->name},
+                                                {"force", p->force},     {"speed", p->speed},
+                                                {"vitality", p->vitality}, {"category", p->category}};
+    }
+    return desc;
+}
+
+int Account::goodCount(const std::string& code) const {
+    auto it = goods.find(code);
+    return it == goods.end() ? 0 : it->second;
+}
+
+void Account::addXP(int points, const std::vector<int>& levels) {
+    xp += points;
+    // The level table holds the points that fill each level's bar, level 1 first; the bar
+    // shown at level L is the entry of level L + 1.
+    while (level >= 1 && static_cast<std::size_t>(level) < levels.size() &&
+           levels[static_cast<std::size_t>(level)] > 0 && xp >= levels[static_cast<std::size_t>(level)]) {
+        xp -= levels[static_cast<std::size_t>(level)];
+        ++level;
+    }
+}
+
+bool Account::validDisplayName(const std::string& name) {
+    if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < name.size();) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        uint32_t cp = 0;
+        std::size_t len = 0;
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        } else {
+            return false;
+        }
+        if (i + len > name.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(name[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+        if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp < 0x80) {
+            bool ok = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') ||
+                      cp == ' ' || cp == '.' || cp == '_' || cp == '-';
+            if (!ok) return false;
+        } else if (cp < 0xA0 || (cp >= 0x2000 && cp <= 0x206F) || cp == 0xFEFF || cp >= 0xFFF0) {
+            return false;  // controls, invisible spacing and format characters
+        }
+        if (cp == ' ' && i > 0 && name[i - 1] == ' ') return false;
+        i += len;
+        ++chars;
+    }
+    return chars >= 3 && chars <= 16;
+}
+
+}  // namespace srv

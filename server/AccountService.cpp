@@ -1,0 +1,164 @@
+#include "server/AccountService.h"
+
+#include "server/Crypto.h"
+
+namespace srv {
+namespace {
+
+// A text member of a request, or "" when it is missing or not a text.
+std::string text(const Json& msg, const char* key) {
+    auto it = msg.find(key);
+    return it != msg.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+bool plainId(const std::string& s, std::size_t maxLen) {
+    if (s.empty() || s.size() > maxLen) return false;
+    for (char c : s) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '-' || c == '.' || c == ':';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+AccountService::AccountService(Backend& backend) : vBackend(backend), vSocial(backend.options().socialSecret) {
+    vBackend.addRequest(".DeviceAuthenticationRequest", [this](Call& c) { return deviceSignIn(c); }, false);
+    vBackend.addRequest(".AuthenticationRequest", [this](Call& c) { return devSignIn(c); }, false);
+    vBackend.addRequest(".FacebookConnectRequest", [this](Call& c) { return socialSignIn(c); }, false);
+    vBackend.addRequest(".AccountDetailsRequest", [this](Call& c) { return details(c); });
+    vBackend.addRequest(".ChangeUserDetailsRequest", [this](Call& c) { return changeDetails(c); });
+    vBackend.addEvent("User_SetInfos", [this](Call& c) { return setInfos(c); });
+    vBackend.addEvent("Char_ResetPos", [this](Call& c) { return resetPositions(c); });
+    vBackend.addEvent("Ping", [this](Call& c) { return ping(c); });
+}
+
+Account& AccountService::create(const std::string& deviceId, const std::string& socialId, const std::string& devUser,
+                                const std::string& name) {
+    Account a = Account::starter(Account::newUserId(), vBackend.config(), vBackend.now());
+    a.deviceId = deviceId;
+    a.socialId = socialId;
+    a.devUser = devUser;
+    if (Account::validDisplayName(name)) a.displayName = name;
+    vBackend.log("new account " + a.userId);
+    return vBackend.addAccount(std::move(a));
+}
+
+Reply AccountService::signedIn(Call& call, Account& account, bool newPlayer) {
+    Reply r;
+    r.fields = {{"authToken", vBackend.signIn(call.conn, account.userId)},
+                {"displayName", account.displayName},
+                {"userId", account.userId},
+                {"newPlayer", newPlayer}};
+    r.scriptData = vBackend.config().clientConfig();
+    return r;
+}
+
+Reply AccountService::deviceSignIn(Call& call) {
+    std::string deviceId = text(call.msg, "deviceId");
+    if (!plainId(deviceId, 64)) return Reply::fail({{"deviceId", "INVALID"}});
+    if (auto user = vBackend.storage().userByDevice(deviceId)) {
+        if (Account* a = vBackend.account(*user)) return signedIn(call, *a, false);
+    }
+    return signedIn(call, create(deviceId, "", "", ""), true);
+}
+
+Reply AccountService::devSignIn(Call& call) {
+    if (!vBackend.options().dev) return Reply::fail({{"DETAILS", "UNRECOGNISED"}});
+    std::string user = text(call.msg, "userName");
+    std::string password = text(call.msg, "password");
+    const DevAccount* found = nullptr;
+    for (const DevAccount& d : vBackend.config().devAccounts) {
+        // Every entry is compared, so the time taken does not tell which name exists.
+        bool nameOk = Crypto::equalsConstantTime(Crypto::sha256Hex(user), Crypto::sha256Hex(d.userName));
+        bool passOk = Crypto::equalsConstantTime(Crypto::sha256Hex(password), Crypto::sha256Hex(d.password));
+        if (nameOk && passOk) found = &d;
+    }
+    if (!found) return Reply::fail({{"DETAILS", "UNRECOGNISED"}});
+    if (auto id = vBackend.storage().userByDev(found->userName)) {
+        if (Account* a = vBackend.account(*id)) return signedIn(call, *a, false);
+    }
+    return signedIn(call, create("", "", found->userName, found->displayName), true);
+}
+
+Reply AccountService::socialSignIn(Call& call) {
+    if (!vBackend.options().dev) return Reply::fail({{"accessToken", "NOTAUTHORIZED"}});
+    std::optional<SocialIdentity> who = vSocial.verify(text(call.msg, "accessToken"), vBackend.now());
+    if (!who) return Reply::fail({{"accessToken", "NOTAUTHORIZED"}});
+    std::optional<std::string> linked = vBackend.storage().userBySocial(who->socialId);
+    auto link = call.msg.find("doNotLinkToCurrentPlayer");
+    bool linkToCurrent = link != call.msg.end() && link->is_boolean() && !link->get<bool>() && !call.userId.empty();
+    if (linkToCurrent && !linked) {
+        Account* current = vBackend.account(call.userId);
+        if (!current) return Reply::fail({{"authentication", "NOTAUTHORIZED"}});
+        if (current->socialId.empty()) {
+            current->socialId = who->socialId;
+            vBackend.saveAccount(*current);
+            return signedIn(call, *current, false);
+        }
+        // The current account is linked to another social account already: the social
+        // account gets an account of its own.
+    }
+    if (linked) {
+        if (Account* a = vBackend.account(*linked)) return signedIn(call, *a, false);
+    }
+    return signedIn(call, create("", who->socialId, "", who->name), true);
+}
+
+Reply AccountService::details(Call& call) {
+    Account* a = vBackend.account(call.userId);
+    if (!a) return Reply::fail({{"authentication", "NOTAUTHORIZED"}});
+    Reply r;
+    r.fields = a->details(vBackend.now());
+    r.scriptData = r.fields["scriptData"];
+    r.fields.erase("scriptData");
+    return r;
+}
+
+Reply AccountService::changeDetails(Call& call) {
+    Account* a = vBackend.account(call.userId);
+    if (!a) return Reply::fail({{"authentication", "NOTAUTHORIZED"}});
+    for (const char* key : {"userName", "newPassword", "oldPassword"}) {
+        if (call.msg.contains(key)) return Reply::fail({{key, "NOT_SUPPORTED"}});
+    }
+    Account changed = *a;
+    if (call.msg.contains("displayName")) {
+        std::string name = text(call.msg, "displayName");
+        if (!Account::validDisplayName(name)) return Reply::fail({{"displayName", "INVALID"}});
+        changed.displayName = name;
+    }
+    if (call.msg.contains("language")) {
+        std::string lang = text(call.msg, "language");
+        if (!plainId(lang, 10)) return Reply::fail({{"language", "INVALID"}});
+        changed.language = lang;
+    }
+    vBackend.saveAccount(changed);
+    *a = changed;
+    return Reply();
+}
+
+Reply AccountService::setInfos(Call& call) {
+    Account* a = vBackend.account(call.userId);
+    if (!a) return Reply::fail({{"authentication", "NOTAUTHORIZED"}});
+    std::string lang = text(call.msg, "languageCode");
+    if (!plainId(lang, 10)) return Reply::fail({{"languageCode", "INVALID"}});
+    a->language = lang;
+    vBackend.saveAccount(*a);
+    return Reply();
+}
+
+Reply AccountService::resetPositions(Call& call) {
+    Account* a = vBackend.account(call.userId);
+    if (!a) return Reply::fail({{"authentication", "NOTAUTHORIZED"}});
+    if (a->resetPositions()) vBackend.saveAccount(*a);
+    return Reply();
+}
+
+Reply AccountService::ping(Call& call) {
+    std::string key = text(call.msg, "cKey");
+    if (key.size() > 64) return Reply::fail({{"cKey", "INVALID"}});
+    return Reply::data({{"cKey", key}});
+}
+
+}  // namespace srv

@@ -1,0 +1,182 @@
+#include "server/Credentials.h"
+
+#include "server/Crypto.h"
+
+#include <fcntl.h>
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+namespace srv {
+namespace {
+
+namespace fs = std::filesystem;
+
+using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+using CertPtr = std::unique_ptr<X509, decltype(&X509_free)>;
+using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
+
+void check(bool ok, const char* what) {
+    if (!ok) throw std::runtime_error(std::string("certificate generation failed: ") + what);
+}
+
+KeyPtr makeKey() {
+    KeyPtr key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+    check(key != nullptr, "key");
+    return key;
+}
+
+void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+    check(ext != nullptr, value);
+    X509_add_ext(cert, ext, -1);
+    X509_EXTENSION_free(ext);
+}
+
+CertPtr makeCert(const char* commonName, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey,
+                 long days, bool isCa) {
+    CertPtr cert(X509_new(), X509_free);
+    check(cert != nullptr, "certificate");
+    X509_set_version(cert.get(), 2);
+    std::string serial = Crypto::randomBytes(16);
+    serial[0] = static_cast<char>(serial[0] & 0x7f);
+    BIGNUM* bn = BN_bin2bn(reinterpret_cast<const unsigned char*>(serial.data()), 16, nullptr);
+    check(bn != nullptr && BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert.get())) != nullptr, "serial");
+    BN_free(bn);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), days * 24 * 3600);
+    X509_set_pubkey(cert.get(), key);
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("brobs local backend"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+    X509* signer = issuer ? issuer : cert.get();
+    X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
+    addExtension(cert.get(), signer, NID_subject_key_identifier, "hash");
+    if (isCa) {
+        addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
+        addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
+    } else {
+        addExtension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
+        addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
+        addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
+        addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
+        addExtension(cert.get(), signer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+    }
+    check(X509_sign(cert.get(), issuerKey, EVP_sha256()) > 0, "signature");
+    return cert;
+}
+
+std::string certPem(X509* cert) {
+    BioPtr bio(BIO_new(BIO_s_mem()), BIO_free);
+    check(PEM_write_bio_X509(bio.get(), cert) == 1, "PEM");
+    char* data = nullptr;
+    long n = BIO_get_mem_data(bio.get(), &data);
+    return std::string(data, static_cast<std::size_t>(n));
+}
+
+std::string keyPem(EVP_PKEY* key) {
+    BioPtr bio(BIO_new(BIO_s_mem()), BIO_free);
+    check(PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1, "PEM");
+    char* data = nullptr;
+    long n = BIO_get_mem_data(bio.get(), &data);
+    return std::string(data, static_cast<std::size_t>(n));
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+// Reads a one-line secret file, or makes one with `make` when it is missing.
+template <class Make>
+std::string loadOrMake(const fs::path& file, unsigned mode, bool& created, Make make) {
+    if (fs::exists(file)) {
+        std::string value = trimmed(Credentials::readFile(file));
+        if (value.empty()) throw std::runtime_error("empty secret file: " + file.string());
+        return value;
+    }
+    std::string value = make();
+    Credentials::writeFileAtomic(file, value + "\n", mode);
+    created = true;
+    return value;
+}
+
+}  // namespace
+
+std::string Credentials::readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void Credentials::writeFileAtomic(const fs::path& path, const std::string& content, unsigned mode) {
+    fs::path tmp = path;
+    tmp += ".tmp";
+    ::unlink(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) throw std::runtime_error("cannot write " + tmp.string());
+    std::size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n <= 0) {
+            ::close(fd);
+            throw std::runtime_error("cannot write " + tmp.string());
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::fchmod(fd, static_cast<mode_t>(mode));
+    bool ok = ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+Credentials Credentials::ensure(const fs::path& dataDir) {
+    fs::create_directories(dataDir);
+    ::chmod(dataDir.c_str(), 0700);
+    Credentials c;
+    c.appSecretFile = dataDir / "app-secret";
+    c.apiKeyFile = dataDir / "api-key";
+    c.caFile = dataDir / "ca.pem";
+    c.certChainFile = dataDir / "server.pem";
+    c.keyFile = dataDir / "server-key.pem";
+    c.appSecret = loadOrMake(c.appSecretFile, 0600, c.createdNow,
+                             [] { return Crypto::randomText(32, Crypto::ALNUM); });
+    c.apiKey = loadOrMake(c.apiKeyFile, 0600, c.createdNow, [] {
+        return Crypto::randomText(6, Crypto::DIGITS) + Crypto::randomText(6, Crypto::UPPER_DIGITS);
+    });
+    c.socialSecret = loadOrMake(dataDir / "social-secret", 0600, c.createdNow,
+                                [] { return Crypto::randomToken(32); });
+
+    fs::path caKeyFile = dataDir / "ca-key.pem";
+    if (!fs::exists(c.caFile) || !fs::exists(caKeyFile) || !fs::exists(c.certChainFile) ||
+        !fs::exists(c.keyFile)) {
+        KeyPtr caKey = makeKey();
+        CertPtr ca = makeCert("brobs local backend CA", caKey.get(), nullptr, caKey.get(), 3650, true);
+        KeyPtr key = makeKey();
+        CertPtr cert = makeCert("localhost", key.get(), ca.get(), caKey.get(), 825, false);
+        writeFileAtomic(caKeyFile, keyPem(caKey.get()), 0600);
+        writeFileAtomic(c.keyFile, keyPem(key.get()), 0600);
+        writeFileAtomic(c.caFile, certPem(ca.get()), 0644);
+        writeFileAtomic(c.certChainFile, certPem(cert.get()) + certPem(ca.get()), 0644);
+        c.createdNow = true;
+    }
+    return c;
+}
+
+}  // namespace srv

@@ -1,0 +1,90 @@
+#include "server/OrderRules.h"
+
+#include <set>
+
+namespace srv {
+namespace {
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::string::size_type start = 0;
+    while (true) {
+        auto pos = s.find(sep, start);
+        out.push_back(s.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
+        if (pos == std::string::npos) break;
+        start = pos + 1;
+    }
+    return out;
+}
+
+SideOrders refuse(const std::string& why) {
+    SideOrders r;
+    r.error = why;
+    return r;
+}
+
+}  // namespace
+
+bool OrderRules::isInteger(const std::string& s, long& out) {
+    std::size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
+    if (s.size() == i || s.size() - i > 9) return false;
+    for (std::size_t k = i; k < s.size(); ++k) {
+        if (s[k] < '0' || s[k] > '9') return false;
+    }
+    out = std::stol(s);
+    return true;
+}
+
+SideOrders OrderRules::check(const std::string& text, int side, int maxSeconds,
+                             const std::vector<bool>& boosterUsed, int boostersPaid) {
+    if (text.empty() || text.size() > MAX_LENGTH) return refuse("orders: bad length");
+    SideOrders result;
+    std::set<long> pieces;
+    std::vector<bool> used = boosterUsed;
+    int alreadyPlayed = 0;
+    for (bool u : boosterUsed) alreadyPlayed += u ? 1 : 0;
+    bool sawExtra = false;
+    const long first = static_cast<long>(side - 1) * PIECES_PER_SIDE;
+    for (const std::string& item : split(text, '_')) {
+        std::vector<std::string> f = split(item, ',');
+        if (f[0] == "timer") {
+            long s = 0, secs = 0;
+            if (f.size() != 3 || !isInteger(f[1], s) || !isInteger(f[2], secs)) return refuse("orders: bad clock item");
+            if (s != side) return refuse("orders: clock item of the other side");
+            if (secs < 0 || secs > maxSeconds) return refuse("orders: clock out of range");
+            if (result.secondsLeft >= 0) return refuse("orders: two clock items");
+            result.secondsLeft = static_cast<int>(secs);
+        } else if (f[0] == "extra") {
+            if (sawExtra || f.size() < 2) return refuse("orders: bad extra item");
+            sawExtra = true;
+            for (std::size_t k = 1; k < f.size(); ++k) {
+                std::vector<std::string> b = split(f[k], ':');
+                long t = 0, j = 0;
+                if (b.size() != 3 || b[0] != "booster" || !isInteger(b[1], t) || !isInteger(b[2], j)) {
+                    return refuse("orders: bad extra item");
+                }
+                if (t != side - 1) return refuse("orders: booster of the other side");
+                if (j < 0 || j >= static_cast<long>(used.size()) || used[static_cast<std::size_t>(j)]) {
+                    return refuse("orders: booster not held");
+                }
+                if (alreadyPlayed + static_cast<int>(result.boostersPlayed.size()) + 1 > boostersPaid) {
+                    return refuse("orders: booster not consumed");
+                }
+                used[static_cast<std::size_t>(j)] = true;
+                result.boostersPlayed.push_back(static_cast<int>(j));
+            }
+        } else {
+            long id = 0, x = 0, y = 0;
+            if (f.size() != 3 || !isInteger(f[0], id) || !isInteger(f[1], x) || !isInteger(f[2], y)) {
+                return refuse("orders: bad piece item");
+            }
+            if (id < first || id >= first + PIECES_PER_SIDE) return refuse("orders: piece of the other side");
+            if (!pieces.insert(id).second) return refuse("orders: piece ordered twice");
+        }
+    }
+    if (result.secondsLeft < 0) return refuse("orders: no clock item");
+    result.ok = true;
+    return result;
+}
+
+}  // namespace srv

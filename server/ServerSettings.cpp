@@ -1,0 +1,249 @@
+#include "server/ServerSettings.h"
+
+#include "server/Credentials.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace srv {
+namespace {
+
+using nlohmann::json;
+
+enum class Kind { Text, Path, Int, Seconds, Flag };
+
+struct Option {
+    const char* flag;      // without the leading dashes
+    const char* env;       // after BROBS_BACKEND_
+    const char* key;       // member of settings.json, or null
+    const char* arg;
+    const char* help;
+    Kind kind;
+    std::function<void(ServerSettings&, const std::string&)> set;
+};
+
+bool toBool(const std::string& v, bool& out) {
+    if (v == "1" || v == "true" || v == "yes" || v == "on") return out = true, true;
+    if (v == "0" || v == "false" || v == "no" || v == "off") return out = false, true;
+    return false;
+}
+
+// Parses and range-checks one value; returns an error text or "".
+std::string apply(const Option& o, ServerSettings& s, const std::string& value) {
+    switch (o.kind) {
+        case Kind::Int: {
+            char* end = nullptr;
+            long v = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || v < 0 || v > 100000000) return "bad number";
+            break;
+        }
+        case Kind::Seconds: {
+            char* end = nullptr;
+            double v = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !std::isfinite(v) || v <= 0 || v > 86400) {
+                return "bad number of seconds";
+            }
+            break;
+        }
+        case Kind::Flag: {
+            bool b = false;
+            if (!toBool(value, b)) return "expected true or false";
+            break;
+        }
+        case Kind::Text:
+        case Kind::Path:
+            if (value.empty()) return "empty value";
+            break;
+    }
+    o.set(s, value);
+    return "";
+}
+
+const std::vector<Option>& options() {
+    static const std::vector<Option> table = {
+        {"data-dir", "DATA_DIR", nullptr, "DIR",
+         "data directory: database, secrets, certificates, settings.json\n"
+         "(default $XDG_DATA_HOME/brobs-backend, else ~/.local/share/brobs-backend)",
+         Kind::Path, [](ServerSettings& s, const std::string& v) { s.dataDir = v; }},
+        {"host", "HOST", "host", "ADDR", "address to listen on (default 127.0.0.1)", Kind::Text,
+         [](ServerSettings& s, const std::string& v) { s.host = v; }},
+        {"port", "PORT", "port", "N", "port to listen on; 0 picks a free port and prints it (default 8443)",
+         Kind::Int, [](ServerSettings& s, const std::string& v) { s.port = std::atoi(v.c_str()); }},
+        {"dev", "DEV", "dev", nullptr,
+         "developer mode: enables the developer accounts of the configuration file\n"
+         "and the local social provider (GET /social/token?user=ID&name=NAME)",
+         Kind::Flag, [](ServerSettings& s, const std::string& v) { toBool(v, s.dev); }},
+        {"config", "CONFIG", "config", "FILE",
+         "server configuration file: match rules, level and price tables, rewards,\n"
+         "matchmaking, developer accounts (default <data dir>/server-config.json,\n"
+         "written with the built-in values on first start)",
+         Kind::Path, [](ServerSettings& s, const std::string& v) { s.configFile = v; }},
+        {"matchmaking-timeout", "MATCHMAKING_TIMEOUT", "matchmakingTimeout", "SEC",
+         "seconds a search may wait before MatchNotFound (default 30)", Kind::Seconds,
+         [](ServerSettings& s, const std::string& v) { s.matchmakingTimeoutSec = std::atof(v.c_str()); }},
+        {"leaver-timeout", "LEAVER_TIMEOUT", "leaverTimeout", "SEC",
+         "seconds an opponent may stay silent before a leaver check ends the match (default 30)",
+         Kind::Seconds,
+         [](ServerSettings& s, const std::string& v) { s.leaverTimeoutSec = std::atof(v.c_str()); }},
+        {"create-timeout", "CREATE_TIMEOUT", "createTimeout", "SEC",
+         "seconds seat 1 has to create a found match (default 15)", Kind::Seconds,
+         [](ServerSettings& s, const std::string& v) { s.createTimeoutSec = std::atof(v.c_str()); }},
+        {"handshake-timeout", "HANDSHAKE_TIMEOUT", "handshakeTimeout", "SEC",
+         "seconds a new connection has to answer the challenge (default 10)", Kind::Seconds,
+         [](ServerSettings& s, const std::string& v) { s.handshakeTimeoutSec = std::atof(v.c_str()); }},
+        {"max-frame", "MAX_FRAME", "maxFrameBytes", "BYTES",
+         "largest accepted WebSocket message (default 65536)", Kind::Int,
+         [](ServerSettings& s, const std::string& v) { s.maxFrameBytes = std::strtoul(v.c_str(), nullptr, 10); }},
+        {"max-pending", "MAX_PENDING", "maxPendingRequests", "N",
+         "requests a connection may have unanswered before the server stops reading it (default 32)",
+         Kind::Int,
+         [](ServerSettings& s, const std::string& v) { s.maxPendingRequests = std::strtoul(v.c_str(), nullptr, 10); }},
+        {"quiet", "QUIET", "quiet", nullptr, "log only errors", Kind::Flag,
+         [](ServerSettings& s, const std::string& v) { toBool(v, s.quiet); }},
+    };
+    return table;
+}
+
+std::filesystem::path defaultDataDir(const ServerSettings::EnvLookup& env) {
+    if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) return std::filesystem::path(*xdg) / "brobs-backend";
+    if (auto home = env("HOME"); home && !home->empty()) {
+        return std::filesystem::path(*home) / ".local/share/brobs-backend";
+    }
+    return "brobs-backend-data";
+}
+
+}  // namespace
+
+ServerSettings::EnvLookup ServerSettings::processEnvironment() {
+    return [](const std::string& name) -> std::optional<std::string> {
+        const char* v = std::getenv(name.c_str());
+        if (!v) return std::nullopt;
+        return std::string(v);
+    };
+}
+
+std::filesystem::path ServerSettings::effectiveConfigFile() const {
+    return configFile.empty() ? dataDir / "server-config.json" : configFile;
+}
+
+ServerSettings::Parsed ServerSettings::parse(const std::vector<std::string>& args, const EnvLookup& env) {
+    Parsed result;
+    // Flags are split first so that the data directory (where settings.json lives) is known.
+    std::vector<std::pair<const Option*, std::string>> flags;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            result.help = true;
+            result.ok = true;
+            return result;
+        }
+        if (a.rfind("--", 0) != 0) {
+            result.error = "unexpected argument: " + a;
+            return result;
+        }
+        std::string name = a.substr(2);
+        std::optional<std::string> value;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        const Option* opt = nullptr;
+        for (const Option& o : options()) {
+            if (name == o.flag) opt = &o;
+        }
+        if (!opt) {
+            result.error = "unknown flag: --" + name;
+            return result;
+        }
+        if (!value) {
+            if (opt->kind == Kind::Flag) {
+                value = "true";
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                result.error = "--" + name + " needs a value";
+                return result;
+            }
+        }
+        flags.emplace_back(opt, *value);
+    }
+
+    dataDir = defaultDataDir(env);
+    if (auto v = env("BROBS_BACKEND_DATA_DIR"); v && !v->empty()) dataDir = *v;
+    for (auto& [opt, value] : flags) {
+        if (opt->kind == Kind::Path && std::string(opt->flag) == "data-dir") dataDir = value;
+    }
+
+    std::filesystem::path settingsFile = dataDir / "settings.json";
+    if (std::filesystem::exists(settingsFile)) {
+        json j = json::parse(Credentials::readFile(settingsFile), nullptr, false);
+        if (!j.is_object()) {
+            result.error = "settings file is not a JSON object: " + settingsFile.string();
+            return result;
+        }
+        for (const Option& o : options()) {
+            if (!o.key || !j.contains(o.key)) continue;
+            const json& v = j[o.key];
+            std::string text = v.is_string() ? v.get<std::string>() : v.dump();
+            if (std::string err = apply(o, *this, text); !err.empty()) {
+                result.error = settingsFile.string() + ": " + o.key + ": " + err;
+                return result;
+            }
+        }
+    }
+    for (const Option& o : options()) {
+        if (std::string(o.flag) == "data-dir") continue;
+        if (auto v = env(std::string("BROBS_BACKEND_") + o.env)) {
+            if (std::string err = apply(o, *this, *v); !err.empty()) {
+                result.error = std::string("BROBS_BACKEND_") + o.env + ": " + err;
+                return result;
+            }
+        }
+    }
+    for (auto& [opt, value] : flags) {
+        if (std::string err = apply(*opt, *this, value); !err.empty()) {
+            result.error = std::string("--") + opt->flag + ": " + err;
+            return result;
+        }
+    }
+    if (port > 65535) {
+        result.error = "--port: out of range";
+        return result;
+    }
+    if (maxFrameBytes < 1024) maxFrameBytes = 1024;
+    if (maxPendingRequests < 1) maxPendingRequests = 1;
+    result.ok = true;
+    return result;
+}
+
+std::string ServerSettings::helpText() {
+    std::ostringstream out;
+    out << "Usage: brobs-backend [flags]\n\n"
+           "The local backend of brobs: accounts, matchmaking and the match relay over a\n"
+           "WebSocket over TLS at wss://HOST:PORT/ws/<API key>.\n\n"
+           "On its first start it writes into the data directory the app secret (app-secret,\n"
+           "readable by the owner only), the API key (api-key), a CA certificate (ca.pem) and\n"
+           "a server certificate for 127.0.0.1 and localhost, and prints what the game's\n"
+           "settings must point at.\n\n"
+           "Each setting is taken, in rising order of precedence, from the built-in default,\n"
+           "the data directory's settings.json (member in brackets), the environment variable\n"
+           "BROBS_BACKEND_<NAME>, and the flag.\n\nFlags:\n";
+    for (const Option& o : options()) {
+        std::string head = std::string("  --") + o.flag + (o.arg ? std::string(" ") + o.arg : "");
+        out << head << "\n";
+        std::string help = o.help;
+        std::istringstream lines(help);
+        std::string line;
+        while (std::getline(lines, line)) out << "      " << line << "\n";
+        out << "      [env BROBS_BACKEND_" << o.env;
+        if (o.key) out << ", settings.json \"" << o.key << "\"";
+        out << "]\n";
+    }
+    out << "  --help\n      this text\n";
+    return out.str();
+}
+
+}  // namespace srv

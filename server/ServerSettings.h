@@ -1,0 +1,41 @@
+#pragma once
+// Settings of the backend process. Compiled-in defaults, then `settings.json` in the data
+// directory, then BROBS_BACKEND_* environment variables, then command-line flags.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace srv {
+
+struct ServerSettings {
+    std::filesystem::path dataDir;
+    std::string host = "127.0.0.1";
+    int port = 8443;                  // 0 picks a free port
+    bool dev = false;                 // developer accounts and the local social provider
+    std::filesystem::path configFile; // server configuration; empty = <data dir>/server-config.json
+    double matchmakingTimeoutSec = 30;
+    double leaverTimeoutSec = 30;     // an opponent silent this long counts as gone on a leaver check
+    double createTimeoutSec = 15;     // a found match not created by seat 1 in this time is dropped
+    double handshakeTimeoutSec = 10;
+    std::size_t maxFrameBytes = 64 * 1024;
+    std::size_t maxPendingRequests = 32;
+    bool quiet = false;
+
+    using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
+
+    struct Parsed {
+        bool ok = false;
+        bool help = false;
+        std::string error;
+    };
+    // Fills the settings in the documented order; `env` reads an environment variable.
+    Parsed parse(const std::vector<std::string>& args, const EnvLookup& env);
+    static EnvLookup processEnvironment();
+    static std::string helpText();
+    std::filesystem::path effectiveConfigFile() const;
+};
+
+}  // namespace srv

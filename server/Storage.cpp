@@ -1,0 +1,176 @@
+#include "server/Storage.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace srv {
+
+// One prepared statement; values are bound by position, never spliced into the SQL text.
+class Storage::Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : vDb(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &vStmt, nullptr) != SQLITE_OK) fail("prepare");
+    }
+    ~Statement() { sqlite3_finalize(vStmt); }
+    Statement& bind(const std::string& v) {
+        if (sqlite3_bind_text(vStmt, ++vIndex, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) != SQLITE_OK) fail("bind");
+        return *this;
+    }
+    Statement& bindOrNull(const std::string& v) {
+        if (v.empty()) {
+            sqlite3_bind_null(vStmt, ++vIndex);
+            return *this;
+        }
+        return bind(v);
+    }
+    Statement& bind(int64_t v) {
+        if (sqlite3_bind_int64(vStmt, ++vIndex, v) != SQLITE_OK) fail("bind");
+        return *this;
+    }
+    bool step() {
+        int rc = sqlite3_step(vStmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        fail("step");
+        return false;
+    }
+    std::string text(int col) {
+        const unsigned char* t = sqlite3_column_text(vStmt, col);
+        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(vStmt, col))) : "";
+    }
+    int64_t integer(int col) { return sqlite3_column_int64(vStmt, col); }
+
+private:
+    [[noreturn]] void fail(const char* what) {
+        throw std::runtime_error(std::string("database ") + what + ": " + sqlite3_errmsg(vDb));
+    }
+    sqlite3* vDb;
+    sqlite3_stmt* vStmt = nullptr;
+    int vIndex = 0;
+};
+
+Storage::Storage(const std::filesystem::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &vDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        std::string msg = vDb ? sqlite3_errmsg(vDb) : "out of memory";
+        sqlite3_close(vDb);
+        throw std::runtime_error("cannot open database " + file.string() + ": " + msg);
+    }
+    sqlite3_busy_timeout(vDb, 2000);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA foreign_keys=ON");
+    exec("CREATE TABLE IF NOT EXISTS accounts("
+         " user_id TEXT PRIMARY KEY, device_id TEXT UNIQUE, social_id TEXT UNIQUE, dev_user TEXT UNIQUE,"
+         " data TEXT NOT NULL)");
+    exec("CREATE TABLE IF NOT EXISTS matches("
+         " match_id TEXT PRIMARY KEY, player1 TEXT NOT NULL, player2 TEXT NOT NULL, state TEXT NOT NULL,"
+         " score1 INTEGER NOT NULL, score2 INTEGER NOT NULL, winner TEXT, created INTEGER NOT NULL,"
+         " finished INTEGER NOT NULL)");
+    exec("CREATE TABLE IF NOT EXISTS rewards("
+         " match_id TEXT NOT NULL, user_id TEXT NOT NULL, record TEXT NOT NULL, PRIMARY KEY(match_id, user_id))");
+}
+
+Storage::~Storage() { sqlite3_close(vDb); }
+
+void Storage::exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(vDb, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "unknown error";
+        sqlite3_free(err);
+        throw std::runtime_error(std::string("database: ") + msg);
+    }
+}
+
+void Storage::begin() { exec("BEGIN IMMEDIATE"); }
+void Storage::commit() { exec("COMMIT"); }
+void Storage::rollback() { exec("ROLLBACK"); }
+
+int Storage::abortOpenMatches(int64_t nowMs) {
+    Statement s(vDb, "UPDATE matches SET state = 'aborted', finished = ? WHERE state IN ('found', 'created', 'started')");
+    s.bind(nowMs).step();
+    return sqlite3_changes(vDb);
+}
+
+std::optional<Account> Storage::loadAccount(const std::string& userId) {
+    Statement s(vDb, "SELECT data, device_id, social_id, dev_user FROM accounts WHERE user_id = ?");
+    s.bind(userId);
+    if (!s.step()) return std::nullopt;
+    Json data = Json::parse(s.text(0), nullptr, false);
+    if (!data.is_object()) throw std::runtime_error("damaged account record " + userId);
+    Account a = Account::fromStored(userId, data);
+    a.deviceId = s.text(1);
+    a.socialId = s.text(2);
+    a.devUser = s.text(3);
+    return a;
+}
+
+std::optional<std::string> Storage::lookupUser(const char* sql, const std::string& key) {
+    Statement s(vDb, sql);
+    s.bind(key);
+    if (!s.step()) return std::nullopt;
+    return s.text(0);
+}
+
+std::optional<std::string> Storage::userByDevice(const std::string& id) {
+    return lookupUser("SELECT user_id FROM accounts WHERE device_id = ?", id);
+}
+std::optional<std::string> Storage::userBySocial(const std::string& id) {
+    return lookupUser("SELECT user_id FROM accounts WHERE social_id = ?", id);
+}
+std::optional<std::string> Storage::userByDev(const std::string& name) {
+    return lookupUser("SELECT user_id FROM accounts WHERE dev_user = ?", name);
+}
+
+void Storage::insertAccount(const Account& a) {
+    Statement s(vDb, "INSERT INTO accounts(user_id, device_id, social_id, dev_user, data) VALUES(?, ?, ?, ?, ?)");
+    s.bind(a.userId).bindOrNull(a.deviceId).bindOrNull(a.socialId).bindOrNull(a.devUser).bind(a.toStored().dump()).step();
+}
+
+void Storage::saveAccount(const Account& a) {
+    Statement s(vDb, "UPDATE accounts SET device_id = ?, social_id = ?, dev_user = ?, data = ? WHERE user_id = ?");
+    s.bindOrNull(a.deviceId).bindOrNull(a.socialId).bindOrNull(a.devUser).bind(a.toStored().dump()).bind(a.userId).step();
+}
+
+void Storage::saveMatch(const MatchRecord& m) {
+    Statement s(vDb,
+                "INSERT INTO matches(match_id, player1, player2, state, score1, score2, winner, created, finished)"
+                " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(match_id) DO UPDATE SET state = excluded.state,"
+                " score1 = excluded.score1, score2 = excluded.score2, winner = excluded.winner,"
+                " finished = excluded.finished");
+    s.bind(m.matchId).bind(m.player1).bind(m.player2).bind(m.state).bind(int64_t{m.score1}).bind(int64_t{m.score2})
+        .bindOrNull(m.winner).bind(m.created).bind(m.finished).step();
+}
+
+std::optional<MatchRecord> Storage::loadMatch(const std::string& matchId) {
+    Statement s(vDb, "SELECT player1, player2, state, score1, score2, winner, created, finished FROM matches WHERE match_id = ?");
+    s.bind(matchId);
+    if (!s.step()) return std::nullopt;
+    MatchRecord m;
+    m.matchId = matchId;
+    m.player1 = s.text(0);
+    m.player2 = s.text(1);
+    m.state = s.text(2);
+    m.score1 = static_cast<int>(s.integer(3));
+    m.score2 = static_cast<int>(s.integer(4));
+    m.winner = s.text(5);
+    m.created = s.integer(6);
+    m.finished = s.integer(7);
+    return m;
+}
+
+void Storage::saveReward(const std::string& matchId, const std::string& userId, const Json& record) {
+    Statement s(vDb, "INSERT OR IGNORE INTO rewards(match_id, user_id, record) VALUES(?, ?, ?)");
+    s.bind(matchId).bind(userId).bind(record.dump()).step();
+}
+
+std::optional<Json> Storage::loadReward(const std::string& matchId, const std::string& userId) {
+    Statement s(vDb, "SELECT record FROM rewards WHERE match_id = ? AND user_id = ?");
+    s.bind(matchId).bind(userId);
+    if (!s.step()) return std::nullopt;
+    Json j = Json::parse(s.text(0), nullptr, false);
+    if (j.is_discarded()) return std::nullopt;
+    return j;
+}
+
+}  // namespace srv
