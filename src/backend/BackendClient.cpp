@@ -5,6 +5,11 @@
 #include <stdexcept>
 
 #include "backend/BackendCrypto.h"
+#include "backend/HostBackendScheduler.h"
+#include "backend/sockets/BackendSocketWs.h"
+#include "runtime/net/WebSocket.h"
+#include "runtime/settings/Settings.h"
+#include "runtime/store/SecretStore.h"
 #include "runtime/value/Numbers.h"
 
 namespace backend {
@@ -63,6 +68,25 @@ BackendClient::BackendClient(std::shared_ptr<BackendScheduler> scheduler, Backen
       vLink(std::make_shared<BackendClient*>(this)),
       requestBuilder(BackendClientLink(vLink)) {
     if (!vScheduler) throw std::invalid_argument("BackendClient needs a clock");
+}
+
+BackendClient::BackendClient() : BackendClient(std::make_shared<HostBackendScheduler>(), nullptr) {
+    auto scheduler = vScheduler;
+    vSocketFactory = [scheduler](BackendSocket::Logger logger) {
+        const rt::Settings* settings = rt::Settings::current();
+        std::string caFile = settings ? settings->get("ca-file") : "";
+        return std::make_unique<BackendSocketWs>(std::move(logger), *scheduler, caFile,
+                                                 [] { return std::make_unique<rt::WebSocket>(); });
+    };
+    if (const rt::Settings* settings = rt::Settings::current()) {
+        std::string host = settings->get("backend-host") + ":" + settings->get("backend-port");
+        setServiceHosts(host, host);
+    }
+    // The token is a credential: it goes to the user's private secrets file.
+    vSettingsWriter = [](const std::string& key, const std::string& value) {
+        rt::SecretStore store;
+        return store.set(key, value);
+    };
 }
 
 BackendClient::~BackendClient() {

@@ -35,6 +35,10 @@ public:
     static constexpr double RECONNECT_FIRST_MS = 500;
     static constexpr double RECONNECT_MAX_MS = 30000;
 
+    // A client on the runtime: the host's clock, WebSocket connections on the shared network
+    // loop trusting the "ca-file" setting, the "backend-host" and "backend-port" settings
+    // as both stages' host, and the auth token kept in the secrets store.
+    BackendClient();
     // A client on the given clock, whose connections are made by `socketFactory`.
     BackendClient(std::shared_ptr<BackendScheduler> scheduler, BackendSocketFactory socketFactory);
     ~BackendClient();
