@@ -177,7 +177,7 @@ TEST(Settings, FlagsOverEnvironmentOverFileOverDefaults) {
     EXPECT_EQ(s.matchmakingTimeoutSec, 20);   // environment
     EXPECT_EQ(s.host, "127.0.0.2");           // file
     EXPECT_TRUE(s.dev);
-    EXPECT_EQ(s.leaverTimeoutSec, 30);        // default
+    EXPECT_EQ(s.leaverTimeoutSec, 75);        // default
     EXPECT_EQ(s.effectiveConfigFile(), dir / "server-config.json");
 
     srv::ServerSettings bad;
