@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
@@ -158,8 +159,9 @@ TEST(Accounts, ExperienceFillsTheLevelBars) {
 }
 
 TEST(Settings, FlagsOverEnvironmentOverFileOverDefaults) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "brobs-backend-settings-test";
-    std::filesystem::create_directories(dir);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "brobs-backend-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    std::filesystem::path dir = tmpl;
     {
         std::ofstream f(dir / "settings.json");
         f << R"({"port": 9000, "host": "127.0.0.2", "matchmakingTimeout": 12, "dev": true})";
