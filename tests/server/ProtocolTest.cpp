@@ -42,6 +42,13 @@ TEST(BackendProtocol, RefusesBadInputAndKeepsServingTheOtherClients) {
         EXPECT_TRUE(answer->contains("error"));
         EXPECT_TRUE(c.waitClosed());
     }
+    // A connection that never answers the challenge is closed.
+    {
+        ServerHarness quick([](srv::ServerSettings& s) { s.handshakeTimeoutSec = 0.3; });
+        TestClient c(quick.port(), quick.caFile(), "/ws/" + quick.apiKey());
+        ASSERT_TRUE(c.connected());
+        EXPECT_TRUE(c.waitClosed(3s));
+    }
     // Requests before authentication get an error with their request id; then the
     // challenge can still be answered.
     {
@@ -101,11 +108,14 @@ TEST(BackendProtocol, DeveloperAndSocialSignInsNeedTheServersOwnCredentials) {
         // Social sign-in: a forged token is refused; the provider's token works, and
         // linking attaches it to the signed-in guest.
         EXPECT_TRUE(c->request({{"@class", ".FacebookConnectRequest"}, {"accessToken", "abcd.ef"}}).contains("error"));
+        auto [status, body] = httpsGet(server.port(), server.caFile(), "/social/token?user=fan42&name=Fan");
+        ASSERT_EQ(status, 200) << body;
+        std::optional<std::string> token = Json::parse(body)["accessToken"].get<std::string>();
+        EXPECT_EQ(httpsGet(server.port(), server.caFile(), "/social/token?user=bad%20id").first, 400);
+        EXPECT_EQ(httpsGet(server.port(), server.caFile(), "/elsewhere").first, 404);
         std::string secret = srv::Credentials::readFile(dir / "social-secret");
         secret.pop_back();
         srv::SocialProvider social(secret);
-        auto token = social.issue("fan42", "Fan", 4102444800000LL - 1000);
-        ASSERT_TRUE(token);
         auto guest = server.guest("UI_LINKME000001");
         Json linked = guest->request({{"@class", ".FacebookConnectRequest"}, {"accessToken", *token}, {"doNotLinkToCurrentPlayer", false}});
         EXPECT_EQ(linked["userId"], guest->userId) << linked.dump();
@@ -118,9 +128,10 @@ TEST(BackendProtocol, DeveloperAndSocialSignInsNeedTheServersOwnCredentials) {
         EXPECT_EQ(created["newPlayer"], true);
         EXPECT_EQ(created["displayName"], "New Fan");
     }
-    // Without --dev neither kind is accepted.
+    // Without --dev neither kind is accepted and the provider is closed.
     {
         ServerHarness server([](srv::ServerSettings& s) { s.dev = false; }, dir);
+        EXPECT_EQ(httpsGet(server.port(), server.caFile(), "/social/token?user=fan42&name=Fan").first, 404);
         auto c = server.connect();
         EXPECT_TRUE(c->request({{"@class", ".AuthenticationRequest"}, {"userName", "tester"}, {"password", "s3cret-pass"}}).contains("error"));
     }

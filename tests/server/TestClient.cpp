@@ -6,6 +6,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
@@ -183,6 +184,31 @@ bool TestClient::authenticate(const std::string& secret) {
 bool TestClient::waitClosed(std::chrono::milliseconds timeout) {
     Impl& m = *vImpl;
     return m.runUntil([&] { return m.closed; }, timeout);
+}
+
+std::pair<int, std::string> httpsGet(unsigned short port, const std::string& caFile, const std::string& target) {
+    namespace http = beast::http;
+    asio::io_context ioc;
+    asio::ssl::context tls{asio::ssl::context::tls_client};
+    tls.load_verify_file(caFile);
+    tls.set_verify_mode(asio::ssl::verify_peer);
+    tls.set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
+    beast::ssl_stream<beast::tcp_stream> stream(ioc, tls);
+    beast::get_lowest_layer(stream).expires_after(5s);
+    beast::error_code ec;
+    beast::get_lowest_layer(stream).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+    if (ec) return {0, ""};
+    stream.handshake(asio::ssl::stream_base::client, ec);
+    if (ec) return {0, ""};
+    http::request<http::empty_body> req{http::verb::get, target, 11};
+    req.set(http::field::host, "127.0.0.1");
+    http::write(stream, req, ec);
+    if (ec) return {0, ""};
+    beast::flat_buffer buffer;
+    http::response<http::string_body> res;
+    http::read(stream, buffer, res, ec);
+    if (ec) return {0, ""};
+    return {static_cast<int>(res.result_int()), res.body()};
 }
 
 }  // namespace srvtest

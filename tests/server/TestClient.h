@@ -51,4 +51,7 @@ private:
     int vNextId = 1;
 };
 
+// A plain HTTPS GET on 127.0.0.1 (status and body), trusting only `caFile`.
+std::pair<int, std::string> httpsGet(unsigned short port, const std::string& caFile, const std::string& target);
+
 }  // namespace srvtest
