@@ -215,6 +215,10 @@ TEST(BackendMatch, RefusesWhatAClientMayNotDoAndKeepsServingTheOthers) {
     EXPECT_TRUE(p.seat2->waitInfo("onFatalError"));
     Json rewards = p.seat1->event("Game_GetRewards", {{"MatchId", p.matchId}});
     EXPECT_EQ(rewards["error"]["match"], "NO_RESULT");
+    // Leaving a match that ended without a result changes nothing but closes it.
+    Json left = p.seat2->event("Game_Forfeit", {{"MatchId", p.matchId}});
+    EXPECT_EQ(left["scriptData"]["winnerId"], "") << left.dump();
+    EXPECT_EQ(left["scriptData"]["NewTrophies"], 0);
     // The server still serves everybody.
     EXPECT_FALSE(loner->request({{"@class", ".AccountDetailsRequest"}}).contains("error"));
 }
