@@ -1,7 +1,17 @@
 // brobs: the game executable. Start-up parses the settings, then runs the game.
 #include <cstdio>
 
-int main(int, char**) {
+#include "runtime/settings/Settings.h"
+
+int main(int argc, char** argv) {
+    rt::Settings settings;
+    auto outcome = settings.load(argc, argv);
+    if (outcome.exit) {
+        std::fputs(outcome.output.c_str(), stdout);
+        std::fputs(outcome.error.c_str(), stderr);
+        return outcome.exitCode;
+    }
+    rt::Settings::setCurrent(&settings);
     std::puts("brobs: nothing more is built yet");
     return 0;
 }

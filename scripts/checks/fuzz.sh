@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds every fuzz target of tests/fuzz/ with clang and libFuzzer (address and undefined
+# behaviour sanitizers on the targets and the libraries they test) and runs each for a short,
+# bounded time from its seed corpus. New inputs go to a temporary folder, not to the tree.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+jobs=${JOBS:-$(nproc)}
+runs=${FUZZ_RUNS:-20000}
+seconds=${FUZZ_SECONDS:-10}
+dir=build-fuzz
+cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROBS_FUZZ=ON -DBROBS_TESTS=ON \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if ! cmake --build "$dir" -j "$jobs" --target fuzz_all >"$work/build.log" 2>&1; then
+  tail -40 "$work/build.log"
+  echo "fuzz: the targets do not build" >&2
+  exit 1
+fi
+status=0
+for bin in "$dir"/fuzz/fuzz_*; do
+  [ -x "$bin" ] || continue
+  name=$(basename "$bin")
+  name=${name#fuzz_}
+  mkdir -p "$work/$name"
+  echo "fuzz: $name"
+  if ! "$bin" -runs="$runs" -max_total_time="$seconds" -print_final_stats=0 \
+      -artifact_prefix="$work/$name-" "$work/$name" "tests/fuzz/corpus/$name" >"$work/$name.log" 2>&1; then
+    tail -40 "$work/$name.log"
+    mkdir -p "$dir/crashes"
+    cp "$work/$name"-* "$dir/crashes/" 2>/dev/null || true
+    echo "fuzz: $name failed (inputs kept in $dir/crashes)" >&2
+    status=1
+  fi
+done
+exit $status

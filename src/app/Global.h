@@ -1,0 +1,102 @@
+#pragma once
+// The shared registry: the singletons every component finds here (root, online session,
+// language table, sound table, analytics, top bar, running match), the screen geometry, the
+// build switches and player options, and the trace, log and error functions. Static members
+// only. Objects of upper layers are held through forward-declared types, so this header
+// includes none of theirs.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/value/Value.h"
+
+class Main;
+class Online;
+class Lang;
+class GAStats;
+class MyFacebook;
+class TopBar;
+class Loading;
+class SoundList;
+namespace torvik {
+class mcToBitmapMk2;
+}
+namespace match {
+class VRN_Main;
+}
+
+class Global {
+public:
+    struct Size {
+        double x = 0;
+        double y = 0;
+    };
+
+    Global() = delete;
+
+    static inline bool vDev = false;
+    static inline bool vServerPreview = false;
+    static inline bool vDebug = true;
+    static inline bool vAutolog = false;
+    static inline std::string vAutologName;
+    static inline std::string vLogTrace;
+    static inline bool vLogInfo = false;
+    static inline const std::string SO_ID = "VX_SO_1_0_0";
+    static inline std::shared_ptr<Main> vRoot;
+    static inline std::string vVersion = "nc";
+    static inline std::shared_ptr<Online> vServer;
+    static inline std::shared_ptr<Lang> vLang;
+    static inline std::vector<std::string> vLangOpen = {"en", "fr", "de", "it", "ja", "ko", "pt", "ru", "zh", "es"};
+    static inline std::shared_ptr<GAStats> vStats;
+    static inline int vIOSVersion = -1;
+    static inline std::string vForceLog;
+    static inline std::shared_ptr<MyFacebook> vMyFacebook;
+    static inline std::shared_ptr<TopBar> vTopBar;
+    static inline std::shared_ptr<Loading> vLoading;
+    // The shared rasterised images by name; none until the shell makes them.
+    static inline std::shared_ptr<std::map<std::string, std::shared_ptr<torvik::mcToBitmapMk2>>> vImages;
+    static inline std::shared_ptr<SoundList> vSound;
+    static inline bool v169e = false;
+    static inline bool vServerPreviewFlag = true;
+    static inline match::VRN_Main* vGame = nullptr;
+    static inline std::string vPseudo;
+    static inline bool vAiming = false;
+    static inline std::vector<std::string> vPersoTab = {"VRN_Perso_Simple", "VRN_Perso_Puppet"};
+    static inline int vPersoType = 1;
+    static inline bool vInitiative = false;
+    static inline bool vHitPoints = true;
+    static inline rt::Value vNewXP = rt::Value::null();
+    static inline rt::Value vNewTrophy = rt::Value::null();
+    static inline bool vErgoReverse = false;
+    static inline Size vSize{640, 960};
+    static inline double vResolution = 1;
+    static inline std::optional<Size> vScreenDelta;
+    // An external art movie is never loaded: both stay null and readers use the built-in art.
+    static inline rt::Value vArtLoader = rt::Value::null();
+    static inline rt::Value vArtImages = rt::Value::null();
+
+    // The identifier of the online session's loaded user ("" while none is loaded); the
+    // online session sets it when it creates itself, since that layer sits above this one.
+    static inline std::function<std::string()> vServerUserId;
+    // Where error reports go to analytics (Stats_Error); the analytics wrapper sets it.
+    static inline std::function<void(const std::string&)> vStatsError;
+    // Routes the normalised trace lines to the runtime's trace sink; off in the game, where
+    // the trace writes nothing.
+    static inline bool vTraceOutput = false;
+
+    // The single trace sink: normalises the text and, unless routed, discards it.
+    static void myTrace(std::string_view text);
+    // The line myTrace would write: a text holding "header" is muted, every text is cut to
+    // its first 3000 characters.
+    static std::string traceLine(std::string_view text);
+    // A dated log line; kept in vLogTrace while vLogInfo is on.
+    static void addLogTrace(std::string_view text);
+    // The error report: fatal and user prefixes, a trace, and analytics. Returns the text
+    // reported.
+    static std::string onError(std::string_view text, bool fatal = false);
+    static void onLCStatus(const rt::Value&) {}
+};

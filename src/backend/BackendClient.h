@@ -1,0 +1,135 @@
+#pragma once
+// BackendClient: the session of the backend client. It opens the WebSocket connection,
+// answers the backend's challenge with an HMAC of its nonce keyed by the app secret, keeps
+// the session id and the auth token that the backend hands out, tells its owner when the
+// backend becomes available or unavailable, connects again after a loss, queues requests
+// and matches each answer to its request by request id, answers a request itself when its
+// time-out runs out, and routes pushed messages to the message router.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/BackendRequest.h"
+#include "backend/BackendRequestBuilder.h"
+#include "backend/BackendScheduler.h"
+#include "backend/api/messages/BackendMessageHandler.h"
+#include "backend/sockets/BackendSocket.h"
+
+namespace backend {
+
+class BackendClient {
+public:
+    using AvailabilityCallback = std::function<void(bool)>;
+    using Logger = std::function<void(const std::string&)>;
+    // Persists one value of the client's secret settings; false when it could not.
+    using SettingsWriter = std::function<bool(const std::string& key, const std::string& value)>;
+
+    static constexpr const char* AUTH_TOKEN_MASK = "********";
+    static constexpr double QUEUE_RETRY_MS = 1000;
+    static constexpr double ERROR_CLOSE_DELAY_MS = 1000;
+    static constexpr double RECONNECT_FIRST_MS = 500;
+    static constexpr double RECONNECT_MAX_MS = 30000;
+
+    // A client on the given clock, whose connections are made by `socketFactory`.
+    BackendClient(std::shared_ptr<BackendScheduler> scheduler, BackendSocketFactory socketFactory);
+    ~BackendClient();
+    BackendClient(const BackendClient&) = delete;
+    BackendClient& operator=(const BackendClient&) = delete;
+
+    // Configuration; each returns the client so that calls chain.
+    BackendClient& setAvailabilityCallback(AvailabilityCallback callback);
+    BackendClient& setApiSecret(const std::string& secret);
+    BackendClient& setApiKey(const std::string& key);
+    BackendClient& setUseLiveServices(bool live);
+    BackendClient& setUrl(const std::string& url);
+    BackendClient& setLogger(Logger logger);
+    // The hosts ("name" or "name:port") of the live and the preview stage.
+    BackendClient& setServiceHosts(const std::string& liveHost, const std::string& previewHost);
+    BackendClient& setSettingsWriter(SettingsWriter writer);
+
+    // The URL of the next connection; throws std::logic_error without URL and API key.
+    std::string getUrl();
+    void connect();
+    void disconnect();
+    BackendRequestBuilder& getRequestBuilder() { return requestBuilder; }
+    BackendMessageHandler& getMessageHandler() { return messageHandler; }
+
+    // Request dispatch.
+    void send(const std::shared_ptr<BackendRequest>& request);
+    void processQueues();
+    void timeoutRequest(const std::shared_ptr<BackendRequest>& request);
+
+    void log(const std::string& text);
+    void setAvailabile(bool available);
+    std::string getHmac(const std::string& nonce) const;
+    void saveSettings();
+
+    // A log form of a frame: the auth token masked wherever it stands; a text that is
+    // not JSON is not logged at all, only its length.
+    static std::string maskForLog(const std::string& text);
+
+    // State, for the owner's traces and for tests.
+    bool initialised() const { return _initialised; }
+    bool initialising() const { return _initialising; }
+    bool isStopped() const { return stopped; }
+    const std::optional<std::string>& authToken() const { return _authToken; }
+    const std::optional<std::string>& sessionId() const { return _sessionId; }
+    size_t queuedCount() const { return _itemsToSend.size(); }
+    size_t pendingCount() const { return _pendingRequests.size(); }
+
+private:
+    void handleWebSocketOpen(uint64_t connection);
+    void handleWebSocketClosed(uint64_t connection);
+    void handleWebSocketError(uint64_t connection, const std::string& message);
+    void handleWebSocketMessage(uint64_t connection, const std::string& text);
+    void handleFrame(const JsonPtr& frame);
+    void handleHandshake(const JsonPtr& frame);
+    void answer(const std::string& requestId, const JsonPtr& frame);
+    void scheduleReconnect();
+    bool isCurrent(uint64_t connection) const { return connection == vConnection; }
+    std::string makeRequestId() const;
+    BackendScheduler::TimerId later(double ms, std::function<void()> fn);
+    void retire();
+
+    std::deque<std::shared_ptr<BackendRequest>> _itemsToSend;
+    std::map<std::string, std::shared_ptr<BackendRequest>> _pendingRequests;
+    BackendScheduler::TimerId queueTimeout = 0;
+    bool _initialised = false;
+    bool _initialising = false;
+    bool stopped = false;
+    bool _liveServers = false;
+    std::optional<std::string> _authToken;
+    std::optional<std::string> _sessionId;
+    std::optional<std::string> _apiKey;
+    std::optional<std::string> _apiSecret;
+    std::optional<std::string> _url;
+    std::optional<std::string> _lbUrl;
+    std::string vLiveHost = "127.0.0.1:8443";
+    std::string vPreviewHost = "127.0.0.1:8443";
+    std::unique_ptr<BackendSocket> _socket;
+    std::vector<std::unique_ptr<BackendSocket>> vRetired;
+    AvailabilityCallback _availabilityCallback;
+    Logger _logger;
+    SettingsWriter vSettingsWriter;
+
+    // Each connection has a number; events of a replaced connection are ignored.
+    uint64_t vConnection = 0;
+    bool vHandshakeDone = false;   // the current connection completed its handshake
+    bool vCloseHandled = false;    // the current connection's end was handled
+    int vReconnectAttempts = 0;    // reconnections since the last completed handshake
+    BackendScheduler::TimerId vReconnectTimer = 0;
+
+    std::shared_ptr<BackendScheduler> vScheduler;
+    BackendSocketFactory vSocketFactory;
+    // The link that requests hold to this client; it dies with the client.
+    std::shared_ptr<BackendClient*> vLink;
+    BackendRequestBuilder requestBuilder;
+    BackendMessageHandler messageHandler;
+};
+
+}  // namespace backend

@@ -1,0 +1,10 @@
+#undef G_TEXT
+#undef G_NUMBER
+#undef G_FLAG
+#undef G_RAW
+#undef G_DATE
+#undef G_OBJECT
+#undef G_LIST
+#undef G_TEXT_LIST
+#undef G_RAW_LIST
+#undef G_COMMON

@@ -1,0 +1,138 @@
+#include "match/core/OrderString.h"
+
+#include "match/core/IntText.h"
+#include "match/core/VRN_Brob.h"
+#include "runtime/value/Numbers.h"
+
+namespace match {
+
+namespace {
+
+constexpr int64_t MAX_INDEX = 999;
+constexpr int64_t MAX_BOOSTER = 99;
+
+std::string quoted(std::string_view item) {
+    // Refusal lines are traced: keep them short and free of control characters.
+    std::string s;
+    for (char c : item.substr(0, 60)) s += (static_cast<unsigned char>(c) < 32) ? '?' : c;
+    return "\"" + s + "\"";
+}
+
+}  // namespace
+
+std::vector<std::string_view> OrderString::split(std::string_view text, char sep) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (true) {
+        size_t p = text.find(sep, start);
+        if (p == std::string_view::npos) {
+            out.push_back(text.substr(start));
+            return out;
+        }
+        out.push_back(text.substr(start, p - start));
+        start = p + 1;
+    }
+}
+
+OrderString::Parsed OrderString::read(std::string_view orders) {
+    Parsed r;
+    if (orders.empty()) return r;
+    std::vector<size_t> pending;   // indexes into r.pieces waiting for their timer item
+    int extraSide = 0;             // side of the timer item that extra items follow
+    bool timerNamed[3] = {false, false, false};
+    bool first = true;
+    for (std::string_view item : split(orders, '_')) {
+        bool leading = first;
+        first = false;
+        if (item.empty()) {
+            // A side without piece items writes its timer item after a "_" all the same.
+            if (!leading) r.refused.push_back("empty item");
+            continue;
+        }
+        std::vector<std::string_view> f = split(item, ',');
+        if (f[0] == "extra") {
+            for (size_t i = 1; i < f.size(); ++i) {
+                std::vector<std::string_view> parts = split(f[i], ':');
+                if (parts[0] != "booster") continue;
+                int64_t team = 0, num = 0;
+                bool ok = parts.size() == 3 && readExactInt(parts[1], 1, team) && team >= 0 &&
+                          readExactInt(parts[2], MAX_BOOSTER, num) && num >= 0;
+                if (ok && extraSide < 0) ok = false;
+                if (ok && extraSide > 0 && team != extraSide - 1) ok = false;
+                if (!ok) {
+                    r.refused.push_back("booster " + quoted(f[i]));
+                    continue;
+                }
+                r.boosters.push_back(Booster{std::string(parts[1]), std::string(parts[2])});
+            }
+            continue;
+        }
+        if (f[0] == "timer") {
+            double side = f.size() > 1 ? rt::toNumber(f[1]) : rt::NaN;
+            double seconds = f.size() > 2 ? rt::toNumber(f[2]) : rt::NaN;  // a missing field is no number
+            int s = side == 1 ? 1 : side == 2 ? 2 : -1;
+            if (s < 0) r.refused.push_back("timer " + quoted(item));
+            else {
+                r.timers.push_back(Timer{s, seconds == 0});
+                timerNamed[s] = true;
+            }
+            // The timer item closes its side's piece items; a timer naming no side closes
+            // them too, and they are refused with it.
+            for (size_t k : pending) r.pieces[k].side = s;
+            pending.clear();
+            extraSide = s;
+            continue;
+        }
+        extraSide = 0;
+        int64_t id = 0;
+        if (readLeadingInt(f[0], MAX_INDEX, id) != IntRead::Ok || id < 0) {
+            r.refused.push_back("body index " + quoted(item));
+            continue;
+        }
+        if (f.size() < 3) {
+            r.refused.push_back("order " + quoted(item));
+            continue;
+        }
+        double x = VRN_Brob::unformatValue(f[1]);
+        double y = VRN_Brob::unformatValue(f[2]);
+        if (x != x || y != y) {
+            r.refused.push_back("order " + quoted(item));
+            continue;
+        }
+        pending.push_back(r.pieces.size());
+        r.pieces.push_back(Piece{static_cast<int>(id), x, y, 0});
+    }
+    int trailing = 0;
+    if (timerNamed[1] && timerNamed[2]) trailing = -1;
+    else if (timerNamed[1]) trailing = 2;
+    else if (timerNamed[2]) trailing = 1;
+    for (size_t k : pending) r.pieces[k].side = trailing;
+    // Piece items of a side that cannot be told apart from the other's are refused.
+    std::vector<Piece> kept;
+    for (const Piece& p : r.pieces) {
+        if (p.side < 0) r.refused.push_back("order without its side " + intToText(p.id));
+        else kept.push_back(p);
+    }
+    r.pieces = std::move(kept);
+    return r;
+}
+
+std::string OrderString::buildSide(const std::vector<std::string>& pieceItems, int side, int secondsLeft,
+                                   const std::string& extra) {
+    std::string s;
+    for (const std::string& item : pieceItems) {
+        if (!s.empty()) s += "_";
+        s += item;
+    }
+    s += "_timer," + intToText(side) + "," + intToText(secondsLeft < 0 ? 0 : secondsLeft);
+    if (!extra.empty()) s += "_extra," + extra;
+    return s;
+}
+
+std::string OrderString::join(const std::string& first, const std::string& second) {
+    if (first.empty()) return second;
+    if (second.empty()) return first;
+    return first + "_" + second;
+}
+
+}  // namespace match

@@ -1,0 +1,54 @@
+#pragma once
+// The text form of a turn's orders, and its one reader.
+//
+// A side writes its piece items ("id,x,y", coordinates in hundredths), then "timer,side,seconds",
+// then optionally "extra,booster:sideIndex:boosterIndex,...", items separated by "_"; the
+// joined string of a turn is both sides' strings joined by "_". The string comes from the
+// network, so the reader refuses every malformed item, the same way on every device: empty
+// items, indexes or coordinates that are no bounded decimal integers, timer items naming no
+// side, malformed boosters. It also tells which side wrote each item: a side's piece items
+// are closed by its timer item and its extra item follows it; piece items after the last
+// timer item belong to the side that wrote no timer item (the local bot's string), and are
+// refused when both sides have written theirs.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace match {
+
+class OrderString {
+public:
+    struct Piece {
+        int id = 0;
+        double x = 0;  // field units (hundredths / 100)
+        double y = 0;
+        int side = 0;  // the side that wrote it, 0 when the string does not tell
+    };
+    struct Timer {
+        int side = 0;
+        bool timedOut = false;  // the side reported no time left
+    };
+    struct Booster {
+        std::string team;  // side index as written ("0" or "1")
+        std::string num;   // booster index as written
+    };
+    struct Parsed {
+        std::vector<Piece> pieces;      // in string order
+        std::vector<Timer> timers;      // in string order
+        std::vector<Booster> boosters;  // in string order
+        std::vector<std::string> refused;  // one line per refused item, in string order
+    };
+
+    static Parsed read(std::string_view orders);
+
+    // One side's string: items "id,x,y" (already written), the timer item, the extras.
+    static std::string buildSide(const std::vector<std::string>& pieceItems, int side, int secondsLeft,
+                                 const std::string& extra);
+    // The joined string of a turn; an empty side string adds nothing.
+    static std::string join(const std::string& first, const std::string& second);
+
+    static std::vector<std::string_view> split(std::string_view text, char sep);
+};
+
+}  // namespace match

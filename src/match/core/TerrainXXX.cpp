@@ -1,0 +1,89 @@
+#include "match/core/TerrainXXX.h"
+
+#include "match/core/IntText.h"
+#include "match/core/MatchContext.h"
+#include "match/core/OrderString.h"
+#include "match/core/VRN_Rules.h"
+#include "match/core/VRN_Team.h"
+
+namespace match {
+
+TerrainXXX::TerrainXXX(MatchContext* game) : vGame(game) { initBrobs(); }
+
+DPoint TerrainXXX::getPosInit(int, int) { return DPoint{0, 0}; }
+
+int TerrainXXX::getWinner(const std::vector<BrobPtr>&) const { return 0; }
+
+int TerrainXXX::getNbLeftInTeam(const std::vector<BrobPtr>& list, int team) const {
+    int n = 0;
+    for (const BrobPtr& b : list)
+        if (b->vTeam == team && !b->isKilled) ++n;
+    return n;
+}
+
+bool TerrainXXX::prepareBrobs() {
+    const auto& teams = vGame->vTeams;
+    if (static_cast<int>(teams.size()) != vNbTeam) {
+        vGame->onError("TerrainXXX.prepareBrobs vGame.vTeams.length=" + intToText(static_cast<int64_t>(teams.size())));
+        return false;
+    }
+    for (int i = 0; i < vNbTeam; ++i) {
+        const auto& pieces = teams[i]->vBrobs;
+        if (static_cast<int>(pieces.size()) < vBrobsPerTeam) {
+            vGame->onError("TerrainXXX.prepareBrobs vGame.vTeams[" + intToText(i) +
+                           "].vBrobs.length=" + intToText(static_cast<int64_t>(pieces.size())));
+            return false;
+        }
+        for (int j = 0; j < vBrobsPerTeam; ++j) {
+            pieces[j]->setGame(vGame);
+            addBrob(pieces[j], DPoint{0, 0});
+        }
+    }
+    addSpecificBrob();
+    return true;
+}
+
+bool TerrainXXX::isComplete() const { return static_cast<int>(vBrobs.size()) == vNbTeam * vBrobsPerTeam + 1; }
+
+void TerrainXXX::restartRound() {
+    for (int i = 0; i < vNbTeam; ++i) {
+        for (int j = 0; j < vBrobsPerTeam; ++j) {
+            size_t k = static_cast<size_t>(i * vBrobsPerTeam + j);
+            if (k >= vBrobs.size()) return;
+            DPoint p = getPosInit(i, j);
+            vBrobs[k]->setPosInit(&p);
+        }
+    }
+    if (vGame->vHitPoints && vGame->vNbRound == 0) {
+        for (const BrobPtr& b : vBrobs)
+            b->setHitPoints(VRN_Rules::getHitPointsMax(b->vAttributeVitality),
+                            VRN_Rules::getHitPointsRegen(b->vAttributeVitality));
+    }
+    resetSpecificBrob();
+}
+
+void TerrainXXX::resetRound(bool flag) {
+    for (const BrobPtr& b : vBrobs) b->reset();
+    resetRoundSpecific(flag);
+    if (vGame->vHitPoints)
+        for (const BrobPtr& b : vBrobs) b->checkWound();
+}
+
+void TerrainXXX::addBrob(const BrobPtr& b, const DPoint& p) {
+    b->vPos = p;
+    b->vId = static_cast<int>(vBrobs.size());
+    vBrobs.push_back(b);
+}
+
+void TerrainXXX::readTimeouts(std::string_view orders) {
+    OrderString::Parsed parsed = OrderString::read(orders);
+    for (const OrderString::Timer& t : parsed.timers) {
+        if (t.timedOut) {
+            if (t.side == 1) vTimeout1 = true;
+            if (t.side == 2) vTimeout2 = true;
+        }
+        if (vTimeout1 && vTimeout2) vGame->vSuddenDeathBothTeam = true;
+    }
+}
+
+}  // namespace match

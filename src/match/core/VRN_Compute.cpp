@@ -1,0 +1,197 @@
+#include "match/core/VRN_Compute.h"
+
+#include <cmath>
+
+#include "match/core/MatchContext.h"
+#include "match/core/OrderString.h"
+#include "match/core/TerrainXXX.h"
+#include "runtime/value/Numbers.h"
+
+namespace match {
+
+VRN_Compute::VRN_Compute(MatchContext* game, const std::vector<BrobPtr>& bodies, std::string_view orders) {
+    vReadEventStepDone = -1;
+    vGame = game;
+    for (const BrobPtr& b : bodies) {
+        BrobPtr c = b->clone();
+        c->setGame(game);
+        vBrobs.push_back(c);
+    }
+    parseOrders(orders);
+    computeRun();
+}
+
+void VRN_Compute::parseOrders(std::string_view orders) {
+    OrderString::Parsed parsed = OrderString::read(orders);
+    vRefused = parsed.refused;
+    for (const OrderString::Booster& b : parsed.boosters) saveEvent("booster", {{"team", b.team}, {"num", b.num}});
+    bool bothSides = vGame != nullptr && vGame->ordersBothSides();
+    for (const OrderString::Piece& p : parsed.pieces) {
+        if (p.id >= static_cast<int>(vBrobs.size())) {
+            vRefused.push_back("no body " + std::to_string(p.id));
+            continue;
+        }
+        VRN_Brob& b = *vBrobs[p.id];
+        if (b.vTeam != 1 && b.vTeam != 2) {
+            vRefused.push_back("order for the ball " + std::to_string(p.id));
+            continue;
+        }
+        if (p.side != 0 && !bothSides && b.vTeam != p.side) {
+            vRefused.push_back("order for the other side's piece " + std::to_string(p.id));
+            continue;
+        }
+        b.addForce(DPoint{p.x, p.y}, 1);
+    }
+}
+
+void VRN_Compute::computeRun() {
+    if (vGame != nullptr) {
+        vGame->vCompute = this;
+        // Every computation, preview or real turn, starts without a last ball toucher, so
+        // that both devices record the same ball sounds whatever they previewed.
+        vGame->vLastBrobHittingBall = -1;
+    }
+    for (const BrobPtr& b : vBrobs) b->vCanCollidePassive = b->vForce.length() > 0;
+    vMovie.clear();
+    vStep = 0;
+    saveStep();
+    while (vStep < vStepTotal) {
+        nextStep();
+        saveStep();
+        int w = 0;
+        if (vGame != nullptr && vGame->vTerrain != nullptr) w = vGame->vTerrain->getWinner(vBrobs);
+        if (w >= 1) {
+            saveEventWinner(w);
+            vStep = vStepTotal;
+        }
+    }
+    if (vGame != nullptr) vGame->vCompute = nullptr;
+}
+
+void VRN_Compute::nextStep() {
+    vStep = vStep + 1;
+    checkCollisions();
+    for (const BrobPtr& b : vBrobs) {
+        if (b->isKilled) {
+            b->doDamp(vStepDt, 250);
+            b->update(vStepDt);
+        } else {
+            if (vStep > vStepDamp) b->doDamp(vStepDt, 30);
+            b->beforeUpdate();
+            b->update(vStepDt);
+            b->afterUpdate();
+        }
+    }
+}
+
+void VRN_Compute::checkCollisions() {
+    size_t n = vBrobs.size();
+    TerrainXXX* field = vGame != nullptr ? vGame->vTerrain : nullptr;
+    for (size_t i = 0; i < n; ++i) {
+        VRN_Brob& a = *vBrobs[i];
+        if (!a.vCanCollide || a.isKilled) continue;
+        for (size_t j = i + 1; j < n; ++j) {
+            VRN_Brob& b = *vBrobs[j];
+            if (!b.vCanCollide) continue;
+            if (!a.vCanCollidePassive && !b.vCanCollidePassive) continue;
+            if (a.onSmoothCollision(b)) {
+                a.vCanCollidePassive = true;
+                b.vCanCollidePassive = true;
+            }
+        }
+        if (a.vCanCollidePassive && field != nullptr) field->checkWalls(a);
+    }
+}
+
+void VRN_Compute::saveStep() {
+    MatchFrame f;
+    f.pos.reserve(vBrobs.size());
+    for (const BrobPtr& b : vBrobs) {
+        f.pos.push_back(b->vPos);
+        f.orientation.push_back(b->vCurOrientation - 90);
+        f.compress.push_back(DPoint{b->vCompressAngle, b->vCompressRatio});
+    }
+    f.events = std::move(vEventsLastStep);
+    vEventsLastStep.clear();
+    vMovie.push_back(std::move(f));
+}
+
+void VRN_Compute::saveEvent(const std::string& type, std::vector<EventArg> args) {
+    vEventsLastStep.push_back(MatchEvent{type, vStep, std::move(args)});
+}
+
+void VRN_Compute::saveEventWinner(int w) {
+    vStep = vStep + 1;
+    saveEvent("winner", {{"winner", static_cast<double>(w)}});
+    saveStep();
+}
+
+namespace {
+// The frame index of a fraction p of the turn: int(floor(150 p)), within the record.
+int frameAt(double p, int L) {
+    double t = std::floor(VRN_Compute::vStepTotal * p);
+    if (!(t >= 0)) t = 0;  // p below 0 or NaN: the first frame
+    if (t > L - 1) t = L - 1;
+    return static_cast<int>(t);
+}
+}  // namespace
+
+MatchState VRN_Compute::getPosAtPercentTime(double p) const {
+    MatchState s;
+    int L = static_cast<int>(vMovie.size());
+    if (L == 0) return s;
+    int t = frameAt(p, L);
+    int u = std::min(vStepTotal, t + 1);
+    if (u > L - 1) u = L - 1;
+    double f = vStepTotal * p - t;
+    const MatchFrame& a = vMovie[t];
+    const MatchFrame& b = vMovie[u];
+    for (size_t i = 0; i < a.pos.size(); ++i) {
+        s.pos.push_back(DPoint{a.pos[i].x + f * (b.pos[i].x - a.pos[i].x), a.pos[i].y + f * (b.pos[i].y - a.pos[i].y)});
+        s.orientation.push_back(a.orientation[i]);
+        double r = a.compress[i].y;
+        s.compress.push_back(DPoint{a.compress[i].x, r + f * (b.compress[i].y - r)});
+    }
+    return s;
+}
+
+std::vector<MatchEvent> VRN_Compute::getEvents(double p) {
+    std::vector<MatchEvent> out;
+    int L = static_cast<int>(vMovie.size());
+    if (L == 0) return out;
+    int t = frameAt(p, L);
+    if (p == 1) t = L - 1;
+    for (int k = vReadEventStepDone + 1; k <= t; ++k)
+        for (const MatchEvent& e : vMovie[k].events) out.push_back(e);
+    if (t > vReadEventStepDone) vReadEventStepDone = t;
+    return out;
+}
+
+int VRN_Compute::getResult() const {
+    if (vMovie.empty()) return 0;
+    for (const MatchEvent& e : vMovie.back().events)
+        if (e.type == "winner") return static_cast<int>(e.number("winner"));
+    return 0;
+}
+
+void VRN_Compute::applyToBodies(const std::vector<BrobPtr>& bodies) const {
+    if (vMovie.empty()) return;
+    for (const MatchFrame& f : vMovie) {
+        for (const MatchEvent& e : f.events) {
+            int id = static_cast<int>(e.number("id"));
+            if (id < 0 || id >= static_cast<int>(bodies.size())) continue;
+            if (e.type == "setHP") bodies[id]->vHP = static_cast<int>(e.number("hp"));
+            else if (e.type == "killed" && !bodies[id]->isKilled) bodies[id]->kill();
+        }
+    }
+    const MatchFrame& last = vMovie.back();
+    for (size_t i = 0; i < bodies.size() && i < last.pos.size(); ++i) {
+        VRN_Brob& b = *bodies[i];
+        b.vPos = last.pos[i];
+        if (!b.isKilled) b.setOrientation(last.orientation[i], 0);
+        b.refreshHP();
+        b.refresh();
+    }
+}
+
+}  // namespace match

@@ -1,0 +1,223 @@
+#pragma once
+// The base of everything on the display list.
+//
+// Objects are made with rt::make<T>(...) and held by std::shared_ptr; a container owns its
+// children and `parent` is a plain pointer that removal clears. Events travel along the
+// display list: eventParent() is the parent, so capture and bubble follow the tree.
+//
+// The 2D transform is kept as scale, rotation and skew (so that setting scaleX keeps the
+// rotation exactly) and exposed as a Matrix. Setting z, rotationX, rotationY or a
+// Matrix3D makes the object 3D: its Matrix3D then holds the transform and the renderer
+// projects it with the nearest perspective projection up the tree (or the stage's).
+//
+// A timeline that places an object also moves it from frame to frame until code sets one
+// of its transform properties; from then on the code owns the transform (see
+// MovieClip), as the platform does.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "runtime/display/BitmapFilter.h"
+#include "runtime/display/BlendMode.h"
+#include "runtime/events/EventDispatcher.h"
+#include "runtime/geom/ColorTransform.h"
+#include "runtime/geom/Matrix.h"
+#include "runtime/geom/Matrix3D.h"
+#include "runtime/geom/PerspectiveProjection.h"
+#include "runtime/geom/Point.h"
+#include "runtime/geom/Rectangle.h"
+#include "runtime/tween/Tweenable.h"
+#include "runtime/value/Value.h"
+
+typedef struct _cairo cairo_t;
+
+namespace rt {
+
+class DisplayObjectContainer;
+class Stage;
+struct RenderOptions;
+
+template <class T, class... Args>
+std::shared_ptr<T> make(Args&&... args) {
+    return std::make_shared<T>(std::forward<Args>(args)...);
+}
+
+class DisplayObject : public EventDispatcher, public Tweenable, public std::enable_shared_from_this<DisplayObject> {
+public:
+    DisplayObject();
+    ~DisplayObject() override;
+
+    // Class name as code that switches on it expects ("Shape", "Sprite", "MovieClip", ...).
+    virtual std::string className() const { return "DisplayObject"; }
+
+    // --- identity and tree
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    DisplayObjectContainer* parent() const { return parent_; }
+    // The stage when the object is on the display list, else null.
+    Stage* stage() const;
+    // The topmost ancestor (the stage's child on the display list, or the top of a tree).
+    DisplayObject* root();
+    EventDispatcher* eventParent() const override;
+    std::shared_ptr<DisplayObject> shared() { return shared_from_this(); }
+
+    // --- 2D transform
+    double x() const;
+    double y() const;
+    void setX(double v);
+    void setY(double v);
+    double scaleX() const { return scaleX_; }
+    double scaleY() const { return scaleY_; }
+    void setScaleX(double v);
+    void setScaleY(double v);
+    // Degrees in (-180, 180].
+    double rotation() const;
+    void setRotation(double degrees);
+    double alpha() const { return colorTransform_.alphaMultiplier; }
+    void setAlpha(double v);
+    bool visible() const { return visible_; }
+    void setVisible(bool v) { visible_ = v; }
+    // Width and height of the bounds in the parent's space; setting rescales.
+    double width() const;
+    double height() const;
+    virtual void setWidth(double v);
+    virtual void setHeight(double v);
+
+    // transform.matrix (identity-free 2D form; in 3D mode the x/y part of the 3D matrix).
+    Matrix matrix() const;
+    void setMatrix(const Matrix& m);
+    ColorTransform colorTransform() const { return colorTransform_; }
+    void setColorTransform(const ColorTransform& ct);
+    // This object's colour transform concatenated with its ancestors' (transform.concatenatedColorTransform).
+    ColorTransform concatenatedColorTransform() const;
+    // Local to stage (or to the top of the tree) 2D matrix, scroll rectangles included.
+    Matrix concatenatedMatrix() const;
+
+    // --- 3D
+    double z() const;
+    void setZ(double v);
+    double scaleZ() const;
+    void setScaleZ(double v);
+    double rotationX() const;
+    double rotationY() const;
+    double rotationZ() const { return rotation(); }
+    void setRotationX(double v);
+    void setRotationY(double v);
+    void setRotationZ(double v) { setRotation(v); }
+    bool is3D() const { return matrix3D_.has_value(); }
+    // transform.matrix3D: a copy, or none for a 2D object. Setting none returns to 2D.
+    std::optional<Matrix3D> matrix3D() const { return matrix3D_; }
+    void setMatrix3D(const std::optional<Matrix3D>& m);
+    // transform.perspectiveProjection of this object (applies to its 3D descendants).
+    const std::optional<PerspectiveProjection>& perspectiveProjection() const { return projection_; }
+    void setPerspectiveProjection(const std::optional<PerspectiveProjection>& p) { projection_ = p; }
+
+    // --- look
+    FilterList filters() const { return cloneFilters(filters_); }
+    void setFilters(const FilterList& f) { filters_ = cloneFilters(f); }
+    const FilterList& filtersRef() const { return filters_; }
+    BlendMode blendMode() const { return blendMode_; }
+    void setBlendMode(BlendMode m) { blendMode_ = m; }
+    void setBlendMode(const std::string& name) { blendMode_ = blendModeFromName(name); }
+    const std::shared_ptr<DisplayObject>& mask() const { return mask_; }
+    // The mask is drawn only as a mask; passing null removes it.
+    void setMask(std::shared_ptr<DisplayObject> m);
+    bool isMask() const { return maskOf_ != nullptr; }
+    const std::optional<Rectangle>& scrollRect() const { return scrollRect_; }
+    void setScrollRect(const std::optional<Rectangle>& r) { scrollRect_ = r; }
+    bool cacheAsBitmap() const { return cacheAsBitmap_; }
+    void setCacheAsBitmap(bool v) { cacheAsBitmap_ = v; }
+    std::optional<uint32_t> opaqueBackground() const { return opaqueBackground_; }
+    void setOpaqueBackground(std::optional<uint32_t> c) { opaqueBackground_ = c; }
+
+    // --- input (InteractiveObject on the platform; Shape and Bitmap are not interactive)
+    virtual bool isInteractive() const { return false; }
+    bool mouseEnabled() const { return mouseEnabled_; }
+    void setMouseEnabled(bool v) { mouseEnabled_ = v; }
+
+    // --- geometry
+    // Bounds of this object and its descendants in targetSpace's coordinates (this object's
+    // own when null). getRect is the same without stroke widths; strokes are included in both.
+    Rectangle getBounds(const DisplayObject* targetSpace) const;
+    Rectangle getRect(const DisplayObject* targetSpace) const { return getBounds(targetSpace); }
+    Point localToGlobal(const Point& p) const;
+    Point globalToLocal(const Point& p) const;
+    // The stage point against this object: its bounds (shapeFlag false) or its drawn
+    // content (true). Invisible parts do not count for shapeFlag.
+    bool hitTestPoint(double stageX, double stageY, bool shapeFlag = false) const;
+    bool hitTestObject(const DisplayObject& other) const;
+    // The matrix from this object's space to `ancestor`'s (null: to the top).
+    Matrix matrixTo(const DisplayObject* ancestor) const;
+    // Parent-space matrix of the content: scroll offset, then the object's own matrix.
+    Matrix localToParentMatrix() const;
+    // Projects a 3D transform that lands in `space`'s coordinates onto a 2D matrix there,
+    // with the nearest perspective projection of `space` or its ancestors (else the stage's
+    // default: 55 degrees over the stage width, centred on the stage).
+    static Matrix flatten3D(const Matrix3D& m, const DisplayObject* space);
+
+    // --- dynamic properties (the property bag of dynamic classes)
+    Value getProperty(const std::string& name) const;
+    void setProperty(const std::string& name, Value v);
+    bool hasProperty(const std::string& name) const { return props_.count(name) != 0; }
+    bool deleteProperty(const std::string& name) { return props_.erase(name) != 0; }
+    const std::map<std::string, Value>& properties() const { return props_; }
+
+    // --- Tweenable: x, y, z, scaleX, scaleY, scaleZ, rotation, rotationX/Y/Z, alpha, width, height
+    bool getTweenProperty(const std::string& name, double& out) const override;
+    bool setTweenProperty(const std::string& name, double value) override;
+
+    // --- for the renderer and subclasses
+    // Bounds of the object's own content (not its children) in its own space.
+    virtual Rectangle contentBounds() const { return {}; }
+    // Paints the own content in the context's current space (this object's local space).
+    virtual void renderContent(cairo_t*, const ColorTransform&, const RenderOptions&) const {}
+    // True when the local point lies on the own content.
+    virtual bool hitTestContent(double, double) const { return false; }
+    // Whether the timeline that placed this object may still move it (see MovieClip).
+    bool timelineOwnsTransform() const { return !scriptMovedTransform_; }
+    // Sets the transform from a timeline without taking it over from the timeline.
+    void applyTimelineTransform(const Matrix& m, const ColorTransform& ct);
+
+protected:
+    friend class DisplayObjectContainer;
+    // Called with the new parent (or null) after the parent pointer changed.
+    virtual void onParentChanged() {}
+    // Dispatches ADDED_TO_STAGE or REMOVED_FROM_STAGE to this object and its subtree,
+    // parents before children.
+    virtual void notifyStage(bool added);
+    // Union of own content and children bounds in the space that `toSpace` maps to.
+    virtual Rectangle boundsIn(const Matrix& toSpace) const;
+    void touchTransform() { scriptMovedTransform_ = true; }
+
+private:
+    void rebuildMatrix();
+    void decompose3D(Vector3D& t, Vector3D& r, Vector3D& s) const;
+    void set3DComponent(int which, double v);
+
+    std::string name_;
+    DisplayObjectContainer* parent_ = nullptr;
+    DisplayObject* maskOf_ = nullptr;
+
+    Matrix matrix_;
+    double scaleX_ = 1, scaleY_ = 1;
+    double skewX_ = 0, skewY_ = 0;  // radians; rotation is skewY
+    std::optional<Matrix3D> matrix3D_;
+    std::optional<PerspectiveProjection> projection_;
+    ColorTransform colorTransform_;
+    bool visible_ = true;
+
+    FilterList filters_;
+    BlendMode blendMode_ = BlendMode::Normal;
+    std::shared_ptr<DisplayObject> mask_;
+    std::optional<Rectangle> scrollRect_;
+    bool cacheAsBitmap_ = false;
+    std::optional<uint32_t> opaqueBackground_;
+    bool mouseEnabled_ = true;
+    bool scriptMovedTransform_ = false;
+    std::map<std::string, Value> props_;
+};
+
+using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
+
+}  // namespace rt

@@ -1,0 +1,11 @@
+#include "runtime/display/Sprite.h"
+
+#include "runtime/render/GraphicsPainter.h"
+
+namespace rt {
+
+void Sprite::renderContent(cairo_t* cr, const ColorTransform& ct, const RenderOptions& opt) const {
+    GraphicsPainter::paint(cr, graphics_, ct, opt);
+}
+
+}  // namespace rt

@@ -1,0 +1,32 @@
+#include "runtime/display/Stage.h"
+
+#include "runtime/host/Host.h"
+#include "runtime/input/InputRouter.h"
+
+namespace rt {
+
+Stage::Stage(double width, double height)
+    : width_(width), height_(height), fullWidth_(width), fullHeight_(height),
+      input_(std::make_unique<InputRouter>(*this)) {}
+
+Stage::~Stage() = default;
+
+void Stage::setStageSize(double width, double height) {
+    if (!(width > 0) || !(height > 0)) return;
+    width_ = width;
+    height_ = height;
+    dispatchEvent(Event(Event::RESIZE));
+}
+
+double Stage::frameRate() const {
+    if (Host* h = Host::current()) return h->frameRate();
+    return frameRate_;
+}
+
+void Stage::setFrameRate(double fps) {
+    if (!(fps > 0)) return;
+    frameRate_ = fps;
+    if (Host* h = Host::current()) h->setFrameRate(fps);
+}
+
+}  // namespace rt

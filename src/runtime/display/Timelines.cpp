@@ -1,0 +1,55 @@
+#include "runtime/display/Timelines.h"
+
+#include <algorithm>
+
+#include "runtime/display/MovieClip.h"
+#include "runtime/platform/Trace.h"
+
+namespace rt {
+
+Timelines& Timelines::instance() {
+    static Timelines t;
+    return t;
+}
+
+Timelines::Timelines() : binding_(FramePhase::Timelines, [this] { advanceAll(); }) {}
+
+void Timelines::add(MovieClip* clip) {
+    clips_.push_back(clip);
+    bind();
+}
+
+void Timelines::remove(MovieClip* clip) {
+    // Entries are cleared, not erased, so that a running pass keeps its positions.
+    std::replace(clips_.begin(), clips_.end(), clip, static_cast<MovieClip*>(nullptr));
+}
+
+size_t Timelines::size() const { return std::count_if(clips_.begin(), clips_.end(), [](auto* c) { return c; }); }
+
+void Timelines::advanceAll() {
+    clips_.erase(std::remove(clips_.begin(), clips_.end(), nullptr), clips_.end());
+    size_t n = clips_.size();
+    for (size_t i = 0; i < n && i < clips_.size(); ++i) {
+        MovieClip* c = clips_[i];
+        if (!c) continue;
+        // Hold the clip while its scripts run: a script may drop the last other reference.
+        auto keep = c->weak_from_this().lock();
+        c->advanceTimeline();
+    }
+    // Clips created during the pass (placed children of frames just entered) run their
+    // first frame's script in the same phase.
+    for (int round = 0; round < 8; ++round) {
+        bool any = false;
+        for (size_t i = 0; i < clips_.size(); ++i) {
+            MovieClip* c = clips_[i];
+            if (!c || !c->hasPendingScript()) continue;
+            auto keep = c->weak_from_this().lock();
+            c->runPendingScripts();
+            any = true;
+        }
+        if (!any) break;
+    }
+    clips_.erase(std::remove(clips_.begin(), clips_.end(), nullptr), clips_.end());
+}
+
+}  // namespace rt

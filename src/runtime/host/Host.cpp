@@ -1,0 +1,133 @@
+#include "runtime/host/Host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+
+#include "runtime/events/BroadcastRegistry.h"
+#include "runtime/tween/TweenEngine.h"
+#include "runtime/value/Numbers.h"
+
+namespace rt {
+
+namespace {
+Host* currentHost = nullptr;
+}
+
+Host::Host() : previous_(currentHost), tweens_(std::make_unique<TweenEngine>()) {
+    auto gen = std::make_shared<std::mt19937_64>(std::random_device{}());
+    random_ = [gen] { return std::generate_canonical<double, 53>(*gen); };
+    currentHost = this;
+}
+
+Host::~Host() {
+    // Tweens and timers may refer to objects that outlive the host; drop them first.
+    tweens_.reset();
+    if (currentHost == this) currentHost = previous_;
+}
+
+Host* Host::current() { return currentHost; }
+
+void Host::setFrameRate(double fps) {
+    if (!(fps > 0) || !std::isfinite(fps)) return;
+    frameRate_ = std::clamp(fps, 0.01, 1000.0);
+}
+
+int Host::getTimer() const { return toInt(std::floor(now_)); }
+
+double Host::wallClockMs() const {
+    using namespace std::chrono;
+    return static_cast<double>(
+        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+double Host::random() {
+    double r = random_();
+    // A replaced source must still stay inside [0, 1).
+    if (!(r >= 0) || r >= 1) r = 0;
+    return r;
+}
+
+void Host::setRandomSource(std::function<double()> source) {
+    if (source) random_ = std::move(source);
+}
+
+HookId Host::addHook(FramePhase phase, std::function<void()> fn, Owner owner) {
+    if (!fn) return 0;
+    auto h = std::make_shared<Hook>(Hook{nextHook_++, phase, std::move(fn), std::move(owner)});
+    hooks_.push_back(h);
+    return h->id;
+}
+
+bool Host::removeHook(HookId id) {
+    auto it = std::find_if(hooks_.begin(), hooks_.end(), [id](const auto& h) { return h->id == id; });
+    if (it == hooks_.end()) return false;
+    (*it)->removed = true;
+    hooks_.erase(it);
+    return true;
+}
+
+void Host::runHooks(FramePhase phase) {
+    std::vector<std::shared_ptr<Hook>> snapshot;
+    for (const auto& h : hooks_) {
+        if (h->phase == phase) snapshot.push_back(h);
+    }
+    for (const auto& h : snapshot) {
+        if (h->removed) continue;
+        if (!h->owner.alive()) {
+            removeHook(h->id);
+            continue;
+        }
+        h->fn();
+    }
+}
+
+void Host::post(std::function<void()> fn, Owner owner) {
+    if (fn) posted_.push_back({std::move(fn), std::move(owner)});
+}
+
+TaskId Host::callLater(double ms, Owner owner, std::function<void()> fn) {
+    if (std::isnan(ms) || ms < 0) ms = 0;
+    return scheduler_.schedule(now_ + ms, std::move(owner), std::move(fn));
+}
+
+bool Host::cancelCall(TaskId id) { return scheduler_.cancel(id); }
+
+void Host::setNow(double ms) {
+    if (ms > now_) now_ = ms;
+}
+
+void Host::setActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    BroadcastRegistry::instance().broadcast(active ? Event::ACTIVATE : Event::DEACTIVATE);
+}
+
+void Host::runFrame() {
+    setNow(advanceClock());
+    ++frames_;
+    runHooks(FramePhase::Network);
+    std::vector<Posted> posted;
+    posted.swap(posted_);
+    for (auto& p : posted) {
+        if (p.owner.alive()) p.fn();
+    }
+    pollInput();
+    runHooks(FramePhase::Input);
+    scheduler_.runDue(now_);
+    tweens_->update(now_);
+    BroadcastRegistry::instance().dispatchFrame();
+    runHooks(FramePhase::Timelines);
+    runHooks(FramePhase::Render);
+}
+
+int getTimer() { return currentHost ? currentHost->getTimer() : 0; }
+
+TaskId callLater(double ms, Owner owner, std::function<void()> fn) {
+    return currentHost ? currentHost->callLater(ms, std::move(owner), std::move(fn)) : 0;
+}
+
+bool cancelCall(TaskId id) { return currentHost && currentHost->cancelCall(id); }
+
+}  // namespace rt

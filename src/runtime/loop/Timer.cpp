@@ -1,0 +1,71 @@
+#include "runtime/loop/Timer.h"
+
+#include <cmath>
+
+#include "runtime/host/Host.h"
+#include "runtime/platform/Trace.h"
+
+namespace rt {
+
+namespace {
+double cleanDelay(double ms) { return std::isfinite(ms) && ms > 0 ? ms : 0; }
+}  // namespace
+
+Timer::Timer(double delayMs, int repeatCount)
+    : delay_(cleanDelay(delayMs)), repeatCount_(repeatCount < 0 ? 0 : repeatCount) {}
+
+Timer::~Timer() { stop(); }
+
+void Timer::setDelay(double ms) {
+    delay_ = cleanDelay(ms);
+    if (running()) {
+        stop();
+        start();
+    }
+}
+
+void Timer::setRepeatCount(int n) {
+    repeatCount_ = n < 0 ? 0 : n;
+    if (running() && repeatCount_ > 0 && currentCount_ >= repeatCount_) stop();
+}
+
+void Timer::start() {
+    if (running()) return;
+    Host* host = Host::current();
+    if (!host) {
+        trace("Timer.start: no host is running");
+        return;
+    }
+    schedule(host->now() + delay_);
+}
+
+void Timer::stop() {
+    if (task_ == 0) return;
+    if (Host* host = Host::current()) host->scheduler().cancel(task_);
+    task_ = 0;
+}
+
+void Timer::reset() {
+    stop();
+    currentCount_ = 0;
+}
+
+void Timer::schedule(double dueMs) {
+    Host* host = Host::current();
+    if (!host) return;
+    task_ = host->scheduler().schedule(dueMs, Owner(this), [this, dueMs] { fire(dueMs); });
+}
+
+void Timer::fire(double dueMs) {
+    task_ = 0;
+    ++currentCount_;
+    auto alive = lifetimeToken();
+    // Scheduled before the listeners run, so that stop() or reset() from them holds.
+    bool last = repeatCount_ > 0 && currentCount_ >= repeatCount_;
+    if (!last) schedule(dueMs + delay_);
+    dispatchEvent(Event(Event::TIMER));
+    if (alive.expired() || !last) return;
+    dispatchEvent(Event(Event::TIMER_COMPLETE));
+}
+
+}  // namespace rt

@@ -1,0 +1,385 @@
+#include "runtime/net/WebSocket.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <stdexcept>
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include "runtime/net/NetLoop.h"
+
+namespace rt {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using Stream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+
+namespace {
+
+struct ParsedUrl {
+    std::string host;
+    std::string port;
+    std::string target;
+};
+
+ParsedUrl parseWssUrl(const std::string& url) {
+    const std::string scheme = "wss://";
+    if (url.size() <= scheme.size() || url.compare(0, scheme.size(), scheme) != 0) {
+        throw std::invalid_argument("WebSocket: only wss:// addresses are allowed: " + url);
+    }
+    std::string rest = url.substr(scheme.size());
+    auto slash = rest.find_first_of("/?");
+    std::string authority = rest.substr(0, slash);
+    ParsedUrl out;
+    out.target = slash == std::string::npos ? "/" : rest.substr(slash);
+    if (out.target[0] == '?') out.target = "/" + out.target;
+    if (authority.find('@') != std::string::npos) {
+        throw std::invalid_argument("WebSocket: credentials in the address are not supported");
+    }
+    out.port = "443";
+    if (!authority.empty() && authority[0] == '[') {
+        auto close = authority.find(']');
+        if (close == std::string::npos) throw std::invalid_argument("WebSocket: bad address " + url);
+        out.host = authority.substr(1, close - 1);
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':') throw std::invalid_argument("WebSocket: bad address " + url);
+            out.port = authority.substr(close + 2);
+        }
+    } else {
+        auto colon = authority.rfind(':');
+        out.host = authority.substr(0, colon);
+        if (colon != std::string::npos) out.port = authority.substr(colon + 1);
+    }
+    if (out.host.empty() || out.port.empty() ||
+        out.port.find_first_not_of("0123456789") != std::string::npos || out.port.size() > 5) {
+        throw std::invalid_argument("WebSocket: bad address " + url);
+    }
+    return out;
+}
+
+bool isIpLiteral(const std::string& host) {
+    boost::system::error_code ec;
+    asio::ip::make_address(host, ec);
+    return !ec;
+}
+
+}  // namespace
+
+struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
+    enum class OpKind { Text, Ping, Close };
+    struct Op {
+        OpKind kind;
+        std::string payload;
+        int code = 0;
+    };
+
+    asio::io_context& ioc;
+    WebSocket* owner;
+    ssl::context sslContext{ssl::context::tls_client};
+    std::optional<Stream> ws;
+    beast::flat_buffer buffer;
+    std::deque<Op> queue;
+    bool writing = false;
+    bool used = false;
+    bool finished = false;
+    bool closeQueued = false;
+    bool aborting = false;
+    int sentCloseCode = 0;
+    ReadyState state = CLOSED;
+    int closeCode = 0;
+    ParsedUrl url;
+    Options options;
+
+    Impl(asio::io_context& c, WebSocket* o) : ioc(c), owner(o) {}
+
+    // Handlers run from a copy: a handler may destroy the socket that calls it.
+    template <class F, class... A>
+    static void call(const F& handler, A&&... args) {
+        F copy = handler;
+        copy(std::forward<A>(args)...);
+    }
+
+    void log(const std::string& text) {
+        if (owner && owner->onLog) call(owner->onLog, text);
+    }
+    void logError(const std::string& text) {
+        if (owner && owner->onLogError) call(owner->onLogError, text);
+    }
+
+    void start() {
+        if (finished) return;
+        sslContext.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                               ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+        sslContext.set_verify_mode(ssl::verify_peer);
+        boost::system::error_code ec;
+        if (options.caFile.empty()) {
+            sslContext.set_default_verify_paths(ec);
+        } else {
+            sslContext.load_verify_file(options.caFile, ec);
+        }
+        if (ec) return fail("trusted certificates " + options.caFile, ec);
+
+        ws.emplace(ioc, sslContext);
+        auto& tls = ws->next_layer();
+        tls.set_verify_mode(ssl::verify_peer);
+        tls.set_verify_callback(ssl::host_name_verification(url.host));
+        if (!isIpLiteral(url.host)) SSL_set_tlsext_host_name(tls.native_handle(), url.host.c_str());
+
+        // Name resolution is done here, on the main thread: Asio's asynchronous resolver
+        // would start a thread of its own, and the runtime has only one.
+        tcp::resolver resolver(ioc);
+        auto results = resolver.resolve(url.host, url.port, ec);
+        if (ec) return fail("resolve " + url.host, ec);
+        log("connecting to " + url.host + ":" + url.port);
+        auto& lowest = beast::get_lowest_layer(*ws);
+        lowest.expires_after(std::chrono::milliseconds(options.handshakeTimeoutMs));
+        lowest.async_connect(results, [self = shared_from_this()](const boost::system::error_code& e,
+                                                                   const tcp::endpoint&) {
+            self->onConnect(e);
+        });
+    }
+
+    void onConnect(const boost::system::error_code& ec) {
+        if (finished) return;
+        if (ec) return fail("connect", ec);
+        beast::get_lowest_layer(*ws).expires_after(std::chrono::milliseconds(options.handshakeTimeoutMs));
+        ws->next_layer().async_handshake(ssl::stream_base::client,
+                                         [self = shared_from_this()](const boost::system::error_code& e) {
+                                             self->onTlsHandshake(e);
+                                         });
+    }
+
+    void onTlsHandshake(const boost::system::error_code& ec) {
+        if (finished) return;
+        if (ec) {
+            long verify = SSL_get_verify_result(ws->next_layer().native_handle());
+            std::string what = "TLS handshake";
+            if (verify != X509_V_OK) what += std::string(" (") + X509_verify_cert_error_string(verify) + ")";
+            return fail(what, ec);
+        }
+        beast::get_lowest_layer(*ws).expires_never();
+        websocket::stream_base::timeout timeouts{std::chrono::milliseconds(options.handshakeTimeoutMs),
+                                                 websocket::stream_base::none(), false};
+        ws->set_option(timeouts);
+        auto origin = options.origin;
+        std::string protocols;
+        for (const auto& p : options.protocols) protocols += (protocols.empty() ? "" : ", ") + p;
+        ws->set_option(websocket::stream_base::decorator([origin, protocols](websocket::request_type& req) {
+            req.set(http::field::user_agent, "brobs");
+            if (!origin.empty()) req.set(http::field::origin, origin);
+            if (!protocols.empty()) req.set(http::field::sec_websocket_protocol, protocols);
+        }));
+        ws->control_callback([weak = weak_from_this()](websocket::frame_type kind, beast::string_view) {
+            auto self = weak.lock();
+            if (self && kind == websocket::frame_type::pong && !self->finished && self->owner &&
+                self->owner->onPong) {
+                call(self->owner->onPong);
+            }
+        });
+        std::string hostHeader = url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host;
+        if (url.port != "443") hostHeader += ":" + url.port;
+        ws->async_handshake(hostHeader, url.target,
+                            [self = shared_from_this()](const boost::system::error_code& e) {
+                                self->onWsHandshake(e);
+                            });
+    }
+
+    void onWsHandshake(const boost::system::error_code& ec) {
+        if (finished) return;
+        if (ec) return fail("WebSocket handshake", ec);
+        state = OPEN;
+        log("open");
+        read();
+        if (owner && owner->onOpen) call(owner->onOpen);
+    }
+
+    void read() {
+        if (finished) return;
+        ws->async_read(buffer, [self = shared_from_this()](const boost::system::error_code& ec, std::size_t) {
+            self->onRead(ec);
+        });
+    }
+
+    void onRead(const boost::system::error_code& ec) {
+        if (finished) return;
+        if (ec == websocket::error::closed || (closeQueued && !aborting && ec == asio::error::operation_aborted)) {
+            return finishClosed();
+        }
+        if (ec) return fail("read", ec);
+        std::string text = beast::buffers_to_string(buffer.data());
+        buffer.consume(buffer.size());
+        // The handler may close or drop the socket; the next read then finds it finished.
+        if (owner && owner->onMessage) call(owner->onMessage, text);
+        read();
+    }
+
+    void enqueue(Op op) {
+        queue.push_back(std::move(op));
+        if (!writing) writeNext();
+    }
+
+    void writeNext() {
+        if (finished || queue.empty()) {
+            writing = false;
+            return;
+        }
+        writing = true;
+        Op op = std::move(queue.front());
+        queue.pop_front();
+        auto self = shared_from_this();
+        switch (op.kind) {
+            case OpKind::Text: {
+                auto text = std::make_shared<std::string>(std::move(op.payload));
+                ws->text(true);
+                ws->async_write(asio::buffer(*text), [self, text](const boost::system::error_code& ec,
+                                                                  std::size_t) { self->onWrite(ec); });
+                break;
+            }
+            case OpKind::Ping:
+                ws->async_ping(websocket::ping_data(op.payload.substr(0, 125).c_str()),
+                               [self](const boost::system::error_code& ec) { self->onWrite(ec); });
+                break;
+            case OpKind::Close:
+                state = CLOSING;
+                sentCloseCode = op.code;
+                ws->async_close(websocket::close_reason(static_cast<websocket::close_code>(op.code),
+                                                        op.payload.substr(0, 123)),
+                                [self](const boost::system::error_code& ec) {
+                                    // The closing handshake is over once the close completes.
+                                    if (!ec) return self->finishClosed();
+                                    self->onWrite(ec);
+                                });
+                break;
+        }
+    }
+
+    void onWrite(const boost::system::error_code& ec) {
+        if (finished) return;
+        if (ec) return fail("write", ec);
+        writeNext();
+    }
+
+    void fail(const std::string& what, const boost::system::error_code& ec) {
+        if (finished) return;
+        if (aborting) return finish(CLOSE_ABNORMAL);
+        std::string text = what + ": " + ec.message();
+        logError(text);
+        if (owner && owner->onError) call(owner->onError, text);
+        finish(CLOSE_ABNORMAL);
+    }
+
+    // A completed closing handshake: the code that the peer sent back, else ours, else
+    // "no status".
+    void finishClosed() {
+        int code = ws->reason().code;
+        if (code == 0) code = sentCloseCode;
+        finish(code == 0 ? CLOSE_NO_STATUS : code);
+    }
+
+    // Ends the connection and reports its close, once.
+    void finish(int code) {
+        if (finished) return;
+        finished = true;
+        state = CLOSED;
+        closeCode = code;
+        queue.clear();
+        dropTransport();
+        log("closed " + std::to_string(code));
+        if (owner && owner->onClose) call(owner->onClose, code);
+    }
+
+    void dropTransport() {
+        if (!ws) return;
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(*ws).socket().close(ignored);
+    }
+
+    // Reported from the loop, like every other event.
+    void finishLater(int code) {
+        asio::post(ioc, [self = shared_from_this(), code] { self->finish(code); });
+    }
+};
+
+WebSocket::WebSocket(NetLoop& loop)
+    : vImpl(std::make_shared<Impl>(*static_cast<asio::io_context*>(loop.nativeContext()), this)) {}
+
+WebSocket::WebSocket() : WebSocket(NetLoop::shared()) {}
+
+WebSocket::~WebSocket() {
+    vImpl->owner = nullptr;
+    if (!vImpl->finished) {
+        vImpl->finished = true;
+        vImpl->state = CLOSED;
+        vImpl->dropTransport();
+    }
+}
+
+void WebSocket::connect(const std::string& url, const Options& options) {
+    if (vImpl->used) throw std::logic_error("WebSocket: a socket opens one connection only");
+    ParsedUrl parsed = parseWssUrl(url);
+    vImpl->used = true;
+    vImpl->url = parsed;
+    vImpl->options = options;
+    vImpl->state = CONNECTING;
+    asio::post(vImpl->ioc, [self = vImpl] { self->start(); });
+}
+
+void WebSocket::connect(const std::string& url) { connect(url, Options()); }
+
+bool WebSocket::send(const std::string& text) {
+    if (vImpl->state != OPEN || vImpl->closeQueued) return false;
+    vImpl->enqueue({Impl::OpKind::Text, text, 0});
+    return true;
+}
+
+bool WebSocket::ping(const std::string& payload) {
+    if (vImpl->state != OPEN || vImpl->closeQueued) return false;
+    vImpl->enqueue({Impl::OpKind::Ping, payload, 0});
+    return true;
+}
+
+bool WebSocket::isSendableCloseCode(int code) {
+    return code == 1000 || (code >= 1001 && code <= 1003) || (code >= 1007 && code <= 1011) ||
+           (code >= 3000 && code <= 4999);
+}
+
+void WebSocket::close(int code, const std::string& reason) {
+    if (!isSendableCloseCode(code)) {
+        throw std::invalid_argument("WebSocket: a client may not send the close code " + std::to_string(code));
+    }
+    if (vImpl->finished || vImpl->closeQueued) return;
+    if (vImpl->state == CONNECTING) return abort();
+    if (vImpl->state != OPEN) return;
+    vImpl->closeQueued = true;
+    vImpl->enqueue({Impl::OpKind::Close, reason, code});
+}
+
+void WebSocket::abort() {
+    if (vImpl->finished || !vImpl->used) return;
+    vImpl->state = CLOSING;
+    vImpl->closeQueued = true;
+    vImpl->aborting = true;
+    vImpl->queue.clear();
+    vImpl->dropTransport();
+    vImpl->finishLater(CLOSE_ABNORMAL);
+}
+
+WebSocket::ReadyState WebSocket::readyState() const { return vImpl->state; }
+
+int WebSocket::closeCode() const { return vImpl->closeCode; }
+
+}  // namespace rt

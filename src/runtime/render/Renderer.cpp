@@ -1,0 +1,273 @@
+#include "runtime/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/display/Stage.h"
+#include "runtime/render/FilterPainter.h"
+
+namespace rt {
+
+namespace {
+
+// Largest offscreen layer side; larger layers are cut to the visible area anyway.
+constexpr int kMaxLayer = 4096;
+
+struct Pass {
+    RenderOptions opt;
+    Matrix globalToDevice;  // top-of-tree coordinates to device pixels (for masks)
+};
+
+// The 3D part of the tree being walked: the accumulated 3D transform since the nearest 2D
+// ancestor (`owner`), whose device matrix is `base`.
+struct Space3D {
+    std::optional<Matrix3D> acc;
+    Matrix base;
+    const DisplayObject* owner = nullptr;
+};
+
+Matrix3D embed(const Matrix& m) {
+    std::array<double, 16> r{};
+    r[0] = m.a; r[1] = m.b; r[4] = m.c; r[5] = m.d; r[10] = 1; r[12] = m.tx; r[13] = m.ty; r[15] = 1;
+    return Matrix3D(r);
+}
+
+void setMatrix(cairo_t* cr, const Matrix& m) {
+    cairo_matrix_t cm;
+    cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    cairo_set_matrix(cr, &cm);
+}
+
+bool singular(const Matrix& m) { return m.a * m.d - m.b * m.c == 0 || !std::isfinite(m.a * m.d - m.b * m.c); }
+
+void renderTree(cairo_t* cr, const DisplayObject& o, const Matrix& M, const ColorTransform& ct, const Space3D& s3,
+                const Pass& pass, bool isRoot);
+
+void renderBody(cairo_t* cr, const DisplayObject& o, const Matrix& M, const ColorTransform& ct, const Space3D& s3,
+                const Pass& pass, bool isRoot) {
+    cairo_save(cr);
+    bool drawable = !singular(M);
+    if (drawable) {
+        setMatrix(cr, M);
+        if (const auto& sr = o.scrollRect(); sr && !isRoot) {
+            cairo_rectangle(cr, sr->x, sr->y, sr->width, sr->height);
+            cairo_clip(cr);
+        }
+        if (auto bg = o.opaqueBackground()) {
+            Rectangle b = o.getBounds(&o);
+            uint32_t c = ct.apply(0xFF000000u | *bg);
+            cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+                                  (c >> 24) / 255.0);
+            cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+            cairo_fill(cr);
+        }
+        o.renderContent(cr, ct, pass.opt);
+    }
+    if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
+        // A copy: drawing runs no script, but a child list must not move under the loop.
+        auto kids = c->children();
+        for (auto& k : kids) {
+            Matrix childM;
+            Space3D childS;
+            if (!k->is3D() && !s3.acc) {
+                childM = k->localToParentMatrix().then(M);
+            } else {
+                Matrix3D local = k->is3D() ? *k->matrix3D() : embed(k->localToParentMatrix());
+                if (k->is3D() && k->scrollRect()) local.prependTranslation(-k->scrollRect()->x, -k->scrollRect()->y, 0);
+                const DisplayObject* owner = s3.acc ? s3.owner : &o;
+                Matrix base = s3.acc ? s3.base : M;
+                if (s3.acc) local.append(*s3.acc);
+                childM = DisplayObject::flatten3D(local, owner).then(base);
+                childS = {local, base, owner};
+            }
+            ColorTransform cc = ct;
+            cc.concat(k->colorTransform());
+            renderTree(cr, *k, childM, cc, childS, pass, false);
+        }
+    }
+    cairo_restore(cr);
+}
+
+void renderOffscreen(cairo_t* cr, const DisplayObject& o, const Matrix& M, const ColorTransform& ct,
+                     const Space3D& s3, const Pass& pass, bool isRoot, bool filtered) {
+    int pad = filtered ? FilterPainter::padding(o.filtersRef()) : 1;
+    double cx1, cy1, cx2, cy2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+    cairo_restore(cr);
+    Rectangle clip(cx1 - pad, cy1 - pad, cx2 - cx1 + 2 * pad, cy2 - cy1 + 2 * pad);
+    Rectangle obj = isRoot ? clip : o.getBounds(&o);
+    if (!isRoot) {
+        obj = M.transformRect(obj);
+        obj.inflate(pad, pad);
+    }
+    Rectangle region = obj.intersection(clip);
+    if (region.isEmpty()) return;
+    int rx = int(std::floor(region.x)), ry = int(std::floor(region.y));
+    int w = std::min(kMaxLayer, int(std::ceil(region.right())) - rx);
+    int h = std::min(kMaxLayer, int(std::ceil(region.bottom())) - ry);
+    if (w <= 0 || h <= 0) return;
+
+    Matrix shift(1, 0, 0, 1, -rx, -ry);
+    Pass inner = pass;
+    inner.globalToDevice = pass.globalToDevice.then(shift);
+    Space3D s3s = s3;
+    s3s.base = s3.base.then(shift);
+
+    cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* lc = cairo_create(layer);
+    cairo_set_antialias(lc, pass.opt.antialias());
+    renderBody(lc, o, M.then(shift), ct, s3s, inner, isRoot);
+    cairo_destroy(lc);
+    if (filtered) FilterPainter::apply(layer, o.filtersRef());
+
+    cairo_surface_t* maskLayer = nullptr;
+    if (const auto& m = o.mask()) {
+        maskLayer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* mc = cairo_create(maskLayer);
+        Matrix mm = m->matrixTo(nullptr).then(inner.globalToDevice);
+        renderTree(mc, *m, mm, m->colorTransform(), {}, inner, true);
+        cairo_destroy(mc);
+    }
+
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    Renderer::setBlend(cr, o.blendMode());
+    cairo_set_source_surface(cr, layer, rx, ry);
+    if (maskLayer) cairo_mask_surface(cr, maskLayer, rx, ry);
+    else cairo_paint(cr);
+    cairo_restore(cr);
+    if (maskLayer) cairo_surface_destroy(maskLayer);
+    cairo_surface_destroy(layer);
+}
+
+void renderTree(cairo_t* cr, const DisplayObject& o, const Matrix& M, const ColorTransform& ct, const Space3D& s3,
+                const Pass& pass, bool isRoot) {
+    if (!isRoot && (!o.visible() || o.isMask())) return;
+    if (ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0) return;
+    bool filtered = FilterPainter::drawsAny(o.filtersRef());
+    BlendMode bm = o.blendMode();
+    bool blended = bm != BlendMode::Normal && bm != BlendMode::Layer;
+    if (filtered || blended || o.mask()) {
+        renderOffscreen(cr, o, M, ct, s3, pass, isRoot, filtered);
+        return;
+    }
+    renderBody(cr, o, M, ct, s3, pass, isRoot);
+}
+
+}  // namespace
+
+void Renderer::renderStage(cairo_surface_t* target, const Stage& stage, const Matrix& view) {
+    cairo_t* cr = cairo_create(target);
+    RenderOptions opt;
+    opt.quality = stage.quality();
+    cairo_set_antialias(cr, opt.antialias());
+    uint32_t c = stage.color();
+    cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    Pass pass{opt, view};
+    renderTree(cr, stage, view, stage.colorTransform(), {}, pass, true);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+}
+
+std::shared_ptr<BitmapData> Renderer::stageToBitmap(const Stage& stage) {
+    auto bmp = std::make_shared<BitmapData>(int(std::ceil(stage.stageWidth())), int(std::ceil(stage.stageHeight())),
+                                            false, 0xFF000000u | stage.color());
+    renderStage(bmp->surface(), stage);
+    bmp->markDirty();
+    return bmp;
+}
+
+void Renderer::drawInto(cairo_surface_t* target, const DisplayObject& source, const Matrix& matrix,
+                        const ColorTransform& ct, BlendMode blend, const std::optional<Rectangle>& clipRect,
+                        const RenderOptions& opt) {
+    cairo_t* cr = cairo_create(target);
+    cairo_set_antialias(cr, opt.antialias());
+    if (clipRect) {
+        cairo_rectangle(cr, clipRect->x, clipRect->y, clipRect->width, clipRect->height);
+        cairo_clip(cr);
+    }
+    Pass pass{opt, source.matrixTo(nullptr).inverted().then(matrix)};
+    if (blend != BlendMode::Normal && blend != BlendMode::Layer) {
+        // The whole drawing is one layer combined with the bitmap's pixels.
+        cairo_push_group(cr);
+        renderTree(cr, source, matrix, ct, {}, pass, true);
+        cairo_pop_group_to_source(cr);
+        setBlend(cr, blend);
+        cairo_paint(cr);
+    } else {
+        renderTree(cr, source, matrix, ct, {}, pass, true);
+    }
+    cairo_destroy(cr);
+}
+
+void Renderer::paintBitmap(cairo_t* cr, const BitmapData& bitmap, const Matrix& m, const ColorTransform& ct,
+                           bool smoothing) {
+    if (bitmap.disposed() || singular(m)) return;
+    if (ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0) return;
+    cairo_surface_t* src = bitmap.surface();
+    bool own = false;
+    if (!ct.isAlphaOnly()) {
+        src = transformedCopy(src, ct);
+        own = true;
+    }
+    cairo_save(cr);
+    setMatrix(cr, m);
+    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, 0, 0, bitmap.width(), bitmap.height());
+    cairo_clip(cr);
+    if (!own && ct.alphaMultiplier < 1) cairo_paint_with_alpha(cr, ct.alphaMultiplier);
+    else cairo_paint(cr);
+    cairo_restore(cr);
+    if (own) cairo_surface_destroy(src);
+}
+
+void Renderer::setBlend(cairo_t* cr, BlendMode mode) {
+    cairo_operator_t op = CAIRO_OPERATOR_OVER;
+    switch (mode) {
+    case BlendMode::Normal:
+    case BlendMode::Layer: op = CAIRO_OPERATOR_OVER; break;
+    case BlendMode::Add: op = CAIRO_OPERATOR_ADD; break;
+    case BlendMode::Multiply: op = CAIRO_OPERATOR_MULTIPLY; break;
+    case BlendMode::Screen: op = CAIRO_OPERATOR_SCREEN; break;
+    case BlendMode::Lighten: op = CAIRO_OPERATOR_LIGHTEN; break;
+    case BlendMode::Darken: op = CAIRO_OPERATOR_DARKEN; break;
+    case BlendMode::Difference:
+    case BlendMode::Subtract:
+    case BlendMode::Invert: op = CAIRO_OPERATOR_DIFFERENCE; break;
+    case BlendMode::Overlay: op = CAIRO_OPERATOR_OVERLAY; break;
+    case BlendMode::HardLight: op = CAIRO_OPERATOR_HARD_LIGHT; break;
+    case BlendMode::Alpha: op = CAIRO_OPERATOR_DEST_IN; break;
+    case BlendMode::Erase: op = CAIRO_OPERATOR_DEST_OUT; break;
+    }
+    cairo_set_operator(cr, op);
+}
+
+cairo_surface_t* Renderer::transformedCopy(cairo_surface_t* src, const ColorTransform& ct) {
+    cairo_surface_flush(src);
+    int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
+    bool opaque = cairo_image_surface_get_format(src) == CAIRO_FORMAT_RGB24;
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    int ss = cairo_image_surface_get_stride(src), os = cairo_image_surface_get_stride(out);
+    const unsigned char* sd = cairo_image_surface_get_data(src);
+    unsigned char* od = cairo_image_surface_get_data(out);
+    for (int y = 0; y < h; ++y) {
+        auto* in = reinterpret_cast<const uint32_t*>(sd + size_t(y) * ss);
+        auto* o = reinterpret_cast<uint32_t*>(od + size_t(y) * os);
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = opaque ? (0xFF000000u | in[x]) : unpremultiply(in[x]);
+            o[x] = premultiply(ct.apply(p));
+        }
+    }
+    cairo_surface_mark_dirty(out);
+    return out;
+}
+
+}  // namespace rt

@@ -1,0 +1,86 @@
+#pragma once
+// The program's settings. Each setting has a compiled-in default; `settings.json` in
+// the data directory, then `BROBS_*` environment variables, then command-line flags
+// override it, in that order. A setting named "backend-host" is read from the file key
+// "backend-host", the variable BROBS_BACKEND_HOST and the flag --backend-host=VALUE
+// (or --backend-host VALUE). The data directory itself comes from the defaults, the
+// environment and the flags only, since the file lives inside it.
+//
+// Layers define their own settings with define() before load(). A secret setting's
+// value is never printed: --help shows only whether it is set.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+class Settings {
+public:
+    enum class Source { Default, File, Environment, Flag };
+
+    struct Spec {
+        std::string name;
+        std::string defaultValue;
+        std::string help;
+        bool secret = false;
+        bool boolean = false;  // a bare --name means true
+    };
+
+    // What load() decided: go on, or exit at once with the given code and output.
+    struct Outcome {
+        bool exit = false;
+        int exitCode = 0;
+        std::string output;  // for standard output (--help, --version)
+        std::string error;   // for standard error
+    };
+
+    // A set with the runtime's own settings already defined.
+    Settings();
+
+    void define(Spec spec);
+    bool defined(const std::string& name) const;
+
+    // Reads the file, the environment (a list of "NAME=value" texts, as in environ)
+    // and the arguments (argv[0] is skipped).
+    Outcome load(const std::vector<std::string>& args, const std::vector<std::string>& environment);
+    Outcome load(int argc, char** argv);
+
+    std::string get(const std::string& name) const;
+    bool getBool(const std::string& name) const;
+    // NaN when the value is not a number.
+    double getNumber(const std::string& name) const;
+    Source source(const std::string& name) const;
+    void set(const std::string& name, std::string value, Source source = Source::Flag);
+
+    // The data directory: the data-dir setting, else $XDG_DATA_HOME/brobs, else
+    // ~/.local/share/brobs (as resolved by load()).
+    std::string dataDir() const;
+    std::string helpText() const;
+    static std::string versionText();
+
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    // The settings of the running program, which the runtime reads (data and assets
+    // folders); start-up sets them after load(). A destroyed set stops being current.
+    static const Settings* current();
+    static void setCurrent(const Settings* settings);
+
+private:
+    struct Entry {
+        Spec spec;
+        std::string value;
+        Source source = Source::Default;
+    };
+    Entry* find(const std::string& name);
+    const Entry* find(const std::string& name) const;
+    static std::string envName(const std::string& name);
+    void readFile(const std::string& path);
+
+    std::vector<Entry> entries_;
+    std::map<std::string, std::string> env_;
+};
+
+}  // namespace rt

@@ -1,0 +1,104 @@
+#include "runtime/sound/Sound.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "runtime/host/Host.h"
+#include "runtime/sound/SoundChannel.h"
+#include "runtime/sound/SoundSystem.h"
+
+namespace rt {
+namespace {
+
+constexpr std::uintmax_t MAX_SOUND_BYTES = 64u << 20;
+
+struct Embedded {
+    Sound::Source source;
+    std::shared_ptr<const SoundBuffer> cached;
+};
+
+std::map<std::string, Embedded>& registry() {
+    static std::map<std::string, Embedded> r;
+    return r;
+}
+
+// Reads a sound file; throws std::runtime_error with a short reason.
+std::shared_ptr<const SoundBuffer> readSoundFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    if (ec) throw std::runtime_error("cannot be read");
+    if (size > MAX_SOUND_BYTES) throw std::runtime_error("too large");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot be read");
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return SoundBuffer::fromBytes(std::move(bytes));
+}
+
+}  // namespace
+
+void Sound::load(const std::filesystem::path& file) {
+    auto ticket = std::make_shared<int>(0);
+    pending_ = ticket;
+    Host* host = Host::current();
+    std::weak_ptr<int> weakTicket = ticket;
+    auto run = [this, weakTicket, file] {
+        auto t = weakTicket.lock();
+        if (!t || pending_ != t) return;  // cancelled or replaced
+        pending_.reset();
+        try {
+            buffer_ = readSoundFile(file);
+        } catch (const std::exception& e) {
+            dispatchEvent(ErrorEvent(Event::IO_ERROR, "Error #2032: Stream Error. URL: " + file.string() + " (" + e.what() + ")", 2032));
+            return;
+        }
+        dispatchEvent(Event(Event::COMPLETE));
+    };
+    if (host) host->post(run, Owner(this));
+}
+
+void Sound::close() { pending_.reset(); }
+
+std::shared_ptr<SoundChannel> Sound::play(double startMs, int loops, const SoundTransform& transform) {
+    if (!buffer_) return nullptr;
+    auto channel = std::make_shared<SoundChannel>();
+    if (!SoundSystem::instance().start(channel, buffer_, startMs, loops, transform)) return nullptr;
+    return channel;
+}
+
+void Sound::registerEmbedded(const std::string& className, Source source) {
+    registry()[className] = Embedded{std::move(source), nullptr};
+}
+
+int Sound::registerEmbeddedFolder(const std::filesystem::path& dir) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        auto ext = e.path().extension();
+        if (!e.is_regular_file() || (ext != ".wav" && ext != ".ogg")) continue;
+        auto path = e.path();
+        registerEmbedded(path.stem().string(), [path] { return readSoundFile(path); });
+        ++n;
+    }
+    return n;
+}
+
+bool Sound::hasEmbedded(const std::string& className) { return registry().count(className) > 0; }
+
+std::shared_ptr<Sound> Sound::createEmbedded(const std::string& className) {
+    auto it = registry().find(className);
+    if (it == registry().end()) return nullptr;
+    if (!it->second.cached) {
+        try {
+            it->second.cached = it->second.source();
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        if (!it->second.cached) return nullptr;
+    }
+    return std::make_shared<Sound>(it->second.cached);
+}
+
+void Sound::clearEmbedded() { registry().clear(); }
+
+}  // namespace rt

@@ -1,0 +1,13 @@
+#pragma once
+// Volume and pan of a sound channel. Volumes above 1 are kept as given (the game asks
+// for 1.5 and 2) and clipped at the output; pan runs from -1 (left) to 1 (right).
+namespace rt {
+
+class SoundTransform {
+public:
+    SoundTransform(double volume = 1, double pan = 0) : volume(volume), pan(pan) {}
+    double volume;
+    double pan;
+};
+
+}  // namespace rt

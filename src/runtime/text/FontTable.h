@@ -1,0 +1,24 @@
+#pragma once
+// The one table from the font names the art and the code use to installed fonts.
+//
+//   "Edit Undo BRK"  no such font is installed here: DejaVu Sans Bold stands in for it
+//   "OpenDyslexic"   OpenDyslexic (fonts-opendyslexic)
+//   "_sans"          DejaVu Sans, with Noto Sans CJK for Japanese, Korean and Chinese
+//   "_serif"         DejaVu Serif;  "_typewriter"  DejaVu Sans Mono
+// Any other name is asked for as it is, with the "_sans" fonts as fallback. Every family
+// list ends with Noto Sans CJK so that CJK text always finds glyphs.
+#include <string>
+
+namespace rt {
+
+struct FontChoice {
+    std::string family;  // a Pango family list ("A, B, C")
+    bool forceBold = false;
+};
+
+class FontTable {
+public:
+    static FontChoice lookup(const std::string& name);
+};
+
+}  // namespace rt

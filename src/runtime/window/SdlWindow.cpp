@@ -1,0 +1,179 @@
+#include "runtime/window/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace rt {
+
+SdlWindow::SdlWindow(const std::string& title, int designW, int designH) : designW_(designW), designH_(designH) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw std::runtime_error(std::string("no display: ") + SDL_GetError());
+    // A window that fits the desktop, keeping the design area's shape.
+    int w = designW, h = designH;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 100) {
+        double s = std::min(1.0, std::min(usable.w * 0.9 / designW, usable.h * 0.9 / designH));
+        w = std::max(160, static_cast<int>(designW * s));
+        h = std::max(240, static_cast<int>(designH * s));
+    }
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) {
+        SDL_DestroyWindow(window_);
+        throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());
+    }
+    SDL_StopTextInput();
+    updateBoxes();
+}
+
+SdlWindow::~SdlWindow() {
+    if (surface_) cairo_surface_destroy(surface_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlWindow::updateBoxes() {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &pixelW_, &pixelH_);
+    pixelW_ = std::max(1, pixelW_);
+    pixelH_ = std::max(1, pixelH_);
+    pointBox_ = Letterbox::fit(ww, wh, designW_, designH_);
+    pixelBox_ = Letterbox::fit(pixelW_, pixelH_, designW_, designH_);
+}
+
+void SdlWindow::windowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
+
+void SdlWindow::pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+}
+
+void SdlWindow::setActive(bool on) {
+    if (on == active_) return;
+    active_ = on;
+    if (handlers_.activation) handlers_.activation(on);
+}
+
+int SdlWindow::touchId(int64_t finger) {
+    auto it = fingers_.find(finger);
+    if (it != fingers_.end()) return it->second;
+    int id = nextTouchId_++;
+    fingers_[finger] = id;
+    return id;
+}
+
+void SdlWindow::handle(const SDL_Event& e) {
+    auto pointer = [&](int id, Phase p, double wx, double wy) {
+        if (handlers_.pointer) handlers_.pointer(id, p, pointBox_.toDesignX(wx), pointBox_.toDesignY(wy));
+    };
+    switch (e.type) {
+        case SDL_QUIT:
+            if (handlers_.quit) handlers_.quit();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    updateBoxes();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    setActive(false);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised_ = true;
+                    setActive(false);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    minimised_ = false;
+                    setActive(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (!minimised_) setActive(true);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        // Touch screens also send mouse events made from the first finger; those are
+        // left out, the fingers come as touch points of their own.
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            mouseDown_ = true;
+            pointer(1, Phase::Begin, e.button.x, e.button.y);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            pointer(1, Phase::Move, e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            mouseDown_ = false;
+            pointer(1, Phase::End, e.button.x, e.button.y);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            double wx = e.tfinger.x * ww, wy = e.tfinger.y * wh;
+            if (e.type != SDL_FINGERDOWN && !fingers_.count(e.tfinger.fingerId)) break;
+            int id = touchId(e.tfinger.fingerId);
+            Phase p = e.type == SDL_FINGERDOWN ? Phase::Begin : e.type == SDL_FINGERMOTION ? Phase::Move : Phase::End;
+            if (p == Phase::End) fingers_.erase(e.tfinger.fingerId);
+            pointer(id, p, wx, wy);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (textInput_ && handlers_.text) handlers_.text(e.text.text);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (handlers_.key) handlers_.key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
+            break;
+        default:
+            break;
+    }
+}
+
+cairo_surface_t* SdlWindow::beginFrame() {
+    updateBoxes();
+    if (!surface_ || cairo_image_surface_get_width(surface_) != pixelW_ || cairo_image_surface_get_height(surface_) != pixelH_) {
+        if (surface_) cairo_surface_destroy(surface_);
+        if (texture_) SDL_DestroyTexture(texture_);
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelW_, pixelH_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelW_, pixelH_);
+    }
+    // The bars around the design area stay black.
+    cairo_t* cr = cairo_create(surface_);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return surface_;
+}
+
+void SdlWindow::present() {
+    if (!surface_ || !texture_) return;
+    cairo_surface_flush(surface_);
+    // Cairo's ARGB32 is 32-bit native-endian ARGB, which is SDL's ARGB8888.
+    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface_), cairo_image_surface_get_stride(surface_));
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::setTextInput(bool on) {
+    if (on == textInput_) return;
+    textInput_ = on;
+    if (on) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+}  // namespace rt

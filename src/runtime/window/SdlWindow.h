@@ -1,0 +1,81 @@
+#pragma once
+// The desktop window: an SDL2 window showing a rendered picture of the design area,
+// scaled to fit and letterboxed, and the source of the window's input. Input arrives as
+// calls of the handlers, in design coordinates: the mouse is touch point 1, real touch
+// points get ids from 2 on; focus loss and minimising report inactive, their reverse
+// active; typed text and editing keys go to the text handlers.
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "runtime/window/Letterbox.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace rt {
+
+class SdlWindow {
+public:
+    enum class Phase { Begin, Move, End };
+    struct Handlers {
+        std::function<void(int id, Phase phase, double x, double y)> pointer;
+        std::function<void(bool active)> activation;
+        std::function<void(const std::string& utf8)> text;
+        std::function<void(int sdlKeycode, bool down)> key;
+        std::function<void()> quit;
+    };
+
+    // Opens the window (resizable, a size that fits the desktop); throws
+    // std::runtime_error when no window can be made.
+    SdlWindow(const std::string& title, int designW, int designH);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    void setHandlers(Handlers h) { handlers_ = std::move(h); }
+    // Handles every pending window event.
+    void pump();
+    // The drawing surface for the next picture, in drawable pixels, and the letterbox
+    // that maps design coordinates onto it.
+    cairo_surface_t* beginFrame();
+    const Letterbox& pixelBox() const { return pixelBox_; }
+    // Shows the picture drawn since beginFrame.
+    void present();
+
+    // Keyboard text input on or off (a text field that takes input has the focus).
+    void setTextInput(bool on);
+    bool active() const { return active_; }
+    // The window's size in points (the unit of mouse positions).
+    void windowSize(int& w, int& h) const;
+
+    // Handles one event (exposed for tests that feed events directly).
+    void handle(const SDL_Event& e);
+
+private:
+    void updateBoxes();
+    void setActive(bool on);
+    int touchId(int64_t finger);
+
+    int designW_, designH_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    cairo_surface_t* surface_ = nullptr;
+    int pixelW_ = 0, pixelH_ = 0;
+    Letterbox pointBox_, pixelBox_;  // window points (mouse), drawable pixels (drawing)
+    Handlers handlers_;
+    bool active_ = true;
+    bool minimised_ = false;
+    bool mouseDown_ = false;
+    bool textInput_ = false;
+    std::map<int64_t, int> fingers_;
+    int nextTouchId_ = 2;
+};
+
+}  // namespace rt

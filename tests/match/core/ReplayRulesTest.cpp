@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "TestMatch.h"
+#include "match/core/InstantReplay.h"
+#include "match/core/VRN_Rules.h"
+
+using match::InstantReplay;
+using match::VRN_Rules;
+
+namespace {
+
+const std::string S = "\xC2\xA7";
+
+TEST(InstantReplay, WritesAndReadsARecord) {
+    matchtest::TestMatch m;
+    m.body(6).isKilled = true;
+    m.body(0).setPos(1.25, -3.5);
+    m.ctx.vNbRound = 4;
+    m.ctx.saveInstantReplay("0,1,2_timer,1,5");
+    const std::string& text = m.ctx.getInstantReplayDesc();
+    std::vector<std::string> f = InstantReplay::split(text);
+    ASSERT_EQ(f.size(), 5u);
+    EXPECT_EQ(f[0], "0,1,2_timer,1,5");
+    EXPECT_EQ(f[3], "4");
+    EXPECT_EQ(f[4], "0,125,-350,0_1,-6000,33000,0_2,6000,33000,0_3,0,-30000,0_4,6000,-33000,0_5,-6000,-33000,0_6,0,0,1");
+    InstantReplay::Record r;
+    std::string error;
+    ASSERT_TRUE(InstantReplay::parse(text, r, error)) << error;
+    EXPECT_EQ(r.nbRound, 4);
+    ASSERT_EQ(r.bodies.size(), 7u);
+    EXPECT_EQ(r.bodies[0].x, 1.25);
+    EXPECT_TRUE(r.bodies[6].killed);
+}
+
+TEST(InstantReplay, SectionSignInANameSurvives) {
+    std::string desc = "{\"player1\":{\"name\":\"A" + S + "B\"},\"player2\":{},\"player3\":{}}";
+    std::string text = InstantReplay::write("", desc, desc, 0, {});
+    EXPECT_EQ(InstantReplay::split(text).size(), 4u);
+    InstantReplay::Record r;
+    std::string error;
+    ASSERT_TRUE(InstantReplay::parse(text, r, error)) << error;
+    auto team = match::VRN_Team::fromDescription(1, r.team1);
+    ASSERT_NE(team, nullptr);
+    EXPECT_EQ(team->vBrobs[0]->vName, "A" + S + "B");
+}
+
+TEST(InstantReplay, MalformedRecordsAreRefused) {
+    std::string team = matchtest::teamDesc();
+    std::string ok = "" + S + team + S + team + S + "3" + S + "0,100,-200,0_6,0,0,1";
+    InstantReplay::Record r;
+    std::string error;
+    ASSERT_TRUE(InstantReplay::parse(ok, r, error)) << error;
+    const std::string bad[] = {
+        "", "x" + S + "y", S + team + S + team + S + "3" + S + "a" + S + "b",
+        S + "nojson" + S + team + S + "3", S + team + S + team + S + "-1", S + team + S + team + S + "3x",
+        S + team + S + team + S + "3" + S + "0,1,2", S + team + S + team + S + "3" + S + "0,1,2,5",
+        S + team + S + team + S + "3" + S + "0,99999999999,2,0", S + team + S + team + S + "3" + S + ""};
+    for (const auto& text : bad) {
+        error.clear();
+        EXPECT_FALSE(InstantReplay::parse(text, r, error)) << text;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(VRN_Rules, ServerValues) {
+    VRN_Rules::resetDefaults();
+    auto sd = nlohmann::json::parse(R"({"SD_Round": 10, "SD_Seconds": 600, "SD_WidthInc": 40, "SD_RoundTimer": 20})");
+    VRN_Rules::parseDataSuddenDeath(&sd);
+    EXPECT_EQ(VRN_Rules::vSuddenDeathRound, 10);
+    EXPECT_EQ(VRN_Rules::vSuddenDeathSeconds, 600);
+    EXPECT_EQ(VRN_Rules::vSuddenDeathInc, 40);
+    EXPECT_EQ(VRN_Rules::vTimerDuration, 20);
+    VRN_Rules::vDev = true;
+    VRN_Rules::parseDataSuddenDeath(&sd);
+    EXPECT_EQ(VRN_Rules::vTimerDuration, 500);
+    auto misc = nlohmann::json::parse(R"({"timeout_leaver_client": "12", "resolution_show_orders": 0.4, "resolution_show_moves": 1.5})");
+    VRN_Rules::parseGameMisc(&misc);
+    EXPECT_EQ(VRN_Rules::vTimeoutLeaver, 12);
+    EXPECT_EQ(VRN_Rules::vResolutionShowOrders, 0.4);
+    EXPECT_EQ(VRN_Rules::vResolutionShowMoves, 1.5);
+    auto hp = nlohmann::json::parse(R"({"HP_Start": 3, "HP_Regen": "4"})");
+    VRN_Rules::parseDataHitPoints(&hp);
+    EXPECT_EQ(VRN_Rules::getHitPointsMax(3), 5);
+    EXPECT_EQ(VRN_Rules::getHitPointsRegen(3), 5);
+    VRN_Rules::resetDefaults();
+}
+
+TEST(VRN_Rules, MissingValuesKeepTheirs) {
+    VRN_Rules::resetDefaults();
+    std::vector<std::string> traces;
+    VRN_Rules::vTrace = [&](std::string_view t) { traces.emplace_back(t); };
+    auto empty = nlohmann::json::object();
+    VRN_Rules::parseDataSuddenDeath(&empty);
+    VRN_Rules::parseDataHitPoints(&empty);
+    auto misc = nlohmann::json::parse(R"({"timeout_leaver_client": "soon", "resolution_show_orders": null})");
+    VRN_Rules::parseGameMisc(&misc);
+    EXPECT_EQ(VRN_Rules::vSuddenDeathInc, 51);
+    EXPECT_EQ(VRN_Rules::vTimerDuration, 15);
+    EXPECT_EQ(VRN_Rules::vHitPoints_Start, 2);
+    EXPECT_EQ(VRN_Rules::vTimeoutLeaver, 10);
+    EXPECT_EQ(VRN_Rules::vResolutionShowOrders, 0.5);
+    EXPECT_EQ(VRN_Rules::vResolutionShowMoves, 2.0);
+    VRN_Rules::parseDataSuddenDeath(nullptr);
+    VRN_Rules::parseGameMisc(nullptr);
+    VRN_Rules::parseDataHitPoints(nullptr);
+    EXPECT_EQ(traces, (std::vector<std::string>{"parseDataSuddenDeath o=null", "parseGameMisc o=null", "parseDataHitPoints o=null"}));
+    VRN_Rules::vTrace = nullptr;
+}
+
+}  // namespace

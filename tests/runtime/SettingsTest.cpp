@@ -1,0 +1,76 @@
+// Settings: defaults, file, environment and flags in that order; help and errors.
+#include <gtest/gtest.h>
+
+#include "runtime/settings/Settings.h"
+#include "runtime/TempDir.h"
+
+namespace {
+
+using Source = rt::Settings::Source;
+
+TEST(Settings, PrecedenceDefaultsFileEnvironmentFlags) {
+    TempDir dir;
+    dir.write("settings.json",
+              R"({"backend-host": "file.example", "backend-port": 9000, "api-key": "file-key",
+                  "support-email": "file@example.org", "data-dir": "/elsewhere", "nonsense": 1})");
+    rt::Settings s;
+    s.define({"window-scale", "1", "Scale of the window"});
+    auto out = s.load({"brobs", "--data-dir", dir.str(), "--api-key=flag-key", "--headless", "--window-scale=2"},
+                      {"BROBS_BACKEND_PORT=9100", "BROBS_API_KEY=env-key", "HOME=/home/nobody"});
+    EXPECT_FALSE(out.exit) << out.error;
+    EXPECT_EQ(s.dataDir(), dir.str());
+    EXPECT_EQ(s.get("backend-host"), "file.example");
+    EXPECT_EQ(s.source("backend-host"), Source::File);
+    EXPECT_EQ(s.getNumber("backend-port"), 9100);
+    EXPECT_EQ(s.source("backend-port"), Source::Environment);
+    EXPECT_EQ(s.get("api-key"), "flag-key");
+    EXPECT_EQ(s.get("support-email"), "file@example.org");
+    EXPECT_EQ(s.get("ca-file"), "");
+    EXPECT_EQ(s.source("ca-file"), Source::Default);
+    EXPECT_TRUE(s.getBool("headless"));
+    EXPECT_EQ(s.get("window-scale"), "2");
+}
+
+TEST(Settings, DataDirDefaultsAndDamagedFile) {
+    rt::Settings a;
+    a.load({"brobs"}, {"XDG_DATA_HOME=/xdg", "HOME=/home/u"});
+    EXPECT_EQ(a.dataDir(), "/xdg/brobs");
+    rt::Settings b;
+    b.load({"brobs"}, {"HOME=/home/u"});
+    EXPECT_EQ(b.dataDir(), "/home/u/.local/share/brobs");
+
+    TempDir dir;
+    dir.write("settings.json", "{ not json");
+    rt::Settings c;
+    auto out = c.load({"brobs"}, {"BROBS_DATA_DIR=" + dir.str()});
+    EXPECT_FALSE(out.exit);
+    EXPECT_EQ(c.get("backend-host"), "127.0.0.1");
+    EXPECT_EQ(dir.read("settings.json"), "{ not json");  // left for the user to mend
+}
+
+TEST(Settings, HelpVersionAndErrors) {
+    rt::Settings s;
+    s.set("app-secret", "s3cr3t-value", Source::File);
+    auto help = s.load({"brobs", "--help"}, {"BROBS_APP_SECRET=s3cr3t-value"});
+    EXPECT_TRUE(help.exit);
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* name : {"--data-dir", "--assets-dir", "--backend-host", "--backend-port", "--backend-url",
+                             "--api-key", "--app-secret", "--ca-file", "--social-app-id", "--dev-accounts",
+                             "--support-email", "--headless", "BROBS_API_KEY"})
+        EXPECT_NE(help.output.find(name), std::string::npos) << name;
+    EXPECT_EQ(help.output.find("s3cr3t"), std::string::npos);
+
+    rt::Settings v;
+    EXPECT_EQ(v.load({"brobs", "--version"}, {}).output, rt::Settings::versionText() + "\n");
+
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"brobs", "--nope"}, {"brobs", "stray"}, {"brobs", "--backend-host"}, {"brobs", "--headless=maybe"}}) {
+        rt::Settings e;
+        auto out = e.load(args, {});
+        EXPECT_TRUE(out.exit);
+        EXPECT_EQ(out.exitCode, 2);
+        EXPECT_FALSE(out.error.empty());
+    }
+}
+
+}  // namespace

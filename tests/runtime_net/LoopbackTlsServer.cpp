@@ -1,0 +1,158 @@
+#include "runtime_net/LoopbackTlsServer.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <deque>
+#include <list>
+
+namespace testnet {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace ssl = asio::ssl;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+struct Session;
+
+struct LoopbackTlsServer::Impl : std::enable_shared_from_this<LoopbackTlsServer::Impl> {
+    asio::io_context ioc{1};
+    ssl::context ssl{ssl::context::tls_server};
+    tcp::acceptor acceptor{ioc};
+    Responder responder = [](const std::string& text) { return std::optional<std::string>(text); };
+    std::list<std::weak_ptr<Session>> sessions;
+    int accepted = 0;
+    int open = 0;
+    int lastClientClose = 0;
+
+    void accept();
+};
+
+struct Session : std::enable_shared_from_this<Session> {
+    LoopbackTlsServer::Impl& server;
+    websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws;
+    beast::flat_buffer buffer;
+    std::deque<std::string> outbox;
+    bool writing = false;
+    bool isOpen = false;
+    bool closing = false;
+
+    Session(LoopbackTlsServer::Impl& s, tcp::socket socket) : server(s), ws(std::move(socket), s.ssl) {}
+
+    void start() {
+        ws.next_layer().async_handshake(ssl::stream_base::server,
+                                        [self = shared_from_this()](const boost::system::error_code& ec) {
+                                            if (ec) return;
+                                            self->ws.async_accept([self](const boost::system::error_code& e) {
+                                                if (e) return;
+                                                self->isOpen = true;
+                                                self->server.open++;
+                                                self->read();
+                                            });
+                                        });
+    }
+
+    void read() {
+        ws.async_read(buffer, [self = shared_from_this()](const boost::system::error_code& ec, std::size_t) {
+            if (ec) return self->ended(ec);
+            std::string text = beast::buffers_to_string(self->buffer.data());
+            self->buffer.consume(self->buffer.size());
+            if (auto reply = self->server.responder(text)) self->write(std::move(*reply));
+            self->read();
+        });
+    }
+
+    void write(std::string text) {
+        if (closing) return;
+        outbox.push_back(std::move(text));
+        if (!writing) writeNext();
+    }
+
+    void writeNext() {
+        if (outbox.empty() || closing) {
+            writing = false;
+            return;
+        }
+        writing = true;
+        ws.text(true);
+        ws.async_write(asio::buffer(outbox.front()),
+                       [self = shared_from_this()](const boost::system::error_code& ec, std::size_t) {
+                           self->outbox.pop_front();
+                           if (ec) {
+                               self->writing = false;
+                               return;
+                           }
+                           self->writeNext();
+                       });
+    }
+
+    void close(int code) {
+        if (!isOpen || closing) return;
+        closing = true;
+        ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(code)),
+                       [self = shared_from_this()](const boost::system::error_code&) {});
+    }
+
+    void ended(const boost::system::error_code& ec) {
+        if (ec == websocket::error::closed) server.lastClientClose = ws.reason().code;
+        if (isOpen) server.open--;
+        isOpen = false;
+    }
+};
+
+void LoopbackTlsServer::Impl::accept() {
+    acceptor.async_accept([self = shared_from_this()](const boost::system::error_code& ec, tcp::socket socket) {
+        if (ec) return;
+        self->accepted++;
+        auto session = std::make_shared<Session>(*self, std::move(socket));
+        self->sessions.push_back(session);
+        session->start();
+        self->accept();
+    });
+}
+
+LoopbackTlsServer::LoopbackTlsServer(const KeyAndCert& serverCert) : vImpl(std::make_shared<Impl>()) {
+    vImpl->ssl.use_certificate_chain(asio::buffer(serverCert.certPem));
+    vImpl->ssl.use_private_key(asio::buffer(serverCert.keyPem), ssl::context::pem);
+    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    vImpl->acceptor.open(endpoint.protocol());
+    vImpl->acceptor.set_option(asio::socket_base::reuse_address(true));
+    vImpl->acceptor.bind(endpoint);
+    vImpl->acceptor.listen();
+    vImpl->accept();
+}
+
+LoopbackTlsServer::~LoopbackTlsServer() {
+    boost::system::error_code ignored;
+    vImpl->acceptor.close(ignored);
+    for (auto& weak : vImpl->sessions) {
+        if (auto s = weak.lock()) beast::get_lowest_layer(s->ws).socket().close(ignored);
+    }
+    for (int i = 0; i < 8 && vImpl->ioc.poll() > 0; ++i) {
+    }
+}
+
+unsigned short LoopbackTlsServer::port() const { return vImpl->acceptor.local_endpoint().port(); }
+
+void LoopbackTlsServer::setResponder(Responder responder) { vImpl->responder = std::move(responder); }
+
+std::size_t LoopbackTlsServer::poll() {
+    if (vImpl->ioc.stopped()) vImpl->ioc.restart();
+    return vImpl->ioc.poll();
+}
+
+void LoopbackTlsServer::closeAll(int code) {
+    for (auto& weak : vImpl->sessions) {
+        if (auto s = weak.lock()) s->close(code);
+    }
+}
+
+int LoopbackTlsServer::acceptedConnections() const { return vImpl->accepted; }
+int LoopbackTlsServer::openConnections() const { return vImpl->open; }
+int LoopbackTlsServer::lastClientCloseCode() const { return vImpl->lastClientClose; }
+
+}  // namespace testnet
