@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
         return outcome.exitCode;
     }
     rt::Settings::setCurrent(&settings);
-    return rt::GameRunner::run(settings, argv[0]);
+    return rt::GameRunner::run(settings);
 }

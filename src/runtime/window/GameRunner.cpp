@@ -9,6 +9,7 @@
 
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/display/BitmapData.h"
+#include "runtime/files/AssetFiles.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
 #include "runtime/host/HeadlessHost.h"
@@ -21,18 +22,6 @@ namespace rt {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The assets folder: the setting, else next to the program, else one level up (a build
-// folder inside the source tree), else in the working folder.
-fs::path assetsDir(const Settings& settings, const char* argv0) {
-    std::string set = settings.get("assets-dir");
-    if (!set.empty()) return set;
-    std::error_code ec;
-    fs::path exe = fs::weakly_canonical(fs::path(argv0 ? argv0 : ""), ec).parent_path();
-    for (const fs::path& p : {exe / "assets", exe.parent_path() / "assets", fs::current_path(ec) / "assets"})
-        if (fs::is_directory(p / "art", ec)) return p;
-    return "assets";
-}
 
 // Until the game's shell takes over the stage: the pitch at the match zoom.
 void pitch(Stage& stage) {
@@ -67,7 +56,7 @@ void GameRunner::defineSettings(Settings& settings) {
                                         "(0: until the window closes; 1 headless)"});
 }
 
-int GameRunner::run(const Settings& settings, const char* argv0, const Scene& scene) {
+int GameRunner::run(const Settings& settings, const Scene& scene) {
     bool headless = settings.getBool("headless");
     std::string shot = settings.get("screenshot");
     double n = settings.getNumber("frames");
@@ -89,7 +78,7 @@ int GameRunner::run(const Settings& settings, const char* argv0, const Scene& sc
             return 1;
         }
     }
-    fs::path assets = assetsDir(settings, argv0);
+    fs::path assets = AssetFiles::root();
     try {
         ArtLibrary::load(assets / "art");
     } catch (const std::exception& e) {

@@ -18,7 +18,7 @@ public:
     // Builds what the stage shows at start. Without one the stage shows the pitch.
     using Scene = std::function<void(Stage&)>;
     // Returns the program's exit code.
-    static int run(const Settings& settings, const char* argv0, const Scene& scene = {});
+    static int run(const Settings& settings, const Scene& scene = {});
 };
 
 }  // namespace rt
