@@ -23,7 +23,7 @@ WindowHost::WindowHost(Stage& stage, const std::string& title)
     startTicks_ = static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / SDL_GetPerformanceFrequency();
     SdlWindow::Handlers h;
     h.pointer = [this](int id, SdlWindow::Phase p, double x, double y) { pointer(id, p, x, y); };
-    h.activation = [this](bool on) { stage_.dispatchEvent(Event(on ? Event::ACTIVATE : Event::DEACTIVATE)); };
+    h.activation = [this](bool on) { setActive(on); };
     h.text = [this](const std::string& t) { textFocus_.text(t); };
     h.key = [this](int k, bool down) { key(k, down); };
     h.quit = [this] { quitting_ = true; };

@@ -2,7 +2,7 @@
 // The host of the desktop game: the frame cycle at the stage's frame rate on the real
 // clock, the stage drawn into an SDL window (the 640 x 960 design area scaled to fit and
 // letterboxed), the mouse as touch point 1 and real touch points, window focus loss and
-// minimising as DEACTIVATE and their reverse as ACTIVATE (sent to the stage), keyboard
+// minimising as DEACTIVATE and their reverse as ACTIVATE (broadcast by the host), keyboard
 // text for input fields, and sound on the audio device.
 #include <cairo.h>
 
