@@ -12,6 +12,7 @@
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
 #include "runtime/host/HeadlessHost.h"
+#include "runtime/input/InputRouter.h"
 #include "runtime/text/TextField.h"
 
 using namespace rt;
@@ -197,5 +198,22 @@ TEST(ArtLibraryShipped, MatchSymbolsBuildWithTheirChildren) {
     auto texture = ball->getChildByName("mcTexture");
     ASSERT_TRUE(texture);
     EXPECT_TRUE(texture->mask());  // the round mask of the texture
+    ArtLibrary::clear();
+}
+
+TEST(ArtLibraryHitArea, AHitAreaTakesTouchesWithoutBeingSeen) {
+    HeadlessHost host;
+    art::ArtLibraryData data;
+    art::ArtLoader::parse(R"({"version": 1, "symbols": {"Button_Invisible": {"layers": [
+        {"hitArea": true, "spans": [{"shapes": [{"type": "rect", "x": 0, "y": 0, "w": 100, "h": 50, "fill": "#ff0000"}]}]}]}}})",
+                          "hit.json", data);
+    ArtLibrary::use(std::move(data));
+    Stage stage;
+    auto b = ArtLibrary::create("Button_Invisible");
+    stage.addChild(b);
+    host.step();
+    DisplayObject* hit = stage.input().targetAt(50, 25);
+    EXPECT_EQ(hit, b.get());
+    EXPECT_EQ(stage.input().targetAt(150, 25), &stage);
     ArtLibrary::clear();
 }
