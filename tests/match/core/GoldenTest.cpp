@@ -26,6 +26,9 @@ TEST(Golden, KickOffAllSixOrdered) {
     // rounded to (2.54, -3.81): from (-60, 330) to (-57.46, 326.19).
     EXPECT_EQ(c->vMovie[1].pos[1], (DPoint{-57.46, 326.19}));
     EXPECT_EQ(c->vMovie[0].pos[1], (DPoint{-60, 330}));
+    // Piece 4 of side 2, order (-50, 70): speed (-800, 1120), damped (-793.6, 1111.04), move
+    // (-3.1744, 4.44416) -> (-3.17, 4.44): from (60, -330) to (56.83, -325.56).
+    EXPECT_EQ(c->vMovie[1].pos[4], (DPoint{56.83, -325.56}));
     EXPECT_EQ(c->vMovie.size(), 151u);
 }
 
