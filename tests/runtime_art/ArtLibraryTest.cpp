@@ -13,6 +13,8 @@
 #include "runtime/display/Stage.h"
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/input/InputRouter.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/render/Renderer.h"
 #include "runtime/text/TextField.h"
 
 using namespace rt;
@@ -215,5 +217,26 @@ TEST(ArtLibraryHitArea, AHitAreaTakesTouchesWithoutBeingSeen) {
     DisplayObject* hit = stage.input().targetAt(50, 25);
     EXPECT_EQ(hit, b.get());
     EXPECT_EQ(stage.input().targetAt(150, 25), &stage);
+    ArtLibrary::clear();
+}
+
+TEST(ArtLibraryDrawing, GradientsAndTintsReachThePicture) {
+    HeadlessHost host;
+    art::ArtLibraryData data;
+    art::ArtLoader::parse(R"({"version": 1, "symbols": {"Bar": {"layers": [
+        {"spans": [{"shapes": [{"type": "rect", "x": 0, "y": 0, "w": 20, "h": 100,
+                               "fill": {"linear": [0, 0, 0, 100], "stops": [[0, "#ff0000"], [1, "#0000ff"]]}}]}]},
+        {"spans": [{"x": 40, "tint": {"color": "#00ff00", "amount": 1},
+                    "shapes": [{"type": "rect", "x": 0, "y": 0, "w": 20, "h": 20, "fill": "#ffffff"}]}]}]}}})",
+                          "bar.json", data);
+    ArtLibrary::use(std::move(data));
+    Stage stage;
+    stage.addChild(ArtLibrary::create("Bar"));
+    host.step();
+    auto bmp = Renderer::stageToBitmap(stage);
+    uint32_t top = bmp->getPixel(10, 2), bottom = bmp->getPixel(10, 97), tinted = bmp->getPixel(50, 10);
+    EXPECT_GT((top >> 16) & 255, 200u);  // red at the top
+    EXPECT_GT(bottom & 255, 200u);       // blue at the bottom
+    EXPECT_EQ(tinted, 0x00ff00u);
     ArtLibrary::clear();
 }

@@ -80,3 +80,28 @@ TEST(SoundBuffer, ReadsTheLengthOfWavAndRefusesOtherBytes) {
     std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'};
     EXPECT_THROW(SoundBuffer::fromBytes(text), std::runtime_error);
 }
+
+TEST(SoundBuffer, ReadsTheLengthOfAnOggVorbisStreamFromItsLastPage) {
+    // Two pages: the identification header (44100 Hz) and a last page at sample 88200.
+    auto page = [](uint64_t granule, const std::vector<uint8_t>& body) {
+        std::vector<uint8_t> p = {'O', 'g', 'g', 'S', 0, 0};
+        for (int i = 0; i < 8; ++i) p.push_back(static_cast<uint8_t>(granule >> (8 * i)));
+        p.resize(26, 0);
+        p.push_back(1);  // one segment
+        p.push_back(static_cast<uint8_t>(body.size()));
+        p.insert(p.end(), body.begin(), body.end());
+        return p;
+    };
+    std::vector<uint8_t> id = {1, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 2};
+    uint32_t rate = 44100;
+    for (int i = 0; i < 4; ++i) id.push_back(static_cast<uint8_t>(rate >> (8 * i)));
+    id.resize(30, 0);
+    std::vector<uint8_t> ogg = page(0, id);
+    auto last = page(88200, std::vector<uint8_t>(20, 7));
+    ogg.insert(ogg.end(), last.begin(), last.end());
+    auto s = SoundBuffer::fromBytes(ogg);
+    EXPECT_EQ(s->format(), SoundBuffer::Format::Ogg);
+    EXPECT_DOUBLE_EQ(s->lengthMs(), 2000);
+    ogg[28] = 9;  // not a Vorbis stream
+    EXPECT_THROW(SoundBuffer::fromBytes(ogg), std::runtime_error);
+}

@@ -2,7 +2,10 @@
 // contact sheet, for a person to review the art.
 //
 //   art-sheet [--art DIR] [--out FILE] [--file NAME.json] [--symbols A,B,...] [--cell PX]
+//             [--max-frames N]
 //
+// --max-frames keeps long timelines short: the first frame, every labelled frame and
+// frames spread evenly over the rest, N in all at most.
 // Each cell shows one frame scaled to fit, under it the class name, the frame number
 // and the frame's label. The symbols are built and drawn by the runtime itself, so the
 // sheet shows the art as the game shows it.
@@ -48,8 +51,22 @@ void label(cairo_t* cr, const std::string& text, double x, double y, double w, d
     g_object_unref(layout);
 }
 
+std::vector<int> framesToShow(const SymbolDef& s, int maxFrames) {
+    std::vector<int> all;
+    if (maxFrames <= 0 || s.frames <= maxFrames) {
+        for (int f = 1; f <= s.frames; ++f) all.push_back(f);
+        return all;
+    }
+    std::set<int> pick = {1};
+    for (const auto& [label, frame] : s.labels) pick.insert(frame);
+    for (int i = 0; static_cast<int>(pick.size()) < maxFrames && i < maxFrames; ++i)
+        pick.insert(1 + static_cast<int>(std::lround((s.frames - 1) * (i + 1.0) / maxFrames)));
+    return {pick.begin(), pick.end()};
+}
+
 int usage() {
-    std::fputs("usage: art-sheet [--art DIR] [--out FILE] [--file NAME.json] [--symbols A,B] [--cell PX]\n", stderr);
+    std::fputs("usage: art-sheet [--art DIR] [--out FILE] [--file NAME.json] [--symbols A,B] [--cell PX] [--max-frames N]\n",
+               stderr);
     return 2;
 }
 
@@ -59,6 +76,7 @@ int main(int argc, char** argv) {
     std::string artDir = "assets/art", out = "art-sheet.png", onlyFile;
     std::set<std::string> only;
     double cellSize = 160;
+    int maxFrames = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -69,6 +87,7 @@ int main(int argc, char** argv) {
             std::stringstream ss(next());
             for (std::string s; std::getline(ss, s, ',');) only.insert(s);
         } else if (a == "--cell") cellSize = std::clamp(std::atof(next().c_str()), 40.0, 1000.0);
+        else if (a == "--max-frames") maxFrames = std::clamp(std::atoi(next().c_str()), 0, 10000);
         else return usage();
     }
     rt::HeadlessHost host;
@@ -84,7 +103,7 @@ int main(int argc, char** argv) {
     for (const auto& [name, s] : lib.symbols) {
         if (!onlyFile.empty() && s.file != onlyFile) continue;
         if (!only.empty() && !only.count(name)) continue;
-        for (int f = 1; f <= s.frames; ++f) cells.push_back({&s, f});
+        for (int f : framesToShow(s, maxFrames)) cells.push_back({&s, f});
     }
     if (cells.empty()) {
         std::fputs("art-sheet: no symbol to draw\n", stderr);

@@ -70,9 +70,10 @@ void beginPaint(Graphics& g, const art::Paint& p) {
     Matrix m;
     double focal = 0;
     if (p.kind == K::Linear) {
-        double dx = p.x1 - p.x0, dy = p.y1 - p.y0, len = std::hypot(dx, dy);
-        m.createGradientBox(std::max(len, 1e-6), 1, std::atan2(dy, dx), (p.x0 + p.x1) / 2 - std::max(len, 1e-6) / 2,
-                            (p.y0 + p.y1) / 2 - 0.5);
+        // A square box: only its axis along the gradient matters, and a flat box would
+        // leave the gradient's matrix nearly singular.
+        double dx = p.x1 - p.x0, dy = p.y1 - p.y0, len = std::max(std::hypot(dx, dy), 1e-3);
+        m.createGradientBox(len, len, std::atan2(dy, dx), (p.x0 + p.x1) / 2 - len / 2, (p.y0 + p.y1) / 2 - len / 2);
         g.beginGradientFill("linear", colors, alphas, ratios, m);
         return;
     }
