@@ -82,6 +82,10 @@ unsigned short ServerApp::start() {
     Impl& m = *vImpl;
     const ServerSettings& s = m.settings;
     m.credentials = Credentials::ensure(s.dataDir);
+    // A file left by an earlier run would name its port: it is written again once this
+    // run listens.
+    std::error_code stale;
+    std::filesystem::remove(s.dataDir / "client-settings.json", stale);
     GameConfig config = GameConfig::load(s.effectiveConfigFile());
 
     m.tls.set_options(boost::asio::ssl::context::default_workarounds | boost::asio::ssl::context::no_sslv2 |

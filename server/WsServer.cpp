@@ -222,7 +222,16 @@ void WsServer::setBackend(Backend* backend) { vImpl->backend = backend; }
 void WsServer::setHttpHandler(HttpHandler handler) { vImpl->http = std::move(handler); }
 
 unsigned short WsServer::listen(const std::string& host, unsigned short port) {
-    tcp::endpoint endpoint(asio::ip::make_address(host), port);
+    // An address, or a host name such as localhost (its first address is used).
+    beast::error_code ec;
+    asio::ip::address address = asio::ip::make_address(host, ec);
+    if (ec) {
+        tcp::resolver resolver(vImpl->ioc);
+        auto results = resolver.resolve(host, std::to_string(port));
+        if (results.empty()) throw std::runtime_error("cannot resolve " + host);
+        address = results.begin()->endpoint().address();
+    }
+    tcp::endpoint endpoint(address, port);
     vImpl->acceptor.open(endpoint.protocol());
     vImpl->acceptor.set_option(asio::socket_base::reuse_address(true));
     vImpl->acceptor.bind(endpoint);
