@@ -355,7 +355,7 @@ Point DisplayObject::globalToLocal(const Point& p) const { return matrixTo(nullp
 
 bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) const {
     if (!shapeFlag) {
-        Rectangle b = getBounds(nullptr);
+        Rectangle b = boundsIn(matrixTo(nullptr));
         return b.width > 0 && b.height > 0 && stageX >= b.x && stageX <= b.right() && stageY >= b.y &&
                stageY <= b.bottom();
     }
@@ -373,7 +373,7 @@ bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) c
 }
 
 bool DisplayObject::hitTestObject(const DisplayObject& other) const {
-    return getBounds(nullptr).intersects(other.getBounds(nullptr));
+    return boundsIn(matrixTo(nullptr)).intersects(other.boundsIn(other.matrixTo(nullptr)));
 }
 
 // --- dynamic properties

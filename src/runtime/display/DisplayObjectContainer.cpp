@@ -7,6 +7,11 @@
 
 namespace rt {
 
+DisplayObjectContainer::~DisplayObjectContainer() {
+    // Children that other owners keep alive must not point at a dead parent.
+    for (auto& c : children_) c->parent_ = nullptr;
+}
+
 DisplayObjectPtr DisplayObjectContainer::addChild(DisplayObjectPtr child) {
     int at = numChildren();
     if (child && child->parent() == this) at = numChildren() - 1;

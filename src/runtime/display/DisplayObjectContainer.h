@@ -11,6 +11,7 @@ namespace rt {
 
 class DisplayObjectContainer : public DisplayObject {
 public:
+    ~DisplayObjectContainer() override;
     std::string className() const override { return "DisplayObjectContainer"; }
     bool isInteractive() const override { return true; }
 

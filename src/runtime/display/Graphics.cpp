@@ -10,6 +10,9 @@ namespace rt {
 namespace {
 // Control distance of a cubic quarter-ellipse.
 constexpr double kKappa = 0.5522847498307936;
+
+// An alpha in 0..1; a non-number counts as opaque.
+double unitAlpha(double a) { return std::isnan(a) ? 1.0 : std::clamp(a, 0.0, 1.0); }
 }
 
 void Graphics::push(GraphicsCommand c) {
@@ -18,6 +21,9 @@ void Graphics::push(GraphicsCommand c) {
 }
 
 void Graphics::pathOp(PathOp op) {
+    // A point that is not a number would spoil the whole drawing: the command is dropped.
+    for (double v : {op.x1, op.y1, op.x2, op.y2, op.x, op.y})
+        if (!std::isfinite(v)) return;
     GraphicsCommand c;
     c.kind = GraphicsCommand::Path;
     c.path = op;
@@ -33,7 +39,7 @@ void Graphics::clear() {
 void Graphics::beginFill(uint32_t color, double alpha) {
     GraphicsCommand c;
     c.kind = GraphicsCommand::BeginFill;
-    c.fill = std::make_shared<const FillStyle>(SolidFill{color & 0xFFFFFF, std::isnan(alpha) ? 1.0 : std::clamp(alpha, 0.0, 1.0)});
+    c.fill = std::make_shared<const FillStyle>(SolidFill{color & 0xFFFFFF, unitAlpha(alpha)});
     push(std::move(c));
 }
 
@@ -47,6 +53,8 @@ void Graphics::beginGradientFill(const std::string& type, std::vector<uint32_t> 
     colors.resize(n);
     alphas.resize(n);
     ratios.resize(n);
+    for (auto& a : alphas) a = unitAlpha(a);
+    for (auto& r : ratios) r = std::isnan(r) ? 0.0 : std::clamp(r, 0.0, 255.0);
     g.colors = std::move(colors);
     g.alphas = std::move(alphas);
     g.ratios = std::move(ratios);
@@ -79,10 +87,11 @@ void Graphics::lineStyle(double thickness, uint32_t color, double alpha, bool pi
         lineStyle();
         return;
     }
+    if (std::isinf(thickness)) thickness = 255;
     GraphicsCommand c;
     c.kind = GraphicsCommand::SetLine;
     c.line = std::make_shared<const LineStyle>(LineStyle{std::clamp(thickness, 0.0, 255.0), color & 0xFFFFFF,
-                                                         std::clamp(alpha, 0.0, 1.0), pixelHinting, scaleMode,
+                                                         unitAlpha(alpha), pixelHinting, scaleMode,
                                                          caps, joints, miterLimit});
     push(std::move(c));
 }
@@ -94,12 +103,14 @@ void Graphics::lineStyle() {
 }
 
 void Graphics::moveTo(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
     pathOp({PathOp::Move, 0, 0, 0, 0, x, y});
     penX_ = x;
     penY_ = y;
 }
 
 void Graphics::lineTo(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
     pathOp({PathOp::Line, 0, 0, 0, 0, x, y});
     penX_ = x;
     penY_ = y;
@@ -114,6 +125,8 @@ void Graphics::curveTo(double cx, double cy, double ax, double ay) {
 }
 
 void Graphics::cubicCurveTo(double c1x, double c1y, double c2x, double c2y, double ax, double ay) {
+    for (double v : {c1x, c1y, c2x, c2y, ax, ay})
+        if (!std::isfinite(v)) return;
     pathOp({PathOp::Cubic, c1x, c1y, c2x, c2y, ax, ay});
     penX_ = ax;
     penY_ = ay;

@@ -53,9 +53,11 @@ public:
     void gotoAndStop(int frame);
     void gotoAndStop(const std::string& label);
     void gotoAndStop(const Value& frame);
+    void gotoAndStop(const char* label) { gotoAndStop(std::string(label)); }
     void gotoAndPlay(int frame);
     void gotoAndPlay(const std::string& label);
     void gotoAndPlay(const Value& frame);
+    void gotoAndPlay(const char* label) { gotoAndPlay(std::string(label)); }
 
     void addFrameScript(int frameIndex, std::function<void()> script);
 

@@ -72,6 +72,15 @@ struct FrameScriptOp {
     std::string label;
     std::string var;
     Value value;
+
+    FrameScriptOp() = default;
+    explicit FrameScriptOp(Op o, double n = 0, std::string l = {}) : op(o), number(n), label(std::move(l)) {}
+    static FrameScriptOp setVar(std::string name, Value v) {
+        FrameScriptOp s(Op::SetVar);
+        s.var = std::move(name);
+        s.value = std::move(v);
+        return s;
+    }
 };
 
 struct SymbolDef {

@@ -20,13 +20,21 @@ void Timelines::add(MovieClip* clip) {
 }
 
 void Timelines::remove(MovieClip* clip) {
-    // Entries are cleared, not erased, so that a running pass keeps its positions.
-    std::replace(clips_.begin(), clips_.end(), clip, static_cast<MovieClip*>(nullptr));
+    // During a pass entries are cleared, not erased, so that the pass keeps its positions.
+    if (running_) std::replace(clips_.begin(), clips_.end(), clip, static_cast<MovieClip*>(nullptr));
+    else clips_.erase(std::remove(clips_.begin(), clips_.end(), clip), clips_.end());
 }
 
 size_t Timelines::size() const { return std::count_if(clips_.begin(), clips_.end(), [](auto* c) { return c; }); }
 
 void Timelines::advanceAll() {
+    if (running_) return;  // a script that runs frames itself does not nest passes
+    running_ = true;
+    // Cleared however the pass ends, a throwing script included.
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{running_};
     clips_.erase(std::remove(clips_.begin(), clips_.end(), nullptr), clips_.end());
     size_t n = clips_.size();
     for (size_t i = 0; i < n && i < clips_.size(); ++i) {

@@ -25,6 +25,7 @@ public:
 private:
     Timelines();
     std::vector<MovieClip*> clips_;
+    bool running_ = false;
     PhaseBinding binding_;
 };
 

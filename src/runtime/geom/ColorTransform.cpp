@@ -38,17 +38,12 @@ bool ColorTransform::isAlphaOnly() const {
 }
 
 uint32_t ColorTransform::apply(uint32_t argb) const {
-    auto ch = [](double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 255.0) + 0.5) & 0xFF; };
+    // Non-numbers read as 0 rather than reaching a conversion they would break.
+    auto ch = [](double v) { return v > 0 ? static_cast<uint32_t>(std::min(v, 255.0) + 0.5) & 0xFF : 0u; };
     double a = (argb >> 24) & 0xFF, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
     return (ch(a * alphaMultiplier + alphaOffset) << 24) | (ch(r * redMultiplier + redOffset) << 16) |
            (ch(g * greenMultiplier + greenOffset) << 8) | ch(b * blueMultiplier + blueOffset);
 }
 
-std::string ColorTransform::toString() const {
-    return "(redMultiplier=" + numberToText(redMultiplier) + ", greenMultiplier=" + numberToText(greenMultiplier) +
-           ", blueMultiplier=" + numberToText(blueMultiplier) + ", alphaMultiplier=" + numberToText(alphaMultiplier) +
-           ", redOffset=" + numberToText(redOffset) + ", greenOffset=" + numberToText(greenOffset) +
-           ", blueOffset=" + numberToText(blueOffset) + ", alphaOffset=" + numberToText(alphaOffset) + ")";
-}
 
 }  // namespace rt

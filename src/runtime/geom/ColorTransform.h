@@ -35,7 +35,6 @@ struct ColorTransform {
     // Transforms one unpremultiplied ARGB colour.
     uint32_t apply(uint32_t argb) const;
     bool operator==(const ColorTransform&) const = default;
-    std::string toString() const;
 };
 
 }  // namespace rt

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/value/Numbers.h"
 
 namespace rt {
 
@@ -71,9 +70,5 @@ Rectangle Matrix::transformRect(const Rectangle& r) const {
     return {l, t, rr - l, bb - t};
 }
 
-std::string Matrix::toString() const {
-    return "(a=" + numberToText(a) + ", b=" + numberToText(b) + ", c=" + numberToText(c) + ", d=" +
-           numberToText(d) + ", tx=" + numberToText(tx) + ", ty=" + numberToText(ty) + ")";
-}
 
 }  // namespace rt

@@ -45,7 +45,6 @@ struct Matrix {
     // The bounding box of a transformed rectangle.
     Rectangle transformRect(const Rectangle& r) const;
     bool operator==(const Matrix& m) const = default;
-    std::string toString() const;
 };
 
 }  // namespace rt

@@ -33,7 +33,6 @@ struct Point {
     }
     static Point polar(double len, double angle) { return {len * std::cos(angle), len * std::sin(angle)}; }
 
-    std::string toString() const;
 };
 
 }  // namespace rt

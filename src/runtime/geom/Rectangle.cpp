@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "runtime/value/Numbers.h"
 
 namespace rt {
 
@@ -27,9 +26,5 @@ Rectangle Rectangle::unionWith(const Rectangle& r) const {
     return {l, t, rr - l, b - t};
 }
 
-std::string Rectangle::toString() const {
-    return "(x=" + numberToText(x) + ", y=" + numberToText(y) + ", w=" + numberToText(width) +
-           ", h=" + numberToText(height) + ")";
-}
 
 }  // namespace rt

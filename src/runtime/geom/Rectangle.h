@@ -36,7 +36,6 @@ struct Rectangle {
     void offset(double dx, double dy) { x += dx; y += dy; }
     bool equals(const Rectangle& r) const { return x == r.x && y == r.y && width == r.width && height == r.height; }
     bool operator==(const Rectangle& r) const { return equals(r); }
-    std::string toString() const;
 };
 
 }  // namespace rt

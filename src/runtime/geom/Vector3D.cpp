@@ -1,6 +1,5 @@
 #include "runtime/geom/Vector3D.h"
 
-#include "runtime/value/Numbers.h"
 
 namespace rt {
 
@@ -8,8 +7,5 @@ const Vector3D Vector3D::X_AXIS{1, 0, 0};
 const Vector3D Vector3D::Y_AXIS{0, 1, 0};
 const Vector3D Vector3D::Z_AXIS{0, 0, 1};
 
-std::string Vector3D::toString() const {
-    return "Vector3D(" + numberToText(x) + ", " + numberToText(y) + ", " + numberToText(z) + ")";
-}
 
 }  // namespace rt

@@ -46,7 +46,6 @@ struct Vector3D {
         return std::abs(x - o.x) <= tolerance && std::abs(y - o.y) <= tolerance && std::abs(z - o.z) <= tolerance &&
                (!allFour || std::abs(w - o.w) <= tolerance);
     }
-    std::string toString() const;
 };
 
 }  // namespace rt

@@ -30,9 +30,11 @@ Pick pick(DisplayObject* o, double sx, double sy) {
     for (size_t i = kids.size(); i-- > 0;) {
         Pick r = pick(kids[i].get(), sx, sy);
         if (!r.hit) continue;
-        DisplayObject* t = r.target ? r.target : self;
+        DisplayObject* t = r.target;
+        // Shapes and bitmaps count for their container; an interactive object with the
+        // mouse disabled is looked through, and the search goes on below it.
+        if (!t && !kids[i]->isInteractive()) t = self;
         if (!c->mouseChildren()) t = self;
-        // A hit without a target (mouse disabled) lets the search go on below.
         if (t) return {true, t};
     }
     if (c->hitTestContent(l.x, l.y)) return {true, self};

@@ -3,8 +3,9 @@
 //
 // The target is the deepest interactive object hit (Sprite, MovieClip, TextField, ...);
 // a hit on a Shape or Bitmap goes to its container. An object with mouseEnabled false is
-// never the target (the search goes on below it), a container with mouseChildren false
-// takes the events of its descendants itself. When nothing is hit the stage is the target.
+// never the target: it is looked through (its children may still be hit, and the search
+// goes on below it); a container with mouseChildren false takes the events of its
+// descendants itself. When nothing is hit the stage is the target.
 // Events then travel capture (stage down), target, bubble (back up).
 //
 // Mouse: down, move, up, and click when the button goes up over the object it went down on.

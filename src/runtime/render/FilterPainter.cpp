@@ -33,7 +33,11 @@ void boxPass(Plane& p, int w, int h, int half, bool horizontal) {
 }
 
 void blurPlane(Plane& p, int w, int h, double blurX, double blurY, int quality) {
-    int hx = std::max(0, int(std::floor(blurX / 2))), hy = std::max(0, int(std::floor(blurY / 2)));
+    // Radii beyond the picture blur no further; non-numbers do not blur.
+    auto half = [](double blur, int len) {
+        return std::isfinite(blur) && blur > 0 ? int(std::min(std::floor(blur / 2), double(len))) : 0;
+    };
+    int hx = half(blurX, w), hy = half(blurY, h);
     int passes = std::clamp(quality, 1, 15);
     for (int i = 0; i < passes; ++i) {
         boxPass(p, w, h, hx, true);
@@ -69,7 +73,7 @@ float sample(const Plane& p, int w, int h, int x, int y) {
 }
 
 uint32_t pack(float a, float r, float g, float b) {
-    auto c = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    auto c = [](float v) { return v > 0 ? uint32_t(std::min(v, 1.0f) * 255.0f + 0.5f) : 0u; };
     return (c(a) << 24) | (c(r) << 16) | (c(g) << 8) | c(b);
 }
 
@@ -142,6 +146,12 @@ Plane coverage(const Plane& alpha, int w, int h, double blurX, double blurY, int
     return p;
 }
 
+// A pixel offset within the picture (a non-number is no offset).
+int offset(double v, int len) {
+    if (!std::isfinite(v)) return 0;
+    return int(std::lround(std::clamp(v, -double(len), double(len))));
+}
+
 void applyGlow(Image& img, const GlowFilter& f) {
     Plane a = alphaPlane(img);
     Plane c = coverage(a, img.w, img.h, f.blurX, f.blurY, f.quality, f.strength, f.alpha, 0, 0, f.inner);
@@ -150,7 +160,7 @@ void applyGlow(Image& img, const GlowFilter& f) {
 
 void applyShadow(Image& img, const DropShadowFilter& f) {
     double rad = f.angle * std::numbers::pi / 180.0;
-    int dx = int(std::lround(f.distance * std::cos(rad))), dy = int(std::lround(f.distance * std::sin(rad)));
+    int dx = offset(f.distance * std::cos(rad), img.w), dy = offset(f.distance * std::sin(rad), img.h);
     Plane a = alphaPlane(img);
     Plane c = coverage(a, img.w, img.h, f.blurX, f.blurY, f.quality, f.strength, f.alpha, dx, dy, f.inner);
     compose(img, c, f.color, f.inner, f.knockout, f.hideObject);
@@ -158,7 +168,7 @@ void applyShadow(Image& img, const DropShadowFilter& f) {
 
 void applyBevel(Image& img, const BevelFilter& f) {
     double rad = f.angle * std::numbers::pi / 180.0;
-    int dx = int(std::lround(f.distance * std::cos(rad))), dy = int(std::lround(f.distance * std::sin(rad)));
+    int dx = offset(f.distance * std::cos(rad), img.w), dy = offset(f.distance * std::sin(rad), img.h);
     Plane a = alphaPlane(img);
     Plane blurred = a;
     blurPlane(blurred, img.w, img.h, f.blurX, f.blurY, f.quality);
@@ -194,14 +204,19 @@ bool FilterPainter::drawsAny(const FilterList& filters) {
 }
 
 int FilterPainter::padding(const FilterList& filters) {
+    // Non-numbers and negative values add nothing.
+    auto v = [](double x) { return std::isfinite(x) && x > 0 ? x : 0.0; };
+    auto spread = [&](double bx, double by, int q, double dist) {
+        return std::max(v(bx), v(by)) * std::clamp(q, 1, 15) + v(std::abs(dist));
+    };
     double pad = 0;
     for (auto& f : filters) {
-        if (auto* b = dynamic_cast<const BlurFilter*>(f.get())) pad += std::max(b->blurX, b->blurY) * b->quality;
-        else if (auto* g = dynamic_cast<const GlowFilter*>(f.get())) pad += std::max(g->blurX, g->blurY) * g->quality;
+        if (auto* b = dynamic_cast<const BlurFilter*>(f.get())) pad += spread(b->blurX, b->blurY, b->quality, 0);
+        else if (auto* g = dynamic_cast<const GlowFilter*>(f.get())) pad += spread(g->blurX, g->blurY, g->quality, 0);
         else if (auto* s = dynamic_cast<const DropShadowFilter*>(f.get()))
-            pad += std::max(s->blurX, s->blurY) * s->quality + std::abs(s->distance);
-        else if (auto* v = dynamic_cast<const BevelFilter*>(f.get()))
-            pad += std::max(v->blurX, v->blurY) * v->quality + std::abs(v->distance);
+            pad += spread(s->blurX, s->blurY, s->quality, s->distance);
+        else if (auto* e = dynamic_cast<const BevelFilter*>(f.get()))
+            pad += spread(e->blurX, e->blurY, e->quality, e->distance);
     }
     return int(std::ceil(std::min(pad, 512.0))) + 1;
 }

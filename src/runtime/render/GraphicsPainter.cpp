@@ -141,6 +141,8 @@ void forTriangles(const TrianglesOp& t, F f) {
                 tri.v[k] = t.uvtData[idx * uvStride + 1];
             }
         }
+        for (int k = 0; k < 3 && ok; ++k)
+            ok = std::isfinite(tri.x[k]) && std::isfinite(tri.y[k]) && std::isfinite(tri.u[k]) && std::isfinite(tri.v[k]);
         if (!ok) continue;
         double cross = (tri.x[1] - tri.x[0]) * (tri.y[2] - tri.y[0]) - (tri.y[1] - tri.y[0]) * (tri.x[2] - tri.x[0]);
         if (t.culling == "positive" && cross > 0) continue;
@@ -187,6 +189,10 @@ struct PaintSink {
                 ownTex = true;
             }
         }
+        // Textured meshes are drawn without edge anti-aliasing: shared edges of neighbouring
+        // triangles would otherwise show as faint seams.
+        cairo_save(cr);
+        if (tex) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         forTriangles(t, [&](const Triangle& tri, bool hasUV) {
             if (tex && hasUV) {
                 // The affine map from texture pixels to the triangle, from the three pairs.
@@ -208,7 +214,7 @@ struct PaintSink {
                 cairo_pattern_t* p = cairo_pattern_create_for_surface(tex);
                 cairo_pattern_set_matrix(p, &m);
                 cairo_pattern_set_extend(p, bf->repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-                cairo_pattern_set_filter(p, (bf->smooth && opt.smoothing) ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+                cairo_pattern_set_filter(p, (bf->smooth && opt.smoothing) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
                 cairo_set_source(cr, p);
                 trianglePath(cr, tri);
                 if (ct.alphaMultiplier < 1) {
@@ -234,6 +240,7 @@ struct PaintSink {
                 strokeCurrentPath(cr, *l);
             }
         });
+        cairo_restore(cr);
         if (ownTex) cairo_surface_destroy(tex);
     }
 };
@@ -317,6 +324,13 @@ struct HitSink {
     }
 };
 
+// The pattern matrix (user space to pattern space) of a fill matrix; false when the fill
+// matrix cannot be inverted, which would put the whole drawing in an error state.
+bool patternMatrix(const Matrix& fill, cairo_matrix_t& out) {
+    cairo_matrix_init(&out, fill.a, fill.b, fill.c, fill.d, fill.tx, fill.ty);
+    return cairo_matrix_invert(&out) == CAIRO_STATUS_SUCCESS;
+}
+
 }  // namespace
 
 bool GraphicsPainter::setFillSource(cairo_t* cr, const FillStyle& fill, const ColorTransform& ct,
@@ -342,9 +356,11 @@ bool GraphicsPainter::setFillSource(cairo_t* cr, const FillStyle& fill, const Co
         cairo_pattern_set_extend(p, g->spreadMethod == "reflect"  ? CAIRO_EXTEND_REFLECT
                                     : g->spreadMethod == "repeat" ? CAIRO_EXTEND_REPEAT
                                                                   : CAIRO_EXTEND_PAD);
-        Matrix inv = g->matrix.inverted();
         cairo_matrix_t m;
-        cairo_matrix_init(&m, inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty);
+        if (!patternMatrix(g->matrix, m)) {
+            cairo_pattern_destroy(p);
+            return false;
+        }
         cairo_pattern_set_matrix(p, &m);
         cairo_set_source(cr, p);
         cairo_pattern_destroy(p);
@@ -358,13 +374,15 @@ bool GraphicsPainter::setFillSource(cairo_t* cr, const FillStyle& fill, const Co
         surf = Renderer::transformedCopy(surf, ct);
         own = true;
     }
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(surf);
-    Matrix inv = b.matrix.inverted();
     cairo_matrix_t m;
-    cairo_matrix_init(&m, inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty);
+    if (!patternMatrix(b.matrix, m)) {
+        if (own) cairo_surface_destroy(surf);
+        return false;
+    }
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(surf);
     cairo_pattern_set_matrix(p, &m);
     cairo_pattern_set_extend(p, b.repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(p, (b.smooth && opt.smoothing) ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_filter(p, (b.smooth && opt.smoothing) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
     cairo_set_source(cr, p);
     cairo_pattern_destroy(p);
     if (own) cairo_surface_destroy(surf);

@@ -125,12 +125,16 @@ void renderOffscreen(cairo_t* cr, const DisplayObject& o, const Matrix& M, const
     if (filtered) FilterPainter::apply(layer, o.filtersRef());
 
     cairo_surface_t* maskLayer = nullptr;
-    if (const auto& m = o.mask()) {
+    // Masks that mask each other (or an ancestor) would draw forever: nesting is bounded.
+    static int maskDepth = 0;
+    if (const auto& m = o.mask(); m && maskDepth < 8) {
+        ++maskDepth;
         maskLayer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* mc = cairo_create(maskLayer);
         Matrix mm = m->matrixTo(nullptr).then(inner.globalToDevice);
         renderTree(mc, *m, mm, m->colorTransform(), {}, inner, true);
         cairo_destroy(mc);
+        --maskDepth;
     }
 
     cairo_save(cr);
@@ -220,9 +224,10 @@ void Renderer::paintBitmap(cairo_t* cr, const BitmapData& bitmap, const Matrix& 
     cairo_save(cr);
     setMatrix(cr, m);
     cairo_set_source_surface(cr, src, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, 0, 0, bitmap.width(), bitmap.height());
-    cairo_clip(cr);
+    cairo_pattern_set_filter(cairo_get_source(cr), smoothing ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+    // The source does not extend beyond its pixels, so the paint stays within the
+    // transformed bitmap without a (costly, unaligned) clip.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
     if (!own && ct.alphaMultiplier < 1) cairo_paint_with_alpha(cr, ct.alphaMultiplier);
     else cairo_paint(cr);
     cairo_restore(cr);

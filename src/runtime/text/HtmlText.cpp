@@ -162,7 +162,16 @@ std::vector<TextRun> HtmlText::parse(const std::string& html, const TextFormat& 
             ++i;
             continue;
         }
+        // A "<" that does not open a tag is text.
+        bool opens = i + 1 < html.size() &&
+                     (std::isalpha(static_cast<unsigned char>(html[i + 1])) || html[i + 1] == '/');
         size_t end = html.find('>', i);
+        if (opens && end != std::string::npos && html.find('<', i + 1) < end) opens = false;
+        if (!opens) {
+            pending += c;
+            ++i;
+            continue;
+        }
         if (end == std::string::npos) {
             pending += html.substr(i);
             break;
@@ -242,8 +251,10 @@ std::string HtmlText::toHtml(const std::vector<TextRun>& runs) {
     for (const auto& r : runs) {
         char color[8];
         std::snprintf(color, sizeof color, "#%06X", r.format.color.value_or(0) & 0xFFFFFF);
+        char size[32];
+        std::snprintf(size, sizeof size, "%.15g", r.format.size.value_or(12));
         std::string open = "<FONT FACE=\"" + escape(r.format.font.value_or("_sans")) + "\" SIZE=\"" +
-                           numberToText(r.format.size.value_or(12)) + "\" COLOR=\"" + color + "\">";
+                           size + "\" COLOR=\"" + color + "\">";
         std::string close = "</FONT>";
         if (r.format.bold.value_or(false)) {
             open += "<B>";

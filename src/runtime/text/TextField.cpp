@@ -47,7 +47,14 @@ size_t byteAt(const std::string& s, size_t cp) {
     return s.size();
 }
 
-std::string normalizeBreaks(const std::string& t) {
+std::string normalizeBreaks(const std::string& raw) {
+    // Text from players and servers may not be valid UTF-8: bad bytes become U+FFFD.
+    std::string t = raw;
+    if (!g_utf8_validate(raw.data(), gssize(raw.size()), nullptr)) {
+        gchar* fixed = g_utf8_make_valid(raw.data(), gssize(raw.size()));
+        t = fixed;
+        g_free(fixed);
+    }
     std::string out;
     out.reserve(t.size());
     for (size_t i = 0; i < t.size(); ++i) {
@@ -97,7 +104,7 @@ void TextField::appendText(const std::string& t) {
 std::string TextField::htmlText() const { return HtmlText::toHtml(runs_); }
 
 void TextField::setHtmlText(const std::string& html) {
-    runs_ = HtmlText::parse(html, default_);
+    runs_ = HtmlText::parse(normalizeBreaks(html), default_);
     normalizeRuns();
     scrollV_ = 1;
     scrollH_ = 0;

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/BitmapFilter.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
+#include "runtime/render/Renderer.h"
+
+namespace rt {
+
+namespace {
+
+std::shared_ptr<Shape> square(double size, uint32_t color, double alpha = 1) {
+    auto s = make<Shape>();
+    s->graphics().beginFill(color, alpha);
+    s->graphics().drawRect(0, 0, size, size);
+    s->graphics().endFill();
+    return s;
+}
+
+uint32_t channel(uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+
+}  // namespace
+
+TEST(Render, SquareUnderMatrixLandsOnExpectedPixels) {
+    auto s = square(4, 0xFF0000);
+    BitmapData b(12, 12, true, 0);
+    Matrix m;
+    m.scale(2, 1);
+    m.translate(3, 2);
+    b.draw(*s, m);
+    EXPECT_EQ(b.getColorBoundsRect(0xFF000000, 0, false), Rectangle(3, 2, 8, 4));
+    EXPECT_EQ(b.getPixel32(3, 2), 0xFFFF0000u);
+    EXPECT_EQ(b.getPixel32(10, 5), 0xFFFF0000u);
+    EXPECT_EQ(b.getPixel32(11, 5), 0u);
+
+    // The source's own transform is ignored by draw(); its children's are not.
+    auto parent = make<Sprite>();
+    parent->setX(100);
+    auto child = parent->addChild(square(2, 0x00FF00));
+    child->setX(1);
+    BitmapData c(6, 6, true, 0);
+    c.draw(*parent);
+    EXPECT_EQ(c.getColorBoundsRect(0xFF000000, 0, false), Rectangle(1, 0, 2, 2));
+}
+
+TEST(Render, AlphaTintAndConcatenatedColorTransforms) {
+    auto outer = make<Sprite>();
+    auto inner = make<Sprite>();
+    outer->addChild(inner);
+    auto s = inner->addChild(square(4, 0xFFFFFF));
+    outer->setAlpha(0.5);
+    inner->setAlpha(0.5);
+    ColorTransform tint;
+    tint.setColor(0x0000FF);
+    tint.alphaMultiplier = 1;
+    s->setColorTransform(tint);
+
+    auto stage = make<Stage>(8, 8);
+    stage->setColor(0x000000);
+    stage->addChild(outer);
+    auto shot = Renderer::stageToBitmap(*stage);
+    uint32_t p = shot->getPixel32(1, 1);
+    // Blue at a quarter alpha over black.
+    EXPECT_EQ(channel(p, 16), 0u);
+    EXPECT_NEAR(double(channel(p, 0)), 64, 2);
+    EXPECT_EQ(shot->getPixel32(6, 6), 0xFF000000u);
+
+    EXPECT_NEAR(s->concatenatedColorTransform().alphaMultiplier, 0.25, 1e-12);
+
+    // A draw() colour transform replaces the source's own.
+    BitmapData d(4, 4, true, 0);
+    d.draw(*s, Matrix(), ColorTransform(1, 0, 0, 0.5));
+    uint32_t q = d.getPixel32(1, 1);
+    EXPECT_NEAR(double(q >> 24), 128, 2);
+    EXPECT_EQ(channel(q, 16), 255u);
+    EXPECT_EQ(channel(q, 8), 0u);
+}
+
+TEST(Render, MaskAndScrollRectClip) {
+    auto holder = make<Sprite>();
+    auto content = holder->addChild(square(10, 0xFF0000));
+    auto mask = holder->addChild(square(3, 0xFFFFFF));
+    mask->setX(2);
+    mask->setY(2);
+    content->setMask(mask);
+    EXPECT_TRUE(mask->isMask());
+    BitmapData b(10, 10, true, 0);
+    b.draw(*holder);
+    EXPECT_EQ(b.getColorBoundsRect(0xFF000000, 0, false), Rectangle(2, 2, 3, 3));
+    EXPECT_EQ(b.getPixel32(3, 3), 0xFFFF0000u);  // the mask itself is not drawn
+
+    content->setMask(nullptr);
+    EXPECT_FALSE(mask->isMask());
+
+    auto scroller = make<Sprite>();
+    auto big = scroller->addChild(square(10, 0x00FF00));
+    (void)big;
+    scroller->setScrollRect(Rectangle(4, 4, 3, 2));
+    scroller->setX(1);
+    auto root = make<Sprite>();
+    root->addChild(scroller);
+    BitmapData c(10, 10, true, 0);
+    c.draw(*root);
+    EXPECT_EQ(c.getColorBoundsRect(0xFF000000, 0, false), Rectangle(1, 0, 3, 2));
+    EXPECT_DOUBLE_EQ(scroller->width(), 3);
+    // Points of the scrolled content map through the scroll offset.
+    Point g = big->localToGlobal({4, 4});
+    EXPECT_DOUBLE_EQ(g.x, 1);
+    EXPECT_DOUBLE_EQ(g.y, 0);
+}
+
+TEST(Render, BlurWidensTheColourBounds) {
+    auto holder = make<Sprite>();
+    auto s = holder->addChild(square(4, 0xFFFFFF));
+    s->setX(10);
+    s->setY(10);
+    BitmapData sharp(24, 24, true, 0);
+    sharp.draw(*holder);
+    Rectangle r0 = sharp.getColorBoundsRect(0xFF000000, 0, false);
+    s->setFilters({std::make_shared<BlurFilter>(6, 6, 1)});
+    BitmapData soft(24, 24, true, 0);
+    soft.draw(*holder);
+    Rectangle r1 = soft.getColorBoundsRect(0xFF000000, 0, false);
+    EXPECT_EQ(r0, Rectangle(10, 10, 4, 4));
+    EXPECT_LT(r1.x, r0.x);
+    EXPECT_GT(r1.right(), r0.right());
+    EXPECT_LT(soft.getPixel32(11, 11) >> 24, 255u);
+
+    // A glow adds colour outside the shape and keeps the shape itself.
+    s->setFilters({std::make_shared<GlowFilter>(0x00FF00, 1, 6, 6, 2, 1)});
+    BitmapData glow(24, 24, true, 0);
+    glow.draw(*holder);
+    EXPECT_GT(channel(glow.getPixel32(9, 11), 8), 0u);
+    EXPECT_EQ(glow.getPixel32(11, 11), 0xFFFFFFFFu);
+
+    // Filters are values: the list read back is a copy, identified by class name.
+    auto list = s->filters();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->className(), "filters::GlowFilter");
+    EXPECT_NE(list[0].get(), s->filtersRef()[0].get());
+}
+
+TEST(Render, DrawTrianglesSamplesTheExpectedTexels) {
+    // A 2x2 texture: red, green / blue, white.
+    auto tex = std::make_shared<BitmapData>(2, 2, true, 0);
+    tex->setPixel32(0, 0, 0xFFFF0000);
+    tex->setPixel32(1, 0, 0xFF00FF00);
+    tex->setPixel32(0, 1, 0xFF0000FF);
+    tex->setPixel32(1, 1, 0xFFFFFFFF);
+    auto s = make<Shape>();
+    s->graphics().beginBitmapFill(tex, Matrix(), false, false);
+    // One quad of 8x8 pixels mapped onto the whole texture, as two triangles.
+    s->graphics().drawTriangles({0, 0, 8, 0, 8, 8, 0, 8}, {0, 1, 3, 1, 2, 3}, {0, 0, 1, 0, 1, 1, 0, 1});
+    s->graphics().endFill();
+    BitmapData b(8, 8, true, 0);
+    b.draw(*s);
+    EXPECT_EQ(b.getPixel32(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(b.getPixel32(6, 1), 0xFF00FF00u);
+    EXPECT_EQ(b.getPixel32(1, 6), 0xFF0000FFu);
+    EXPECT_EQ(b.getPixel32(6, 6), 0xFFFFFFFFu);
+    EXPECT_EQ(s->getBounds(s.get()), Rectangle(0, 0, 8, 8));
+
+    // Flipped texture coordinates flip the picture; a bad index skips its triangle.
+    auto t = make<Shape>();
+    t->graphics().beginBitmapFill(tex);
+    t->graphics().drawTriangles({0, 0, 8, 0, 8, 8, 0, 8}, {0, 1, 3, 1, 2, 3, 0, 1, 99},
+                                {1, 0, 0, 0, 0, 1, 1, 1});
+    BitmapData f(8, 8, true, 0);
+    f.draw(*t);
+    EXPECT_EQ(f.getPixel32(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(f.getPixel32(6, 6), 0xFF0000FFu);
+}
+
+TEST(Render, BitmapsDrawWithAlphaBlendModeAndSwappedData) {
+    auto red = std::make_shared<BitmapData>(2, 2, true, 0xFFFF0000);
+    auto blue = std::make_shared<BitmapData>(2, 2, true, 0xFF0000FF);
+    auto bmp = make<Bitmap>(red);
+    bmp->setX(1);
+    auto holder = make<Sprite>();
+    holder->addChild(bmp);
+    BitmapData b(4, 4, true, 0xFF00FF00);
+    b.draw(*holder);
+    EXPECT_EQ(b.getPixel32(1, 0), 0xFFFF0000u);
+    EXPECT_EQ(b.getPixel32(0, 0), 0xFF00FF00u);
+
+    bmp->setBitmapData(blue);
+    bmp->setBlendMode("add");
+    BitmapData c(4, 4, true, 0xFF00FF00);
+    c.draw(*holder);
+    EXPECT_EQ(c.getPixel32(1, 0), 0xFF00FFFFu);
+
+    red->dispose();
+    bmp->setBitmapData(red);
+    EXPECT_DOUBLE_EQ(bmp->width(), 0);
+    BitmapData d(4, 4, true, 0);
+    d.draw(*holder);  // a disposed bitmap shows nothing
+    EXPECT_EQ(d.getColorBoundsRect(0xFF000000, 0, false).width, 0);
+}
+
+TEST(Render, ScaledDrawAndGradientFill) {
+    auto s = make<Shape>();
+    Matrix g;
+    g.createGradientBox(10, 10);
+    s->graphics().beginGradientFill("linear", {0x000000, 0xFFFFFF}, {1, 1}, {0, 255}, g);
+    s->graphics().drawRect(0, 0, 10, 10);
+    BitmapData b(20, 20, true, 0);
+    Matrix twice;
+    twice.scale(2, 2);
+    b.draw(*s, twice);
+    EXPECT_EQ(b.getColorBoundsRect(0xFF000000, 0, false), Rectangle(0, 0, 20, 20));
+    EXPECT_LT(channel(b.getPixel32(1, 10), 16), channel(b.getPixel32(18, 10), 16));
+}
+
+}  // namespace rt
+
+namespace rt {
+
+TEST(Render, BadInputDrawsWhatItCanAndNeverHangs) {
+    // A point that is not a number is dropped, the rest of the drawing survives.
+    auto s = make<Shape>();
+    s->graphics().beginFill(0xFF0000);
+    s->graphics().moveTo(0, 0);
+    s->graphics().lineTo(NAN, 5);
+    s->graphics().lineTo(4, 0);
+    s->graphics().lineTo(4, 4);
+    s->graphics().lineTo(0, 4);
+    s->graphics().endFill();
+    s->setFilters({std::make_shared<BlurFilter>(NAN, 2, 99)});
+    auto holder = make<Sprite>();
+    holder->addChild(s);
+    BitmapData b(8, 8, true, 0);
+    b.draw(*holder);
+    EXPECT_GT(b.getColorBoundsRect(0xFF000000, 0, false).width, 0);
+
+    // Objects that mask each other are drawn a bounded number of times.
+    auto a = make<Sprite>();
+    auto c = make<Sprite>();
+    a->graphics().beginFill(0x00FF00);
+    a->graphics().drawRect(0, 0, 4, 4);
+    c->graphics().beginFill(0x0000FF);
+    c->graphics().drawRect(2, 2, 4, 4);
+    holder->addChild(a);
+    a->addChild(c);
+    a->setMask(c);
+    c->setMask(a);
+    BitmapData d(8, 8, true, 0);
+    d.draw(*holder);
+    SUCCEED();
+}
+
+}  // namespace rt
