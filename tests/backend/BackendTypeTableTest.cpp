@@ -20,20 +20,21 @@ namespace {
 
 enum class Kind { Text, Number, Flag, Json, List, Date, Attributes, Raw, Object, ObjectList, TextList, RawList };
 
+// Plain function pointers keep this expansion of the tables cheap to compile.
 struct Member {
-    std::string key;
+    const char* key;
     Kind kind;
     // Requests: calls the setter with a sample of its kind.
-    std::function<void(BackendRequest&)> set;
+    void (*set)(BackendRequest&);
     // Responses, messages, data types: the getter's result in a comparable form.
-    std::function<backend::Json(const BackendData&)> get;
+    backend::Json (*get)(const BackendData&);
 };
 
 struct TypeInfo {
     std::string name;
-    std::function<std::shared_ptr<BackendData>(JsonPtr)> make;
-    std::function<std::shared_ptr<BackendRequest>()> makeRequest;
-    std::function<bool(const BackendResponse&)> isSelf;
+    std::shared_ptr<BackendData> (*make)(JsonPtr);
+    std::shared_ptr<BackendRequest> (*makeRequest)();
+    bool (*isSelf)(const BackendResponse&);
     std::string messageType;
     std::vector<Member> members;
 };
@@ -80,19 +81,24 @@ const double SAMPLE_DATE = 1425539381000.0;  // 2015-03-05T07:09:41Z
            },                                                                                     \
            nullptr},
 
-std::vector<TypeInfo> requestTable() {
-    std::vector<TypeInfo> out;
-#define BACKEND_REQUEST(Cls, Resp, ...)                                                              \
-    {                                                                                                \
-        using Self = Cls;                                                                            \
-        static_assert(std::is_same_v<Self::ResponseType, Resp>);                                    \
-        out.push_back(TypeInfo{#Cls, nullptr,                                                        \
-                               [] { return std::make_shared<Self>(BackendClientLink()); }, nullptr, \
-                               "", std::vector<Member>{__VA_ARGS__}});                               \
+// One function per type, so that no single function holds a whole family.
+#define BACKEND_REQUEST(Cls, Resp, ...)                                                                  \
+    TypeInfo request##Cls() {                                                                            \
+        using Self = Cls;                                                                                \
+        static_assert(std::is_same_v<Self::ResponseType, Resp>);                                        \
+        return TypeInfo{#Cls, nullptr,                                                                   \
+                        []() -> std::shared_ptr<BackendRequest> { return std::make_shared<Self>(BackendClientLink()); }, \
+                        nullptr, "", std::vector<Member>{__VA_ARGS__}};                                 \
     }
 #include "backend/api/requests/BackendRequests.def"
 #undef BACKEND_REQUEST
-    return out;
+
+std::vector<TypeInfo> requestTable() {
+    return {
+#define BACKEND_REQUEST(Cls, ...) request##Cls(),
+#include "backend/api/requests/BackendRequests.def"
+#undef BACKEND_REQUEST
+    };
 }
 
 #define G_MEMBER(k, kindValue, N) \
@@ -109,40 +115,52 @@ std::vector<TypeInfo> requestTable() {
 #define G_COMMON() \
     G_TEXT(messageId, MessageId) G_FLAG(notification, Notification) G_TEXT(subTitle, SubTitle) G_TEXT(summary, Summary) G_TEXT(title, Title)
 
-#define READ_TYPE(Cls, extra, ...)                                                                         \
-    {                                                                                                       \
-        using Self = Cls;                                                                                   \
-        TypeInfo info{#Cls, [](JsonPtr d) { return std::make_shared<Self>(std::move(d)); }, nullptr, nullptr, \
-                      "", std::vector<Member>{__VA_ARGS__}};                                                \
-        extra;                                                                                              \
-        out.push_back(info);                                                                                \
+#define READ_TYPE(prefix, Cls, extra, ...)                                                            \
+    TypeInfo prefix##Cls() {                                                                          \
+        using Self = Cls;                                                                             \
+        TypeInfo info{#Cls,                                                                           \
+                      [](JsonPtr d) -> std::shared_ptr<BackendData> { return std::make_shared<Self>(std::move(d)); }, \
+                      nullptr, nullptr, "", std::vector<Member>{__VA_ARGS__}};                        \
+        extra;                                                                                        \
+        return info;                                                                                  \
     }
 
-std::vector<TypeInfo> responseTable() {
-    std::vector<TypeInfo> out;
-#define BACKEND_RESPONSE(Cls, ...) READ_TYPE(Cls, (void)0, __VA_ARGS__)
+#define BACKEND_RESPONSE(Cls, ...) READ_TYPE(response, Cls, (void)0, __VA_ARGS__)
 #include "backend/api/responses/BackendResponses.def"
 #undef BACKEND_RESPONSE
-    return out;
-}
-
-std::vector<TypeInfo> messageTable() {
-    std::vector<TypeInfo> out;
-#define BACKEND_MESSAGE(Cls, ...)                                                                       \
-    READ_TYPE(Cls, (info.messageType = Self::MESSAGE_TYPE,                                              \
-                    info.isSelf = [](const BackendResponse& r) { return dynamic_cast<const Self*>(&r) != nullptr; }), \
+#define BACKEND_MESSAGE(Cls, ...)                                                                         \
+    READ_TYPE(message, Cls,                                                                               \
+              (info.messageType = Self::MESSAGE_TYPE,                                                     \
+               info.isSelf = [](const BackendResponse& r) { return dynamic_cast<const Self*>(&r) != nullptr; }), \
               __VA_ARGS__)
 #include "backend/api/messages/BackendMessages.def"
 #undef BACKEND_MESSAGE
-    return out;
+#define BACKEND_TYPE(Cls, ...) READ_TYPE(data, Cls, (void)0, __VA_ARGS__)
+#include "backend/api/types/BackendTypes.def"
+#undef BACKEND_TYPE
+
+std::vector<TypeInfo> responseTable() {
+    return {
+#define BACKEND_RESPONSE(Cls, ...) response##Cls(),
+#include "backend/api/responses/BackendResponses.def"
+#undef BACKEND_RESPONSE
+    };
+}
+
+std::vector<TypeInfo> messageTable() {
+    return {
+#define BACKEND_MESSAGE(Cls, ...) message##Cls(),
+#include "backend/api/messages/BackendMessages.def"
+#undef BACKEND_MESSAGE
+    };
 }
 
 std::vector<TypeInfo> dataTable() {
-    std::vector<TypeInfo> out;
-#define BACKEND_TYPE(Cls, ...) READ_TYPE(Cls, (void)0, __VA_ARGS__)
+    return {
+#define BACKEND_TYPE(Cls, ...) data##Cls(),
 #include "backend/api/types/BackendTypes.def"
 #undef BACKEND_TYPE
-    return out;
+    };
 }
 
 // ---- samples and expected results by kind ----

@@ -107,8 +107,10 @@ struct Session : std::enable_shared_from_this<Session> {
 };
 
 void LoopbackTlsServer::Impl::accept() {
-    acceptor.async_accept([self = shared_from_this()](const boost::system::error_code& ec, tcp::socket socket) {
-        if (ec) return;
+    // A weak reference: the context that holds this handler belongs to the server itself.
+    acceptor.async_accept([weak = weak_from_this()](const boost::system::error_code& ec, tcp::socket socket) {
+        auto self = weak.lock();
+        if (ec || !self) return;
         self->accepted++;
         auto session = std::make_shared<Session>(*self, std::move(socket));
         self->sessions.push_back(session);

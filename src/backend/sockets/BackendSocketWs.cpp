@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "backend/sockets/BackendSocketWsLogger.h"
 #include "runtime/net/WebSocket.h"
 
 namespace backend {
@@ -11,10 +12,6 @@ BackendSocketWs::BackendSocketWs(Logger l, BackendScheduler& s, std::string ca, 
 
 BackendSocketWs::~BackendSocketWs() {
     if (keepAliveTimer) scheduler.cancel(keepAliveTimer);
-}
-
-void BackendSocketWs::log(const std::string& text) {
-    if (logger) logger(text);
 }
 
 void BackendSocketWs::Connect(const std::string& url, std::function<void()> open, std::function<void()> close,
@@ -31,8 +28,9 @@ void BackendSocketWs::Connect(const std::string& url, std::function<void()> open
     websocket->onMessage = [this](const std::string& t) { handleMessage(t); };
     websocket->onError = [this](const std::string& t) { handleError(t); };
     websocket->onPong = [this] { handlePong(); };
-    websocket->onLog = [this](const std::string& t) { log("log:" + t); };
-    websocket->onLogError = [this](const std::string& t) { log("error:" + t); };
+    BackendSocketWsLogger wsLogger(logger);
+    websocket->onLog = [wsLogger](const std::string& t) { wsLogger.log(t); };
+    websocket->onLogError = [wsLogger](const std::string& t) { wsLogger.error(t); };
     rt::WebSocket::Options options;
     options.caFile = caFile;
     options.origin = "*";
@@ -40,7 +38,7 @@ void BackendSocketWs::Connect(const std::string& url, std::function<void()> open
         websocket->connect(url, options);
     } catch (const std::exception& e) {
         // A bad address: reported as a lost connection, from the timers like every event.
-        log(std::string("error:") + e.what());
+        BackendSocketWsLogger(logger).error(e.what());
         std::weak_ptr<char> token = alive;
         scheduler.callLater(0, [this, token] {
             if (!token.expired()) handleClose(rt::WebSocket::CLOSE_ABNORMAL);
@@ -73,10 +71,9 @@ void BackendSocketWs::handleMessage(const std::string& text) {
     if (onMessage) onMessage(text);
 }
 
-void BackendSocketWs::handleError(const std::string& text) {
-    // The runtime socket reports the end of the connection right after its error; the
-    // owner hears of the loss once, from that close.
-    log("error:" + text);
+void BackendSocketWs::handleError(const std::string&) {
+    // The runtime socket has logged the error as an "error:" line and reports the end of
+    // the connection right after it; the owner hears of the loss once, from that close.
 }
 
 void BackendSocketWs::handleClose(int code) {
@@ -111,7 +108,7 @@ void BackendSocketWs::timerHandler() {
     if (waitingForPong) {
         // No pong within the interval: the peer is gone. Drop the connection; it is
         // reported as lost (1006), never sent as a close code.
-        log("log:no pong within " + std::to_string(static_cast<int>(KEEP_ALIVE_MS)) + " ms");
+        BackendSocketWsLogger(logger).log("no pong within " + std::to_string(static_cast<int>(KEEP_ALIVE_MS)) + " ms");
         websocket->abort();
         return;
     }

@@ -41,7 +41,6 @@ private:
     void handlePong();
     void keepAlive();
     void timerHandler();
-    void log(const std::string& text);
 
     Logger logger;
     BackendScheduler& scheduler;
