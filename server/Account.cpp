@@ -3,6 +3,7 @@
 #include "server/Crypto.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace srv {
 

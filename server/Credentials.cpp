@@ -147,8 +147,12 @@ void Credentials::writeFileAtomic(const fs::path& path, const std::string& conte
 }
 
 Credentials Credentials::ensure(const fs::path& dataDir) {
-    fs::create_directories(dataDir);
-    ::chmod(dataDir.c_str(), 0700);
+    // A directory made here is private to its owner; an existing one keeps its permissions
+    // (the secrets inside are 0600 whatever the directory allows).
+    if (!fs::exists(dataDir)) {
+        fs::create_directories(dataDir);
+        ::chmod(dataDir.c_str(), 0700);
+    }
     Credentials c;
     c.appSecretFile = dataDir / "app-secret";
     c.apiKeyFile = dataDir / "api-key";

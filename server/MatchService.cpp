@@ -329,7 +329,14 @@ Reply MatchService::forfeit(Call& call) {
     }
     std::optional<MatchRecord> stored = vBackend.storage().loadMatch(matchId);
     if (stored && (stored->player1 == call.userId || stored->player2 == call.userId)) {
-        return Reply::data({{"warning", "ALREADY_FINISHED"}});
+        if (stored->state == "finished") return Reply::data({{"warning", "ALREADY_FINISHED"}});
+        // A match that ended without a result: nothing changes, but the player gets a
+        // record to close the match with.
+        Account* a = vBackend.account(call.userId);
+        return Reply::data({{"winnerId", ""},
+                            {"NewTrophies", a ? a->trophies : 0},
+                            {"NewXP", {{"level", a ? a->level : 1}, {"points", a ? a->xp : 0}}},
+                            {"Injuries", Json::array()}});
     }
     return unknownMatch();
 }
@@ -373,10 +380,11 @@ Reply MatchService::chat(Call& call) {
     long value = 0;
     if (code != call.msg.end() && code->is_number_integer()) {
         value = code->get<long>();
-    } else if (code != call.msg.end() && code->is_string() && !code->get<std::string>().empty() &&
-               code->get<std::string>().size() <= 3 &&
-               std::all_of(code->get<std::string>().begin(), code->get<std::string>().end(), ::isdigit)) {
-        value = std::stol(code->get<std::string>());
+    } else if (code != call.msg.end() && code->is_string()) {
+        const std::string& digits = code->get_ref<const std::string&>();
+        bool numeric = !digits.empty() && digits.size() <= 3 &&
+                       std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        if (numeric) value = std::stol(digits);
     }
     if (value < 1 || value > 999) return Reply::fail({{"msgCode", "INVALID"}});
     // Only to the other participant of the sender's match, whatever "opponentId" says.

@@ -122,6 +122,16 @@ unsigned short ServerApp::start() {
     });
     m.port = m.network->listen(s.host, static_cast<unsigned short>(s.port));
     if (aborted > 0) m.backend->log(std::to_string(aborted) + " match(es) left open by the last run ended without a result");
+    // The same facts for scripts that start the server and the game together (no secret
+    // in it: the app secret stays in its own file).
+    std::string host = s.host == "0.0.0.0" ? "127.0.0.1" : s.host;
+    Json client = {{"url", "wss://" + host + ":" + std::to_string(m.port) + "/ws/" + m.credentials.apiKey},
+                   {"host", host},
+                   {"port", m.port},
+                   {"apiKey", m.credentials.apiKey},
+                   {"appSecretFile", m.credentials.appSecretFile.string()},
+                   {"caFile", m.credentials.caFile.string()}};
+    Credentials::writeFileAtomic(s.dataDir / "client-settings.json", client.dump(2) + "\n", 0644);
     m.ticker = std::make_unique<boost::asio::steady_timer>(m.ioc);
     m.tick();
     return m.port;
@@ -158,7 +168,8 @@ std::string ServerApp::clientInstructions() const {
         << "    backend URL : wss://" << host << ":" << vImpl->port << "/ws/" << c.apiKey << "\n"
         << "    API key     : " << c.apiKey << " (also in " << c.apiKeyFile.string() << ")\n"
         << "    app secret  : in " << c.appSecretFile.string() << " (readable by its owner only)\n"
-        << "    CA file     : " << c.caFile.string() << "\n";
+        << "    CA file     : " << c.caFile.string() << "\n"
+        << "  (the same in " << (vImpl->settings.dataDir / "client-settings.json").string() << ")\n";
     if (vImpl->settings.dev) {
         out << "  Developer mode: local social tokens at https://" << host << ":" << vImpl->port
             << "/social/token?user=ID&name=NAME\n";

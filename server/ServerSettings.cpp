@@ -85,7 +85,7 @@ const std::vector<Option>& options() {
          "seconds a search may wait before MatchNotFound (default 30)", Kind::Seconds,
          [](ServerSettings& s, const std::string& v) { s.matchmakingTimeoutSec = std::atof(v.c_str()); }},
         {"leaver-timeout", "LEAVER_TIMEOUT", "leaverTimeout", "SEC",
-         "seconds an opponent may stay silent before a leaver check ends the match (default 30)",
+         "seconds an opponent may stay silent before a leaver check ends the match (default 75)",
          Kind::Seconds,
          [](ServerSettings& s, const std::string& v) { s.leaverTimeoutSec = std::atof(v.c_str()); }},
         {"create-timeout", "CREATE_TIMEOUT", "createTimeout", "SEC",

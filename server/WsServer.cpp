@@ -1,6 +1,7 @@
 #include "server/WsServer.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -26,11 +27,12 @@ struct WsServer::Impl {
     Backend* backend = nullptr;
     HttpHandler http;
     tcp::acceptor acceptor;
+    asio::steady_timer retry;
     ConnId nextId = 1;
     std::unordered_map<ConnId, std::shared_ptr<Session>> sessions;
     bool stopped = false;
 
-    Impl(asio::io_context& io, asio::ssl::context& ctx, Limits l) : ioc(io), tls(ctx), limits(l), acceptor(io) {}
+    Impl(asio::io_context& io, asio::ssl::context& ctx, Limits l) : ioc(io), tls(ctx), limits(l), acceptor(io), retry(io) {}
     void accept(WsServer& owner);
 };
 
@@ -197,8 +199,17 @@ private:
 void WsServer::Impl::accept(WsServer& owner) {
     acceptor.async_accept(asio::make_strand(ioc), [this, &owner](beast::error_code ec, tcp::socket socket) {
         if (stopped) return;
-        if (!ec) std::make_shared<Session>(std::move(socket), *this, nextId++)->start();
-        accept(owner);
+        if (!ec) {
+            std::make_shared<Session>(std::move(socket), *this, nextId++)->start();
+            accept(owner);
+            return;
+        }
+        // Out of descriptors or a similar failure: try again a little later instead of
+        // spinning on the error.
+        retry.expires_after(std::chrono::milliseconds(100));
+        retry.async_wait([this, &owner](beast::error_code e) {
+            if (!e && !stopped) accept(owner);
+        });
     });
 }
 
@@ -224,6 +235,7 @@ void WsServer::stop() {
     vImpl->stopped = true;
     beast::error_code ec;
     vImpl->acceptor.close(ec);
+    vImpl->retry.cancel();
     auto sessions = vImpl->sessions;
     for (auto& [id, s] : sessions) s->shutdown();
 }

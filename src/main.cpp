@@ -2,9 +2,11 @@
 #include <cstdio>
 
 #include "runtime/settings/Settings.h"
+#include "runtime/window/GameRunner.h"
 
 int main(int argc, char** argv) {
     rt::Settings settings;
+    rt::GameRunner::defineSettings(settings);
     auto outcome = settings.load(argc, argv);
     if (outcome.exit) {
         std::fputs(outcome.output.c_str(), stdout);
@@ -12,6 +14,5 @@ int main(int argc, char** argv) {
         return outcome.exitCode;
     }
     rt::Settings::setCurrent(&settings);
-    std::puts("brobs: nothing more is built yet");
-    return 0;
+    return rt::GameRunner::run(settings);
 }

@@ -1,7 +1,9 @@
 #include "app/Global.h"
 
 #include "display/Toolz.h"
+#include "runtime/geom/ColorTransform.h"
 #include "runtime/platform/Trace.h"
+#include "runtime/value/Numbers.h"
 
 namespace {
 
@@ -44,4 +46,44 @@ std::string Global::onError(std::string_view text, bool fatal) {
     myTrace("Global.onError " + t);
     if (vStatsError) vStatsError(t);
     return t;
+}
+
+rt::Point Global::getCoord(double x, double y, bool zoomed) {
+    Size delta = vScreenDelta.value_or(Size{0, 0});
+    double X = (x - delta.x) / vResolution - vSize.x * 0.5;
+    if (v169e) X = X - (vMatchDelta169 != nullptr ? *vMatchDelta169 : -25.0);
+    double Y = (y - delta.y) / vResolution - vSize.y * 0.5;
+    if (zoomed) {
+        double zoom = vMatchZoomCoef != nullptr ? *vMatchZoomCoef : 1.15;
+        X = X / zoom;
+        Y = Y / zoom;
+    }
+    return rt::Point(X, Y);
+}
+
+void Global::adjustPos(rt::DisplayObject& object, double fx, double fy) {
+    Size delta = vScreenDelta.value_or(Size{0, 0});
+    object.setX(object.x() + delta.x * fx / vResolution);
+    object.setY(object.y() + delta.y * fy / vResolution);
+}
+
+rt::Point Global::ConvertPoint(double x, double y, const rt::DisplayObject* from, const rt::DisplayObject* to) {
+    if (from == nullptr || to == nullptr) {
+        onError("Global.ConvertPoint without both objects");
+        return rt::Point(x, y);
+    }
+    return to->globalToLocal(from->localToGlobal(rt::Point(x, y)));
+}
+
+void Global::setTint(rt::DisplayObject& object, uint32_t colour, double amount) {
+    if (amount == 0) {
+        object.setColorTransform(rt::ColorTransform());
+        return;
+    }
+    double m = 1 - amount;
+    double r = (colour >> 16) & 0xFF;
+    double g = (colour >> 8) & 0xFF;
+    double b = colour & 0xFF;
+    object.setColorTransform(rt::ColorTransform(m, m, m, 1, rt::roundHalfUp(r * amount), rt::roundHalfUp(g * amount),
+                                                rt::roundHalfUp(b * amount), 0));
 }

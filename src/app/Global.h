@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/display/DisplayObject.h"
+#include "runtime/geom/Point.h"
 #include "runtime/value/Value.h"
 
 class Main;
@@ -99,4 +101,20 @@ public:
     // reported.
     static std::string onError(std::string_view text, bool fatal = false);
     static void onLCStatus(const rt::Value&) {}
+
+    // The match layout that getCoord follows: the match controller's zoom and tall-screen
+    // shift. They are the match layer's statics, which this layer cannot see, so the match
+    // layer points these at them; while unset the match defaults (1.15 and -25) hold.
+    static inline const double* vMatchZoomCoef = nullptr;
+    static inline const double* vMatchDelta169 = nullptr;
+
+    // Stage pixels to the match's design coordinates, centred on the design area.
+    static rt::Point getCoord(double x, double y, bool zoomed = true);
+    // Shifts an object by a fraction of the screen margin.
+    static void adjustPos(rt::DisplayObject& object, double fx = 0, double fy = 0);
+    // The point (x, y) of from's coordinates in to's; without both objects, the point as given.
+    static rt::Point ConvertPoint(double x = 0, double y = 0, const rt::DisplayObject* from = nullptr,
+                                  const rt::DisplayObject* to = nullptr);
+    // Tints an object towards a colour by amount; amount 0 restores the identity transform.
+    static void setTint(rt::DisplayObject& object, uint32_t colour, double amount = 0);
 };

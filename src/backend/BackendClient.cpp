@@ -5,6 +5,16 @@
 #include <stdexcept>
 
 #include "backend/BackendCrypto.h"
+#include "backend/HostBackendScheduler.h"
+#include "backend/sockets/BackendSocketWs.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
+#include "runtime/events/Event.h"
+#include "runtime/net/WebSocket.h"
+#include "runtime/text/TextField.h"
+#include "runtime/text/TextFormat.h"
+#include "runtime/settings/Settings.h"
+#include "runtime/store/SecretStore.h"
 #include "runtime/value/Numbers.h"
 
 namespace backend {
@@ -57,16 +67,68 @@ std::string dumpJson(const Json& value) { return value.dump(-1, ' ', false, Json
 
 }  // namespace
 
-BackendClient::BackendClient(std::shared_ptr<BackendScheduler> scheduler, BackendSocketFactory socketFactory)
-    : vScheduler(std::move(scheduler)),
+BackendClient::BackendClient(std::shared_ptr<BackendScheduler> scheduler, BackendSocketFactory socketFactory,
+                             rt::Stage* stage)
+    : _stage(stage),
+      _overlay(rt::make<rt::Sprite>()),
+      _text(rt::make<rt::TextField>()),
+      _format(std::make_unique<rt::TextFormat>()),
+      vScheduler(std::move(scheduler)),
       vSocketFactory(std::move(socketFactory)),
       vLink(std::make_shared<BackendClient*>(this)),
       requestBuilder(BackendClientLink(vLink)) {
     if (!vScheduler) throw std::invalid_argument("BackendClient needs a clock");
+    if (_stage) {
+        _stage->addChild(_overlay);
+        _stage->addEventListener(rt::Event::RESIZE, rt::Owner(this), [this](rt::Event&) { resizeListener(); });
+    }
+}
+
+void BackendClient::showPreviewNotice() {
+    if (!_stage) return;
+    if (auto* parent = _text->parent()) parent->removeChild(_text.get());
+    if (_liveServers) return;
+    _format->color = 0xDDDDDD;
+    _format->size = 18;
+    _text->setText("Backend Preview mode");
+    _text->setTextFormat(*_format);
+    _overlay->addChild(_text);
+    resizeListener();
+    _overlay->setMouseEnabled(false);
+    _overlay->setMouseChildren(false);
+}
+
+void BackendClient::resizeListener() {
+    if (!_stage) return;
+    _text->setY(_stage->stageHeight() - _text->textHeight() - 5);
+    _text->setWidth(_stage->stageWidth());
+}
+
+const rt::TextField* BackendClient::previewNotice() const { return _text->parent() ? _text.get() : nullptr; }
+
+BackendClient::BackendClient(rt::Stage* stage)
+    : BackendClient(std::make_shared<HostBackendScheduler>(), nullptr, stage) {
+    auto scheduler = vScheduler;
+    vSocketFactory = [scheduler](BackendSocket::Logger logger) {
+        const rt::Settings* settings = rt::Settings::current();
+        std::string caFile = settings ? settings->get("ca-file") : "";
+        return std::make_unique<BackendSocketWs>(std::move(logger), *scheduler, caFile,
+                                                 [] { return std::make_unique<rt::WebSocket>(); });
+    };
+    if (const rt::Settings* settings = rt::Settings::current()) {
+        std::string host = settings->get("backend-host") + ":" + settings->get("backend-port");
+        setServiceHosts(host, host);
+    }
+    // The token is a credential: it goes to the user's private secrets file.
+    vSettingsWriter = [](const std::string& key, const std::string& value) {
+        rt::SecretStore store;
+        return store.set(key, value);
+    };
 }
 
 BackendClient::~BackendClient() {
     *vLink = nullptr;
+    if (auto* parent = _overlay->parent()) parent->removeChild(_overlay.get());
     if (queueTimeout) vScheduler->cancel(queueTimeout);
     if (vReconnectTimer) vScheduler->cancel(vReconnectTimer);
 }
@@ -174,6 +236,7 @@ void BackendClient::retire() {
 
 void BackendClient::connect() {
     std::string url = getUrl();
+    showPreviewNotice();
     if (vReconnectTimer) vScheduler->cancel(vReconnectTimer);
     vReconnectTimer = 0;
     _initialising = true;

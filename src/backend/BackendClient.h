@@ -19,10 +19,18 @@
 #include "backend/BackendScheduler.h"
 #include "backend/api/messages/BackendMessageHandler.h"
 #include "backend/sockets/BackendSocket.h"
+#include "runtime/events/Lifetime.h"
+
+namespace rt {
+class Stage;
+class Sprite;
+class TextField;
+struct TextFormat;
+}  // namespace rt
 
 namespace backend {
 
-class BackendClient {
+class BackendClient : public rt::Lifetime {
 public:
     using AvailabilityCallback = std::function<void(bool)>;
     using Logger = std::function<void(const std::string&)>;
@@ -35,9 +43,16 @@ public:
     static constexpr double RECONNECT_FIRST_MS = 500;
     static constexpr double RECONNECT_MAX_MS = 30000;
 
+    // A client on the runtime: the host's clock, WebSocket connections on the shared network
+    // loop trusting the "ca-file" setting, the "backend-host" and "backend-port" settings
+    // as both stages' host, and the auth token kept in the secrets store.
+    // With a stage, a notice "Backend Preview mode" lies over it while the client talks to
+    // the preview stage of the backend.
+    explicit BackendClient(rt::Stage* stage = nullptr);
     // A client on the given clock, whose connections are made by `socketFactory`.
-    BackendClient(std::shared_ptr<BackendScheduler> scheduler, BackendSocketFactory socketFactory);
-    ~BackendClient();
+    BackendClient(std::shared_ptr<BackendScheduler> scheduler, BackendSocketFactory socketFactory,
+                  rt::Stage* stage = nullptr);
+    ~BackendClient() override;
     BackendClient(const BackendClient&) = delete;
     BackendClient& operator=(const BackendClient&) = delete;
 
@@ -65,6 +80,10 @@ public:
     void timeoutRequest(const std::shared_ptr<BackendRequest>& request);
 
     void log(const std::string& text);
+    // Places the preview notice again after the stage changed its size.
+    void resizeListener();
+    // The preview notice, while it is shown (tests).
+    const rt::TextField* previewNotice() const;
     void setAvailabile(bool available);
     std::string getHmac(const std::string& nonce) const;
     void saveSettings();
@@ -123,6 +142,13 @@ private:
     bool vCloseHandled = false;    // the current connection's end was handled
     int vReconnectAttempts = 0;    // reconnections since the last completed handshake
     BackendScheduler::TimerId vReconnectTimer = 0;
+
+    void showPreviewNotice();
+
+    rt::Stage* _stage = nullptr;
+    std::shared_ptr<rt::Sprite> _overlay;
+    std::shared_ptr<rt::TextField> _text;
+    std::unique_ptr<rt::TextFormat> _format;
 
     std::shared_ptr<BackendScheduler> vScheduler;
     BackendSocketFactory vSocketFactory;

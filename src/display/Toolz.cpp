@@ -4,6 +4,7 @@
 #include <numbers>
 #include <regex>
 
+#include "runtime/display/Stage.h"
 #include "runtime/host/Host.h"
 #include "runtime/loop/LocalDate.h"
 #include "runtime/value/Numbers.h"
@@ -50,6 +51,45 @@ double Toolz::diffAngleRadian(double a, double b) {
     while (d <= -std::numbers::pi) d += 2 * std::numbers::pi;
     while (d > std::numbers::pi) d -= 2 * std::numbers::pi;
     return d;
+}
+
+void Toolz::smoothRotation(rt::DisplayObject& object, double target, double divisor) {
+    if (divisor == 0) return;
+    double r = object.rotation();
+    if (target > r + 180) target -= 360;
+    if (target < r - 180) target += 360;
+    object.setRotation(r + (target - r) / divisor);
+}
+
+void Toolz::roundPositions(rt::DisplayObjectContainer& container) {
+    if (dynamic_cast<rt::Stage*>(&container) == nullptr) {
+        container.setX(rt::roundHalfUp(container.x()));
+        container.setY(rt::roundHalfUp(container.y()));
+    }
+    for (int i = 0; i < container.numChildren(); ++i) {
+        rt::DisplayObjectPtr child = container.getChildAt(i);
+        if (auto* inner = dynamic_cast<rt::DisplayObjectContainer*>(child.get())) {
+            roundPositions(*inner);
+        } else {
+            child->setX(rt::roundHalfUp(child->x()));
+            child->setY(rt::roundHalfUp(child->y()));
+        }
+    }
+}
+
+void Toolz::textReduce(rt::TextField& field) {
+    // A text that fits at no size (a field of zero width) would never end the loop: it stops
+    // at the smallest size.
+    while (field.maxScrollH() > 0 || field.maxScrollV() > 1) {
+        rt::TextFormat f = field.getTextFormat();
+        if (!f.size) f.size = field.defaultTextFormat().size;
+        if (!f.size) return;
+        int size = rt::toInt(*f.size) - 1;
+        if (size < TEXT_MIN_SIZE) return;
+        f.size = size;
+        field.setTextFormat(f);
+        field.setY(field.y() + 0.5);
+    }
 }
 
 std::string Toolz::trim(std::string_view text) {

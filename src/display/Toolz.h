@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/text/TextField.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/tween/Tweenable.h"
 #include "runtime/value/Value.h"
@@ -47,6 +49,14 @@ public:
     static double limitAngle(double angle);
     static double diffAngle(double a, double b);
     static double diffAngleRadian(double a, double b);
+    // Eases the object's rotation a divisor-th of the way towards target, the shorter way.
+    static void smoothRotation(rt::DisplayObject& object, double target, double divisor = 5);
+    // Rounds the positions of a display subtree (not the stage's own) to whole units.
+    static void roundPositions(rt::DisplayObjectContainer& container);
+    // Shrinks the font of the whole text one point at a time, moving the field down by 0.5
+    // each time, until the text fits (or the size is down to TEXT_MIN_SIZE).
+    static void textReduce(rt::TextField& field);
+    static constexpr int TEXT_MIN_SIZE = 1;
     static std::string trim(std::string_view text);
     static std::optional<Pt> lineIntersectLine(Pt A, Pt B, Pt E, Pt F, bool asSegments = true);
     static bool isValidEmail(const std::string& text);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/Global.h"
+#include "runtime/geom/ColorTransform.h"
+#include "runtime/display/Sprite.h"
 #include "runtime/host/HeadlessHost.h"
 
 // The session type is opaque to the registry; any object stands for it here.
@@ -51,6 +53,67 @@ TEST_F(GlobalTest, ErrorReports) {
     Global::vServerUserId = [] { return std::string("u42"); };
     EXPECT_EQ(Global::onError("T", true), "[id:u42]  [FATAL] T");
     EXPECT_EQ(reported, (std::vector<std::string>{"T", "[id:] T", "[id:u42]  [FATAL] T"}));
+}
+
+TEST_F(GlobalTest, Coordinates) {
+    Global::vResolution = 1;
+    Global::vScreenDelta = Global::Size{0, 0};
+    Global::v169e = false;
+    rt::Point c = Global::getCoord(320, 480);
+    EXPECT_EQ(c.x, 0);
+    EXPECT_EQ(c.y, 0);
+    c = Global::getCoord(640, 960);
+    EXPECT_EQ(c.x, 320 / 1.15);
+    EXPECT_EQ(c.y, 480 / 1.15);
+    c = Global::getCoord(640, 960, false);
+    EXPECT_EQ(c.x, 320);
+    Global::v169e = true;
+    double zoom = 1.25;
+    Global::vMatchZoomCoef = &zoom;
+    c = Global::getCoord(320, 480);
+    EXPECT_EQ(c.x, 25 / 1.25);
+    Global::v169e = false;
+    Global::vMatchZoomCoef = nullptr;
+
+    auto s = rt::make<rt::Sprite>();
+    Global::vScreenDelta = Global::Size{40, 60};
+    Global::vResolution = 2;
+    Global::adjustPos(*s, -1, 1);
+    EXPECT_EQ(s->x(), -20);
+    EXPECT_EQ(s->y(), 30);
+    Global::vScreenDelta.reset();
+    Global::vResolution = 1;
+}
+
+TEST_F(GlobalTest, ConvertPoint) {
+    auto root = rt::make<rt::Sprite>();
+    auto a = rt::make<rt::Sprite>();
+    auto b = rt::make<rt::Sprite>();
+    a->setX(10);
+    b->setY(5);
+    root->addChild(a);
+    root->addChild(b);
+    rt::Point p = Global::ConvertPoint(1, 1, a.get(), b.get());
+    EXPECT_EQ(p.x, 11);
+    EXPECT_EQ(p.y, -4);
+    p = Global::ConvertPoint(1, 1, a.get(), nullptr);
+    EXPECT_EQ(p.x, 1);
+    EXPECT_EQ(reported.size(), 1u);
+}
+
+TEST_F(GlobalTest, Tint) {
+    auto s = rt::make<rt::Sprite>();
+    Global::setTint(*s, 0xFF0000, 0.5);
+    rt::ColorTransform ct = s->colorTransform();
+    EXPECT_EQ(ct.redMultiplier, 0.5);
+    EXPECT_EQ(ct.greenMultiplier, 0.5);
+    EXPECT_EQ(ct.alphaMultiplier, 1);
+    EXPECT_EQ(ct.redOffset, 128);
+    EXPECT_EQ(ct.greenOffset, 0);
+    Global::setTint(*s, 0x5E930D, 0);
+    ct = s->colorTransform();
+    EXPECT_EQ(ct.redMultiplier, 1);
+    EXPECT_EQ(ct.redOffset, 0);
 }
 
 TEST_F(GlobalTest, Defaults) {

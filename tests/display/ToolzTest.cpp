@@ -6,6 +6,8 @@
 
 #include "display/Toolz.h"
 #include "runtime/host/HeadlessHost.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Shape.h"
 #include "runtime/events/Lifetime.h"
 
 using torvik::Toolz;
@@ -148,6 +150,56 @@ TEST(Toolz, Bumps) {
     host.advance(200);
     EXPECT_EQ(s.sx, 1);
     EXPECT_FALSE(rt::Tween::isTweening(rt::TweenTarget(&s)));
+}
+
+TEST(Toolz, SmoothRotation) {
+    auto s = rt::make<rt::Sprite>();
+    s->setRotation(170);
+    Toolz::smoothRotation(*s, -170, 2);  // the shorter way goes through 180
+    EXPECT_NEAR(s->rotation(), 180, 1e-9);
+    Toolz::smoothRotation(*s, 0, 0);
+    EXPECT_NEAR(s->rotation(), 180, 1e-9);
+}
+
+TEST(Toolz, RoundPositions) {
+    auto root = rt::make<rt::Sprite>();
+    auto inner = rt::make<rt::Sprite>();
+    auto leaf = rt::make<rt::Shape>();
+    root->setX(1.5);
+    root->setY(-2.5);
+    inner->setX(0.4);
+    leaf->setX(2.6);
+    leaf->setY(-0.5);
+    inner->addChild(leaf);
+    root->addChild(inner);
+    Toolz::roundPositions(*root);
+    EXPECT_EQ(root->x(), 2);
+    EXPECT_EQ(root->y(), -2);
+    EXPECT_EQ(inner->x(), 0);
+    EXPECT_EQ(leaf->x(), 3);
+    EXPECT_EQ(leaf->y(), 0);
+}
+
+TEST(Toolz, TextReduce) {
+    rt::HeadlessHost host;
+    auto field = rt::make<rt::TextField>();
+    field->setWidth(300);
+    field->setHeight(40);
+    field->setDefaultTextFormat(rt::TextFormat("DejaVu Sans", 20));
+    field->setText("short");
+    field->setY(10);
+    Toolz::textReduce(*field);
+    EXPECT_EQ(field->y(), 10);  // fits already: nothing changes
+    field->setText("a much longer text that cannot fit in three hundred pixels at twenty");
+    Toolz::textReduce(*field);
+    double size = *field->getTextFormat().size;
+    EXPECT_LT(size, 20);
+    EXPECT_EQ(field->maxScrollH(), 0);
+    EXPECT_EQ(field->y(), 10 + 0.5 * (20 - size));
+    // A field that nothing fits in stops at the smallest size.
+    field->setWidth(0);
+    Toolz::textReduce(*field);
+    EXPECT_EQ(*field->getTextFormat().size, Toolz::TEXT_MIN_SIZE);
 }
 
 TEST(Toolz, RandomInt) {

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     for (const auto& b : r.bodies)
-        if (b.x > 1000 || b.x < -1000 || b.y > 1000 || b.y < -1000) __builtin_trap();
+        if (b.x > 100000 || b.x < -100000 || b.y > 100000 || b.y < -100000) __builtin_trap();
     std::string again = match::InstantReplay::write(r.orders, r.team1, r.team2, r.nbRound, {});
     match::InstantReplay::Record r2;
     if (!match::InstantReplay::parse(again, r2, error)) __builtin_trap();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "runtime/files/AssetFiles.h"
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/sound/Sound.h"
 #include "runtime/sound/SoundChannel.h"
@@ -131,10 +132,10 @@ TEST(Sound, LoadsFilesInsideTheNextFrame) {
     });
     notSound.addEventListener(Event::IO_ERROR, [&](Event&) { seen.push_back("not a sound"); });
     cancelled.addEventListener(Event::COMPLETE, [&](Event&) { seen.push_back("cancelled complete"); });
-    good.load(dir / "wav_button02.wav");
-    missing.load(dir / "nothing.wav");
-    notSound.load(std::filesystem::path(BROBS_SOURCE_DIR) / "tests/fixtures/art/contract.json");
-    cancelled.load(dir / "wav_ball01.wav");
+    good.loadFile(dir / "wav_button02.wav");
+    missing.loadFile(dir / "nothing.wav");
+    notSound.loadFile(std::filesystem::path(BROBS_SOURCE_DIR) / "tests/fixtures/art/contract.json");
+    cancelled.loadFile(dir / "wav_ball01.wav");
     cancelled.close();
     EXPECT_TRUE(seen.empty());
     host.step();
@@ -168,4 +169,21 @@ TEST(Sound, ANewHostStartsWithAFreshSilentMixer) {
     }
     HeadlessHost second;
     EXPECT_NE(s.play(), nullptr);
+}
+
+TEST(Sound, LoadsPackageFilesAndRefusesPathsOutsideThePackage) {
+    HeadlessHost host;
+    AssetFiles::setRoot(std::string(BROBS_SOURCE_DIR) + "/assets");
+    Sound good, outside, absolute;
+    std::vector<std::string> seen;
+    good.addEventListener(Event::COMPLETE, [&](Event&) { seen.push_back("good"); });
+    outside.addEventListener(Event::IO_ERROR, [&](Event&) { seen.push_back("outside refused"); });
+    absolute.addEventListener(Event::IO_ERROR, [&](Event&) { seen.push_back("absolute refused"); });
+    good.load("sounds/wav_ball01.wav");
+    outside.load("../tests/fixtures/art/contract.json");
+    absolute.load("/etc/hostname");
+    host.step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"good", "outside refused", "absolute refused"}));
+    EXPECT_GT(good.length(), 0);
+    AssetFiles::setRoot("");
 }

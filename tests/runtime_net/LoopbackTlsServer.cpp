@@ -25,6 +25,7 @@ struct LoopbackTlsServer::Impl : std::enable_shared_from_this<LoopbackTlsServer:
     tcp::acceptor acceptor{ioc};
     Responder responder = [](const std::string& text) { return std::optional<std::string>(text); };
     std::list<std::weak_ptr<Session>> sessions;
+    std::string greeting;
     int accepted = 0;
     int open = 0;
     int lastClientClose = 0;
@@ -51,6 +52,7 @@ struct Session : std::enable_shared_from_this<Session> {
                                                 if (e) return;
                                                 self->isOpen = true;
                                                 self->server.open++;
+                                                if (!self->server.greeting.empty()) self->write(self->server.greeting);
                                                 self->read();
                                             });
                                         });
@@ -135,6 +137,8 @@ LoopbackTlsServer::~LoopbackTlsServer() {
     for (int i = 0; i < 8 && vImpl->ioc.poll() > 0; ++i) {
     }
 }
+
+void LoopbackTlsServer::setGreeting(std::string greeting) { vImpl->greeting = std::move(greeting); }
 
 unsigned short LoopbackTlsServer::port() const { return vImpl->acceptor.local_endpoint().port(); }
 

@@ -21,6 +21,8 @@ public:
 
     unsigned short port() const;
     void setResponder(Responder responder);
+    // A frame sent to every new connection as soon as it is open.
+    void setGreeting(std::string greeting);
     // Runs ready handlers; never blocks.
     std::size_t poll();
     // Starts the closing handshake with `code` on every open connection.

@@ -4,7 +4,8 @@
 //   art-sheet [--art DIR] [--out FILE] [--file NAME.json] [--symbols A,B,...] [--cell PX]
 //
 // Each cell shows one frame scaled to fit, under it the class name, the frame number
-// and the frame's label.
+// and the frame's label. The symbols are built and drawn by the runtime itself, so the
+// sheet shows the art as the game shows it.
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -16,8 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "ArtPreview.h"
+#include "runtime/artlib/ArtLibrary.h"
 #include "runtime/artlib/ArtLoader.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/host/HeadlessHost.h"
+#include "runtime/render/Renderer.h"
 
 using namespace rt::art;
 
@@ -67,9 +71,11 @@ int main(int argc, char** argv) {
         } else if (a == "--cell") cellSize = std::clamp(std::atof(next().c_str()), 40.0, 1000.0);
         else return usage();
     }
+    rt::HeadlessHost host;
     ArtLibraryData lib;
     try {
         lib = ArtLoader::loadDirectory(artDir);
+        rt::ArtLibrary::use(lib, artDir);
     } catch (const ArtError& e) {
         std::fprintf(stderr, "art-sheet: %s\n", e.what());
         return 1;
@@ -84,7 +90,6 @@ int main(int argc, char** argv) {
         std::fputs("art-sheet: no symbol to draw\n", stderr);
         return 1;
     }
-    ArtPreview preview(lib, artDir);
     const double labelH = 30, pad = 8;
     const int cols = std::max(1, std::min(12, static_cast<int>(std::ceil(std::sqrt(cells.size() * 1.0)))));
     const int rows = static_cast<int>((cells.size() + cols - 1) / cols);
@@ -108,26 +113,20 @@ int main(int argc, char** argv) {
                 cairo_rectangle(cr, x0 + xx, y0 + yy, std::min(10.0, cellSize - xx), std::min(10.0, cellSize - yy));
                 cairo_fill(cr);
             }
-        // Bounds of the frame's ink, to scale it into the cell.
-        cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
-        cairo_t* rc = cairo_create(rec);
-        preview.draw(rc, *c.symbol, c.frame);
-        cairo_destroy(rc);
-        double bx, by, bw, bh;
-        cairo_recording_surface_ink_extents(rec, &bx, &by, &bw, &bh);
-        if (bw > 0 && bh > 0) {
-            double s = std::min(cellSize / bw, cellSize / bh) * 0.92;
-            cairo_save(cr);
-            cairo_rectangle(cr, x0, y0, cellSize, cellSize);
-            cairo_clip(cr);
-            cairo_translate(cr, x0 + cellSize / 2, y0 + cellSize / 2);
-            cairo_scale(cr, s, s);
-            cairo_translate(cr, -(bx + bw / 2), -(by + bh / 2));
-            cairo_set_source_surface(cr, rec, 0, 0);
-            cairo_paint(cr);
-            cairo_restore(cr);
+        // The symbol on that frame, shown even where its script hides it.
+        auto obj = rt::ArtLibrary::create(c.symbol->name);
+        if (auto clip = std::dynamic_pointer_cast<rt::MovieClip>(obj)) clip->gotoAndStop(c.frame);
+        if (obj) {
+            obj->setVisible(true);
+            obj->setAlpha(1);
+            rt::Rectangle b = obj->getBounds(obj.get());
+            if (b.width > 0 && b.height > 0) {
+                double s = std::min(cellSize / b.width, cellSize / b.height) * 0.92;
+                rt::Matrix m(s, 0, 0, s, x0 + cellSize / 2 - s * (b.x + b.width / 2), y0 + cellSize / 2 - s * (b.y + b.height / 2));
+                rt::Renderer::drawInto(sheet, *obj, m, rt::ColorTransform(), rt::BlendMode::Normal,
+                                       rt::Rectangle(x0, y0, cellSize, cellSize), rt::RenderOptions());
+            }
         }
-        cairo_surface_destroy(rec);
         std::string name = c.symbol->name;
         std::string sub = c.symbol->frames > 1 ? "frame " + std::to_string(c.frame) : "";
         for (const auto& [l, f] : c.symbol->labels)

@@ -82,8 +82,8 @@ bool InstantReplay::parse(std::string_view text, Record& out, std::string& error
             std::vector<std::string_view> p = OrderString::split(s, ',');
             int64_t id = 0, x = 0, y = 0;
             bool ok = p.size() == 4 && readExactInt(p[0], 99, id) && id >= 0 &&
-                      readExactInt(p[1], VRN_Brob::MAX_HUNDREDTHS, x) &&
-                      readExactInt(p[2], VRN_Brob::MAX_HUNDREDTHS, y) && (p[3] == "0" || p[3] == "1");
+                      readExactInt(p[1], MAX_POSITION_HUNDREDTHS, x) &&
+                      readExactInt(p[2], MAX_POSITION_HUNDREDTHS, y) && (p[3] == "0" || p[3] == "1");
             if (!ok) {
                 error = "replay record body state \"" + std::string(s.substr(0, 40)) + "\"";
                 return false;

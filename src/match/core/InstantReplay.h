@@ -4,6 +4,7 @@
 // A section sign inside a field (a player named with one) is written as the JSON escape
 // \u00a7, which reads back as the same team description; the reader checks every field and
 // refuses a malformed record with a reason instead of failing later.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,9 @@ namespace match {
 class InstantReplay {
 public:
     static constexpr std::string_view SEP = "\xC2\xA7";  // U+00A7 in UTF-8
+    // Largest coordinate of a body state, in hundredths: beyond any place a body can reach
+    // (speeds are capped at 20000 units per second), so every record written reads back.
+    static constexpr int64_t MAX_POSITION_HUNDREDTHS = 10000000;
 
     struct BodyState {
         int id = 0;

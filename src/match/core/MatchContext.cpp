@@ -49,9 +49,11 @@ bool MatchContext::isInTeam(const VRN_Brob& b) const {
 
 void MatchContext::onImpact(VRN_Brob* a, VRN_Brob* b, const DPoint& impulse) {
     if (a == nullptr || b == nullptr) return;
+    // Every contact makes a sound; it is the hard one when it cost a hit point, which only
+    // contacts between the sides can, with hit points on and outside the aiming preview.
+    const char* sound = "soundImpactSoft";
     if (vHitPoints && !vOrderPhase) {
         bool opposite = (a->vTeam == 1 && b->vTeam == 2) || (a->vTeam == 2 && b->vTeam == 1);
-        const char* sound = "soundImpactSoft";
         if (opposite && impulse.length() > VRN_Rules::vHitPoints_ForceMin) {
             int lost = 0;
             if (a->removeHP(*b)) ++lost;
@@ -61,8 +63,8 @@ void MatchContext::onImpact(VRN_Brob* a, VRN_Brob* b, const DPoint& impulse) {
                 sound = "soundImpact";
             }
         }
-        if (vCompute != nullptr) vCompute->saveEvent(sound, {});
     }
+    if (vCompute != nullptr) vCompute->saveEvent(sound, {});
     VRN_Brob* ball = nullptr;
     VRN_Brob* other = nullptr;
     if (a->vTeam == 3) {

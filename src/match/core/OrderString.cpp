@@ -117,6 +117,19 @@ OrderString::Parsed OrderString::read(std::string_view orders) {
     return r;
 }
 
+bool OrderString::acceptsPiece(const Piece& p, const std::vector<std::shared_ptr<VRN_Brob>>& bodies, bool bothSides,
+                               std::string* why) {
+    auto refuse = [&](const char* reason) {
+        if (why != nullptr) *why = reason + intToText(p.id);
+        return false;
+    };
+    if (p.id < 0 || p.id >= static_cast<int>(bodies.size())) return refuse("no body ");
+    const VRN_Brob& b = *bodies[p.id];
+    if (b.vTeam != 1 && b.vTeam != 2) return refuse("order for the ball ");
+    if (p.side != 0 && !bothSides && b.vTeam != p.side) return refuse("order for the other side's piece ");
+    return true;
+}
+
 std::string OrderString::buildSide(const std::vector<std::string>& pieceItems, int side, int secondsLeft,
                                    const std::string& extra) {
     std::string s;

@@ -11,11 +11,14 @@
 // timer item belong to the side that wrote no timer item (the local bot's string), and are
 // refused when both sides have written theirs.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace match {
+
+class VRN_Brob;
 
 class OrderString {
 public:
@@ -41,6 +44,11 @@ public:
     };
 
     static Parsed read(std::string_view orders);
+    // Whether a piece item may act on the list of bodies: it names a piece (not the ball, not
+    // beyond the list) of the side that wrote it, unless one side orders both (solo demo).
+    // The turn computation and the field's display of the orders refuse the same items.
+    static bool acceptsPiece(const Piece& p, const std::vector<std::shared_ptr<VRN_Brob>>& bodies, bool bothSides,
+                             std::string* why = nullptr);
 
     // One side's string: items "id,x,y" (already written), the timer item, the extras.
     static std::string buildSide(const std::vector<std::string>& pieceItems, int side, int secondsLeft,

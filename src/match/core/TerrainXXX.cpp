@@ -75,6 +75,29 @@ void TerrainXXX::addBrob(const BrobPtr& b, const DPoint& p) {
     vBrobs.push_back(b);
 }
 
+BrobPtr TerrainXXX::getBrobInRange(const DPoint& point) const {
+    BrobPtr best;
+    double bestDistance = 0;
+    for (const BrobPtr& b : vBrobs) {
+        if (!vGame->isInTeam(*b)) continue;
+        double d = DPoint::distance(b->getGrafPos(), point);
+        if (!best || d < bestDistance) {
+            best = b;
+            bestDistance = d;
+        }
+    }
+    if (best && bestDistance <= 40) return best;
+    return nullptr;
+}
+
+int TerrainXXX::sortOnY(const VRN_Brob& a, const VRN_Brob& b, bool reverse) {
+    double ya = a.vPos.y;
+    double yb = b.vPos.y;
+    if (ya == yb) return 0;
+    bool before = reverse ? ya > yb : ya < yb;
+    return before ? -1 : 1;
+}
+
 void TerrainXXX::readTimeouts(std::string_view orders) {
     OrderString::Parsed parsed = OrderString::read(orders);
     for (const OrderString::Timer& t : parsed.timers) {
@@ -84,6 +107,21 @@ void TerrainXXX::readTimeouts(std::string_view orders) {
         }
         if (vTimeout1 && vTimeout2) vGame->vSuddenDeathBothTeam = true;
     }
+}
+
+}  // namespace match
+
+namespace match {
+
+std::vector<TerrainXXX::ShownOrder> TerrainXXX::parseOrders(std::string_view orders) {
+    readTimeouts(orders);
+    std::vector<ShownOrder> shown;
+    for (const OrderString::Piece& p : OrderString::read(orders).pieces) {
+        if (!OrderString::acceptsPiece(p, vBrobs, vGame->ordersBothSides())) continue;
+        DPoint target;
+        if (vBrobs[p.id]->previewTarget(DPoint{p.x, p.y}, target)) shown.push_back(ShownOrder{p.id, target});
+    }
+    return shown;
 }
 
 }  // namespace match

@@ -44,8 +44,22 @@ public:
     void restartRound();
     void resetRound(bool flag = true);
     void addBrob(const BrobPtr& b, const DPoint& p);
+    // The body the local player touches at point (screen-oriented field coordinates): the
+    // nearest of those it gives orders to, measured from where they are shown, if it is at
+    // most 40 away; the earlier body in the list on a tie.
+    BrobPtr getBrobInRange(const DPoint& point) const;
+    // Depth order of the pieces: lower on the screen is drawn later (y ascending, descending
+    // for the side-2 player); -1, 0 or 1.
+    static int sortOnY(const VRN_Brob& a, const VRN_Brob& b, bool reverse);
     // Takes the time-out marks of the timer items of a turn's joined string.
     void readTimeouts(std::string_view orders);
+    struct ShownOrder {
+        int id;
+        DPoint target;  // where the arrow points, in the graphic's coordinates
+    };
+    // Reading a turn's orders for display: the time-out marks, then, in string order, the
+    // arrow of every accepted piece item whose body is still in play.
+    std::vector<ShownOrder> parseOrders(std::string_view orders);
 };
 
 }  // namespace match

@@ -17,6 +17,13 @@ VRN_Compute::VRN_Compute(MatchContext* game, const std::vector<BrobPtr>& bodies,
         c->setGame(game);
         vBrobs.push_back(c);
     }
+    if (game != nullptr && game->vTerrain != nullptr && !game->vTerrain->isComplete()) {
+        // A match whose teams did not give the full list of bodies is not played: the record
+        // holds the state as it is and no result, on every device alike.
+        game->onError("VRN_Compute incomplete list of bodies");
+        saveStep();
+        return;
+    }
     parseOrders(orders);
     computeRun();
 }
@@ -27,19 +34,12 @@ void VRN_Compute::parseOrders(std::string_view orders) {
     for (const OrderString::Booster& b : parsed.boosters) saveEvent("booster", {{"team", b.team}, {"num", b.num}});
     bool bothSides = vGame != nullptr && vGame->ordersBothSides();
     for (const OrderString::Piece& p : parsed.pieces) {
-        if (p.id >= static_cast<int>(vBrobs.size())) {
-            vRefused.push_back("no body " + std::to_string(p.id));
+        std::string why;
+        if (!OrderString::acceptsPiece(p, vBrobs, bothSides, &why)) {
+            vRefused.push_back(why);
             continue;
         }
         VRN_Brob& b = *vBrobs[p.id];
-        if (b.vTeam != 1 && b.vTeam != 2) {
-            vRefused.push_back("order for the ball " + std::to_string(p.id));
-            continue;
-        }
-        if (p.side != 0 && !bothSides && b.vTeam != p.side) {
-            vRefused.push_back("order for the other side's piece " + std::to_string(p.id));
-            continue;
-        }
         b.addForce(DPoint{p.x, p.y}, 1);
     }
 }
@@ -53,6 +53,7 @@ void VRN_Compute::computeRun() {
     }
     for (const BrobPtr& b : vBrobs) b->vCanCollidePassive = b->vForce.length() > 0;
     vMovie.clear();
+    vMovie.reserve(vStepTotal + 2);
     vStep = 0;
     saveStep();
     while (vStep < vStepTotal) {
@@ -106,6 +107,8 @@ void VRN_Compute::checkCollisions() {
 void VRN_Compute::saveStep() {
     MatchFrame f;
     f.pos.reserve(vBrobs.size());
+    f.orientation.reserve(vBrobs.size());
+    f.compress.reserve(vBrobs.size());
     for (const BrobPtr& b : vBrobs) {
         f.pos.push_back(b->vPos);
         f.orientation.push_back(b->vCurOrientation - 90);

@@ -26,9 +26,12 @@ ListenerId EventDispatcher::add(const std::string& type, Owner owner, Listener f
                                 bool useCapture, int priority, std::string key) {
     if (!fn) return 0;
     if (!key.empty()) {
-        for (const auto& e : entries_) {
-            if (!e->removed && e->type == type && e->useCapture == useCapture && e->key == key)
-                return e->id;
+        // An entry whose owner died may share the key of a new object at the same
+        // address; it is dropped rather than taken for a duplicate.
+        for (auto e : std::vector(entries_)) {
+            if (e->removed || e->type != type || e->useCapture != useCapture || e->key != key) continue;
+            if (e->owner.alive()) return e->id;
+            drop(e);
         }
     }
     auto entry = std::make_shared<Entry>();

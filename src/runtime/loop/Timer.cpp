@@ -29,6 +29,11 @@ void Timer::setRepeatCount(int n) {
     if (running() && repeatCount_ > 0 && currentCount_ >= repeatCount_) stop();
 }
 
+bool Timer::running() const {
+    Host* host = Host::current();
+    return task_ != 0 && host && host->scheduler().pending(task_);
+}
+
 void Timer::start() {
     if (running()) return;
     Host* host = Host::current();

@@ -18,7 +18,7 @@ public:
     int repeatCount() const { return repeatCount_; }
     void setRepeatCount(int n);
     int currentCount() const { return currentCount_; }
-    bool running() const { return task_ != 0; }
+    bool running() const;
 
     void start();
     void stop();

@@ -16,6 +16,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include "runtime/host/Host.h"
 #include "runtime/net/NetLoop.h"
 
 namespace rt {
@@ -336,6 +337,17 @@ void WebSocket::connect(const std::string& url, const Options& options) {
     vImpl->options = options;
     vImpl->state = CONNECTING;
     asio::post(vImpl->ioc, [self = vImpl] { self->start(); });
+    // The host's frame cycle polls the loop in its network phase for as long as this
+    // connection's state lives; without a host the owner of the loop polls it.
+    if (Host* host = Host::current()) {
+        host->addHook(
+            FramePhase::Network,
+            [ctx = &vImpl->ioc] {
+                if (ctx->stopped()) ctx->restart();
+                ctx->poll();
+            },
+            Owner(vImpl));
+    }
 }
 
 void WebSocket::connect(const std::string& url) { connect(url, Options()); }

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <map>
 
+#include "runtime/files/AssetFiles.h"
 #include "runtime/host/Host.h"
 #include "runtime/sound/SoundChannel.h"
 #include "runtime/sound/SoundSystem.h"
@@ -37,7 +38,27 @@ std::shared_ptr<const SoundBuffer> readSoundFile(const std::filesystem::path& fi
 
 }  // namespace
 
-void Sound::load(const std::filesystem::path& file) {
+void Sound::load(const std::string& assetPath) {
+    std::string error;
+    std::string file = AssetFiles::resolve(assetPath, &error);
+    if (file.empty()) {
+        // Refused or missing: reported like a failed read, inside the next frame.
+        auto ticket = std::make_shared<int>(0);
+        pending_ = ticket;
+        std::weak_ptr<int> weakTicket = ticket;
+        if (Host* host = Host::current())
+            host->post([this, weakTicket, assetPath, error] {
+                auto t = weakTicket.lock();
+                if (!t || pending_ != t) return;
+                pending_.reset();
+                dispatchEvent(ErrorEvent(Event::IO_ERROR, "Error #2032: Stream Error. URL: " + assetPath + " (" + error + ")", 2032));
+            }, Owner(this));
+        return;
+    }
+    loadFile(file);
+}
+
+void Sound::loadFile(const std::filesystem::path& file) {
     auto ticket = std::make_shared<int>(0);
     pending_ = ticket;
     Host* host = Host::current();

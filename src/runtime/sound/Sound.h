@@ -1,6 +1,7 @@
 #pragma once
 // A sound: from a file (WAV or OGG Vorbis), or embedded by name through the registry
-// of the game's sound classes. `load` reads the file inside the next frame and then
+// of the game's sound classes. `load` reads a file of the application package (a path
+// relative to its assets folder; other paths are refused) inside the next frame and then
 // sends COMPLETE, or IO_ERROR (an ErrorEvent) when it cannot be read or is no sound.
 #include <filesystem>
 #include <functional>
@@ -20,8 +21,10 @@ public:
     Sound() = default;
     explicit Sound(std::shared_ptr<const SoundBuffer> buffer) : buffer_(std::move(buffer)) {}
 
-    // Starts loading a file; a load in progress is replaced.
-    void load(const std::filesystem::path& file);
+    // Starts loading a package file; a load in progress is replaced.
+    void load(const std::string& assetPath);
+    // The same for a file anywhere (tools and tests).
+    void loadFile(const std::filesystem::path& file);
     // Cancels a load in progress (nothing is sent for it).
     void close();
     bool loading() const { return static_cast<bool>(pending_); }

@@ -20,6 +20,16 @@ TEST(VRN_Compute, NoOrdersNothingMoves) {
     EXPECT_EQ(m.ctx.vCompute, nullptr);
 }
 
+TEST(VRN_Compute, IncompleteFieldIsNotPlayed) {
+    match::MatchContext ctx;
+    ctx.addTeam(1, match::VRN_Team::fromDescription(1, matchtest::teamDesc()));
+    ASSERT_FALSE(ctx.prepareTeams());
+    VRN_Compute c(&ctx, ctx.brobs(), "0,100,0_timer,1,5");
+    EXPECT_EQ(c.vMovie.size(), 1u);
+    EXPECT_EQ(c.getResult(), 0);
+    EXPECT_EQ(ctx.vErrors.back(), "VRN_Compute incomplete list of bodies");
+}
+
 TEST(VRN_Compute, SingleOrderFirstStep) {
     // Force (8000, 0), speed 1600, damped 1587.2, moved 6.3488 -> 6.35.
     TestMatch m;
@@ -98,6 +108,23 @@ TEST(VRN_Compute, PreviewCostsNoHitPoints) {
     for (const auto& f : preview.vMovie)
         for (const auto& e : f.events) EXPECT_NE(e.type, "setHP");
     EXPECT_EQ(preview.vBrobs[0]->vHP, 2);
+}
+
+TEST(VRN_Compute, ContactSounds) {
+    // Hard sound and hit points only between the sides with hit points on; soft otherwise.
+    struct Case { bool hitPoints; int other; const char* first; } cases[] = {
+        {true, 3, "setHP"}, {false, 3, "soundImpactSoft"}, {true, 1, "soundImpactSoft"}};
+    for (const auto& c : cases) {
+        TestMatch m(matchtest::teamDesc(), matchtest::teamDesc(), c.hitPoints);
+        m.place({{40, 0}, {-60, 330}, {60, 330}, {0, -300}, {60, -330}, {-60, -330}, {150, 150}});
+        m.body(c.other).setPos(-40, 0);
+        VRN_Compute t(&m.ctx, m.ctx.brobs(), "0,-9000,0_timer,1,5");
+        const match::MatchEvent* first = nullptr;
+        for (const auto& f : t.vMovie)
+            if (!first && !f.events.empty()) first = &f.events[0];
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->type, c.first) << c.hitPoints << " " << c.other;
+    }
 }
 
 TEST(VRN_Compute, GoalTurnLeavesTheModelAtTheLastFrame) {

@@ -128,6 +128,45 @@ TEST(Field, TimeoutMarksAndSuddenDeathDecision) {
     EXPECT_EQ(m.field().vGoalWidth, 231);
 }
 
+TEST(Field, OrdersShownOnTheField) {
+    matchtest::TestMatch m;
+    m.body(4).isKilled = true;
+    auto shown = m.field().parseOrders("0,100,-200_6,5,5_timer,1,0_extra,booster:0:1_3,0,100_4,1,1_timer,2,0");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].id, 0);
+    EXPECT_EQ(shown[0].target, (DPoint{1, 298}));
+    EXPECT_EQ(shown[1].id, 3);
+    EXPECT_EQ(shown[1].target, (DPoint{0, -299}));
+    EXPECT_TRUE(m.ctx.vSuddenDeathBothTeam);
+    // Seen from side 2 the targets are mirrored.
+    m.ctx.setCurTeam(2);
+    shown = m.field().parseOrders("3,0,100_timer,2,5");
+    EXPECT_EQ(shown.at(0).target, (DPoint{-0.0, 299}));
+}
+
+TEST(Field, BodyInRangeOfATouch) {
+    matchtest::TestMatch m;
+    auto& f = m.field();
+    EXPECT_EQ(f.getBrobInRange(DPoint{0, 260}).get(), &m.body(0));       // 40 away
+    EXPECT_EQ(f.getBrobInRange(DPoint{0, 259.99}), nullptr);              // 40.01 away
+    EXPECT_EQ(f.getBrobInRange(DPoint{0, 0}), nullptr);                   // the ball is nobody's
+    EXPECT_EQ(f.getBrobInRange(DPoint{0, -300}), nullptr);                // the opponent's piece
+    EXPECT_EQ(f.getBrobInRange(DPoint{-30, 330}).get(), &m.body(1));
+    EXPECT_EQ(f.getBrobInRange(DPoint{-30, 315}).get(), &m.body(0));      // a tie goes to the earlier
+    m.ctx.setCurTeam(2);
+    EXPECT_EQ(f.getBrobInRange(DPoint{0, 300}).get(), &m.body(3));        // shown mirrored
+}
+
+TEST(Field, DepthOrder) {
+    match::VRN_Brob a(1), b(2);
+    a.setPos(0, 10);
+    b.setPos(0, 20);
+    EXPECT_EQ(match::TerrainXXX::sortOnY(a, b, false), -1);
+    EXPECT_EQ(match::TerrainXXX::sortOnY(a, b, true), 1);
+    b.setPos(5, 10);
+    EXPECT_EQ(match::TerrainXXX::sortOnY(a, b, false), 0);
+}
+
 TEST(Field, EveryResultButNoneRestartsFromKickOff) {
     matchtest::TestMatch m;
     EXPECT_FALSE(m.ctx.afterTurn(0));

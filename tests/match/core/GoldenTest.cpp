@@ -66,6 +66,15 @@ TEST(Golden, BothSidesEmptied) {
     auto c = compute(m, "0,0,9000_1,0,9000_2,0,9000_timer,1,50_3,0,-9000_4,0,-9000_5,0,-9000_timer,2,50");
     matchtest::expectGolden("both_emptied", matchtest::recordText(*c));
     EXPECT_EQ(c->getResult(), 3);
+    // By hand: the speed starts at 1440 and is damped by 0.992 and rounded every step:
+    // 1428.48, 1417.05, 1405.71, 1394.46, 1383.3, 1372.23; the moves (speed * 0.004, rounded)
+    // are 5.71, 5.67, 5.62, 5.58, 5.53, 5.49: y = 373.6 after step 6. In step 7 the wall check
+    // comes first: 370 - 373.6 - 17 = -20.6 < -20, so all six fall in step 7 (mirrored for
+    // side 2), and frame 8 holds the winner 3.
+    EXPECT_EQ(c->vMovie[6].pos[0].y, 373.6);
+    EXPECT_EQ(c->vMovie[6].pos[3].y, -373.6);
+    ASSERT_EQ(c->vMovie.size(), 9u);
+    EXPECT_EQ(c->vMovie[7].events.size(), 6u);
 }
 
 TEST(Golden, WallContacts) {
@@ -74,6 +83,16 @@ TEST(Golden, WallContacts) {
     m.body(4).setPos(150, -100);
     auto c = compute(m, "0,-9000,-3000_timer,1,200_4,9000,2000_timer,2,200");
     matchtest::expectGolden("wall_contacts", matchtest::recordText(*c));
+    // By hand: step 1 moves piece 0 by (-90, -30) * 16 * 0.992 * 0.004 = (-5.71392, -1.90464),
+    // rounded (-5.71, -1.9). In step 11 it starts at x = -204.92, so the left wall's depth is
+    // -204.92 + 216 - 17 = -5.92 and the sound's coefficient (5.92 - 5) / 5 = 0.184; piece 4
+    // at 204.93 gives 216 - 204.93 - 17 = -5.93 and 0.186.
+    EXPECT_EQ(c->vMovie[1].pos[0], (DPoint{-155.71, -1.9}));
+    EXPECT_EQ(c->vMovie[10].pos[0].x, -204.92);
+    const auto& e = c->vMovie[11].events;
+    ASSERT_GE(e.size(), 2u);
+    EXPECT_NEAR(e[0].number("coef"), 0.184, 1e-12);
+    EXPECT_NEAR(e[1].number("coef"), 0.186, 1e-12);
 }
 
 TEST(Golden, StrongAgainstWeak) {

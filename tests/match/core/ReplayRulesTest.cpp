@@ -33,6 +33,11 @@ TEST(InstantReplay, WritesAndReadsARecord) {
     ASSERT_EQ(r.bodies.size(), 7u);
     EXPECT_EQ(r.bodies[0].x, 1.25);
     EXPECT_TRUE(r.bodies[6].killed);
+    // A body far beyond the pitch (a fast eliminated piece) still reads back.
+    m.body(5).setPos(-12000.25, 0);
+    m.ctx.saveInstantReplay("");
+    ASSERT_TRUE(InstantReplay::parse(m.ctx.getInstantReplayDesc(), r, error)) << error;
+    EXPECT_EQ(r.bodies[5].x, -12000.25);
 }
 
 TEST(InstantReplay, SectionSignInANameSurvives) {
@@ -57,7 +62,7 @@ TEST(InstantReplay, MalformedRecordsAreRefused) {
         "", "x" + S + "y", S + team + S + team + S + "3" + S + "a" + S + "b",
         S + "nojson" + S + team + S + "3", S + team + S + team + S + "-1", S + team + S + team + S + "3x",
         S + team + S + team + S + "3" + S + "0,1,2", S + team + S + team + S + "3" + S + "0,1,2,5",
-        S + team + S + team + S + "3" + S + "0,99999999999,2,0", S + team + S + team + S + "3" + S + ""};
+        S + team + S + team + S + "3" + S + "0,10000001,2,0", S + team + S + team + S + "3" + S + ""};
     for (const auto& text : bad) {
         error.clear();
         EXPECT_FALSE(InstantReplay::parse(text, r, error)) << text;

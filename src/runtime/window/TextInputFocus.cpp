@@ -1,0 +1,50 @@
+#include "runtime/window/TextInputFocus.h"
+
+#include "runtime/display/Stage.h"
+#include "runtime/events/Event.h"
+#include "runtime/input/InputRouter.h"
+#include "runtime/text/TextField.h"
+
+namespace rt {
+
+bool TextInputFocus::pointerDown(double x, double y) {
+    DisplayObject* hit = stage_.input().targetAt(x, y);
+    auto* field = dynamic_cast<TextField*>(hit);
+    if (field && field->type() == "input" && field->stage()) {
+        focus_ = std::static_pointer_cast<TextField>(field->shared());
+        return true;
+    }
+    focus_.reset();
+    return false;
+}
+
+void TextInputFocus::changed(TextField& f) { f.dispatchEvent(Event(Event::CHANGE, true)); }
+
+void TextInputFocus::text(const std::string& utf8) {
+    auto f = focus_.lock();
+    if (!f || utf8.empty()) return;
+    f->appendText(utf8);
+    changed(*f);
+}
+
+void TextInputFocus::backspace() {
+    auto f = focus_.lock();
+    if (!f) return;
+    std::string t = f->text();
+    if (t.empty()) return;
+    // Remove one whole UTF-8 character.
+    size_t n = t.size() - 1;
+    while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+    t.erase(n);
+    f->setText(t);
+    changed(*f);
+}
+
+void TextInputFocus::enter() {
+    auto f = focus_.lock();
+    if (!f || !f->multiline()) return;
+    f->appendText("\n");
+    changed(*f);
+}
+
+}  // namespace rt

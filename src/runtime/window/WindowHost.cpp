@@ -1,0 +1,100 @@
+#include "runtime/window/WindowHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/display/Stage.h"
+#include "runtime/events/Event.h"
+#include "runtime/input/InputRouter.h"
+#include "runtime/platform/Trace.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/sound/SdlMixer.h"
+#include "runtime/sound/SoundSystem.h"
+
+namespace rt {
+
+WindowHost::WindowHost(Stage& stage, const std::string& title)
+    : stage_(stage),
+      window_(std::make_unique<SdlWindow>(title, static_cast<int>(stage.stageWidth()), static_cast<int>(stage.stageHeight()))),
+      textFocus_(stage) {
+    setFrameRate(stage.frameRate());
+    startTicks_ = static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / SDL_GetPerformanceFrequency();
+    SdlWindow::Handlers h;
+    h.pointer = [this](int id, SdlWindow::Phase p, double x, double y) { pointer(id, p, x, y); };
+    h.activation = [this](bool on) { setActive(on); };
+    h.text = [this](const std::string& t) { textFocus_.text(t); };
+    h.key = [this](int k, bool down) { key(k, down); };
+    h.quit = [this] { quitting_ = true; };
+    window_->setHandlers(h);
+    auto mixer = std::make_unique<SdlMixer>();
+    if (mixer->ok()) SoundSystem::instance().useMixer(std::move(mixer));
+    else trace("WindowHost: no sound device (" + mixer->error() + "); the game runs silently");
+    addHook(FramePhase::Render, [this] { render(); });
+}
+
+WindowHost::~WindowHost() {
+    if (area_) cairo_surface_destroy(area_);
+    // The device mixer goes with the window; sound falls back to the silent mixer.
+    SoundSystem::instance().useMixer(nullptr);
+}
+
+double WindowHost::advanceClock() {
+    double ticks = static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / SDL_GetPerformanceFrequency();
+    return ticks - startTicks_;
+}
+
+void WindowHost::pollInput() { window_->pump(); }
+
+void WindowHost::pointer(int id, SdlWindow::Phase phase, double x, double y) {
+    InputRouter& in = stage_.input();
+    switch (phase) {
+        case SdlWindow::Phase::Begin:
+            window_->setTextInput(textFocus_.pointerDown(x, y));
+            in.touchBegin(id, x, y);
+            break;
+        case SdlWindow::Phase::Move: in.touchMove(id, x, y); break;
+        case SdlWindow::Phase::End: in.touchEnd(id, x, y); break;
+    }
+}
+
+void WindowHost::key(int keycode, bool down) {
+    if (!down) return;
+    if (keycode == SDLK_BACKSPACE) textFocus_.backspace();
+    else if (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER) textFocus_.enter();
+}
+
+void WindowHost::render() {
+    cairo_surface_t* target = window_->beginFrame();
+    const Letterbox& box = window_->pixelBox();
+    // The stage is drawn into the design area only, so that the bars around it stay black.
+    int w = std::max(1, static_cast<int>(std::ceil(stage_.stageWidth() * box.scale)));
+    int h = std::max(1, static_cast<int>(std::ceil(stage_.stageHeight() * box.scale)));
+    if (!area_ || cairo_image_surface_get_width(area_) != w || cairo_image_surface_get_height(area_) != h) {
+        if (area_) cairo_surface_destroy(area_);
+        area_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    }
+    Renderer::renderStage(area_, stage_, Matrix(box.scale, 0, 0, box.scale, 0, 0));
+    cairo_t* cr = cairo_create(target);
+    cairo_set_source_surface(cr, area_, box.offsetX, box.offsetY);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    window_->present();
+}
+
+uint64_t WindowHost::run(uint64_t frames) {
+    uint64_t done = 0;
+    quitting_ = false;
+    while (!quitting_ && (frames == 0 || done < frames)) {
+        double interval = 1000.0 / frameRate();
+        double next = now() + interval;
+        runFrame();
+        ++done;
+        double left = next - advanceClock();
+        if (left > 1) SDL_Delay(static_cast<Uint32>(std::min(left, 1000.0)));
+    }
+    return done;
+}
+
+}  // namespace rt

@@ -1,0 +1,113 @@
+// The client as the game makes it (host clock, runtime WebSocket, settings, secrets store)
+// against a TLS server on 127.0.0.1 that speaks the handshake.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "backend/BackendClient.h"
+#include "backend/BackendCrypto.h"
+#include "runtime/host/HeadlessHost.h"
+#include "runtime/platform/DataDirectory.h"
+#include "runtime/settings/Settings.h"
+#include "runtime_net/LoopbackTlsServer.h"
+#include "runtime_net/TestCertificates.h"
+
+using backend::Json;
+using testnet::LoopbackTlsServer;
+using testnet::TestCertificates;
+
+namespace {
+
+const char* const SECRET = "TESTSECRET0123456789abcdefghijkl";
+
+// The far end: a challenge on open, a session once the HMAC is right, answers by id.
+std::optional<std::string> backendAnswer(const std::string& text) {
+    Json in = Json::parse(text, nullptr, false);
+    if (in.is_discarded()) return std::nullopt;
+    if (in.value("@class", "") == ".AuthenticatedConnectRequest") {
+        if (in.value("hmac", "") != backend::BackendCrypto::hmacSha256Base64(SECRET, "nonce-123")) {
+            return Json{{"@class", ".AuthenticatedConnectResponse"}, {"error", {{"hmac", "INVALID"}}}}.dump();
+        }
+        return Json{{"@class", ".AuthenticatedConnectResponse"}, {"sessionId", "S1"}, {"authToken", "TOKEN-LOOP"}}
+            .dump();
+    }
+    if (in.contains("requestId")) {
+        return Json{{"requestId", in["requestId"]}, {"@class", ".LogEventResponse"}, {"scriptData", {{"echo", in}}}}
+            .dump();
+    }
+    return std::nullopt;
+}
+
+TEST(BackendClientLoopback, HandshakeRequestAndTokenInTheSecretsStore) {
+    auto dir = std::filesystem::temp_directory_path() / ("brobs-backend-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto authority = TestCertificates::makeAuthority("brobs test authority");
+    std::string caFile = TestCertificates::writeTempFile("ca", authority.certPem);
+    LoopbackTlsServer server(TestCertificates::makeServer(authority, "127.0.0.1"));
+    server.setGreeting(Json{{"@class", ".AuthenticatedConnectResponse"}, {"nonce", "nonce-123"}}.dump());
+    server.setResponder(backendAnswer);
+
+    rt::Settings settings;
+    settings.set("ca-file", caFile);
+    settings.set("backend-host", "127.0.0.1");
+    settings.set("backend-port", std::to_string(server.port()));
+    rt::Settings::setCurrent(&settings);
+    rt::setDataDirectory(dir.string());
+    rt::HeadlessHost host;
+
+    std::vector<bool> availability;
+    std::vector<std::string> logs;
+    std::optional<Json> answer;
+    {
+        backend::BackendClient client;
+        client.setAvailabilityCallback([&](bool a) { availability.push_back(a); })
+            .setLogger([&](const std::string& l) { logs.push_back(l); })
+            .setApiKey("123456ABCDEF")
+            .setApiSecret(SECRET);
+        EXPECT_EQ(client.getUrl(), "wss://127.0.0.1:" + std::to_string(server.port()) + "/ws/123456ABCDEF");
+        client.connect();
+        client.getRequestBuilder().createLogEventRequest()->setEventKey("Game_Orders").send(
+            [&](const backend::LogEventResponse& r) { answer = *r.getScriptData(); });
+
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!answer && std::chrono::steady_clock::now() < deadline) {
+            host.step();
+            server.poll();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ((*answer)["echo"]["eventKey"], "Game_Orders");
+        EXPECT_EQ(availability, std::vector<bool>{true});
+        EXPECT_EQ(client.sessionId(), "S1");
+
+        client.disconnect();
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (availability.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+            host.step();
+            server.poll();
+        }
+        EXPECT_EQ(availability, (std::vector<bool>{true, false}));
+    }
+    for (int i = 0; i < 20; ++i) host.step(), server.poll();
+    EXPECT_EQ(server.lastClientCloseCode(), 1000);
+
+    auto secrets = dir / "secrets.json";
+    std::ifstream in(secrets);
+    Json stored = Json::parse(in, nullptr, false);
+    EXPECT_EQ(stored.value("authToken", ""), "TOKEN-LOOP");
+    struct stat st {};
+    ASSERT_EQ(::stat(secrets.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const auto& l : logs) EXPECT_EQ(l.find("TOKEN-LOOP"), std::string::npos) << l;
+
+    rt::Settings::setCurrent(nullptr);
+    rt::setDataDirectory("");
+    std::filesystem::remove_all(dir);
+    std::remove(caFile.c_str());
+}
+
+}  // namespace

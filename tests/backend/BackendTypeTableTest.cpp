@@ -1,0 +1,272 @@
+// A table test over the generated families: each type's "@class", its setters and getters
+// by member name and kind, nested data types, and the router's kinds. The tables are
+// expanded here a second time, into descriptions that the test walks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <type_traits>
+
+#include "backend/BackendRequestBuilder.h"
+#include "backend/api/messages/BackendMessageHandler.h"
+#include "backend/api/messages/BackendMessages.h"
+#include "backend/api/requests/BackendRequests.h"
+#include "backend/api/responses/BackendResponses.h"
+#include "backend/api/types/BackendTypes.h"
+
+using namespace backend;
+
+namespace {
+
+enum class Kind { Text, Number, Flag, Json, List, Date, Attributes, Raw, Object, ObjectList, TextList, RawList };
+
+struct Member {
+    std::string key;
+    Kind kind;
+    // Requests: calls the setter with a sample of its kind.
+    std::function<void(BackendRequest&)> set;
+    // Responses, messages, data types: the getter's result in a comparable form.
+    std::function<backend::Json(const BackendData&)> get;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::function<std::shared_ptr<BackendData>(JsonPtr)> make;
+    std::function<std::shared_ptr<BackendRequest>()> makeRequest;
+    std::function<bool(const BackendResponse&)> isSelf;
+    std::string messageType;
+    std::vector<Member> members;
+};
+
+// ---- comparable forms of getter results ----
+backend::Json describe(const std::optional<std::string>& v) { return v ? backend::Json(*v) : backend::Json(); }
+backend::Json describe(double v) { return std::isnan(v) ? backend::Json("NaN") : backend::Json(v); }
+backend::Json describe(bool v) { return v; }
+backend::Json describe(const JsonPtr& v) { return v ? backend::Json{{"raw", *v}} : backend::Json(); }
+backend::Json describe(const std::optional<double>& v) { return v ? backend::Json{{"date", *v}} : backend::Json(); }
+template <class T, class = std::enable_if_t<std::is_base_of_v<BackendData, T>>>
+backend::Json describe(const T& v) {
+    return backend::Json{{"wrap", v.data ? *v.data : backend::Json()}, {"type", T::TYPE_NAME}};
+}
+template <class T>
+backend::Json describe(const std::optional<T>& v) {
+    return v ? describe(*v) : backend::Json();
+}
+template <class T>
+backend::Json describe(const std::vector<T>& v) {
+    backend::Json out = backend::Json::array();
+    for (const auto& e : v) out.push_back(describe(e));
+    return out;
+}
+
+const double SAMPLE_DATE = 1425539381000.0;  // 2015-03-05T07:09:41Z
+
+// ---- the tables, expanded into descriptions ----
+#define S_TEXT(k, N) Member{#k, Kind::Text, [](BackendRequest& r) { static_cast<Self&>(r).set##N("v"); }, nullptr},
+#define S_NUMBER(k, N) Member{#k, Kind::Number, [](BackendRequest& r) { static_cast<Self&>(r).set##N(2.5); }, nullptr},
+#define S_FLAG(k, N) Member{#k, Kind::Flag, [](BackendRequest& r) { static_cast<Self&>(r).set##N(false); }, nullptr},
+#define S_JSON(k, N) \
+    Member{#k, Kind::Json, [](BackendRequest& r) { static_cast<Self&>(r).set##N({{"k", {1}}}); }, nullptr},
+#define S_LIST(k, N)                                                                                  \
+    Member{#k, Kind::List, [](BackendRequest& r) { static_cast<Self&>(r).set##N(std::vector<std::string>{"a", "b"}); }, \
+           nullptr},
+#define S_DATE(k, N) \
+    Member{#k, Kind::Date, [](BackendRequest& r) { static_cast<Self&>(r).set##N(SAMPLE_DATE + 999); }, nullptr},
+#define S_EVENT_ATTRIBUTES()                                                                      \
+    Member{"attr", Kind::Attributes,                                                              \
+           [](BackendRequest& r) {                                                                \
+               static_cast<Self&>(r).setNumberEventAttribute("n", 2).setStringEventAttribute("s", "2") \
+                   .setJSONEventAttribute("j", {1, 2});                                           \
+           },                                                                                     \
+           nullptr},
+
+std::vector<TypeInfo> requestTable() {
+    std::vector<TypeInfo> out;
+#define BACKEND_REQUEST(Cls, Resp, ...)                                                              \
+    {                                                                                                \
+        using Self = Cls;                                                                            \
+        static_assert(std::is_same_v<Self::ResponseType, Resp>);                                    \
+        out.push_back(TypeInfo{#Cls, nullptr,                                                        \
+                               [] { return std::make_shared<Self>(BackendClientLink()); }, nullptr, \
+                               "", std::vector<Member>{__VA_ARGS__}});                               \
+    }
+#include "backend/api/requests/BackendRequests.def"
+#undef BACKEND_REQUEST
+    return out;
+}
+
+#define G_MEMBER(k, kindValue, N) \
+    Member{#k, kindValue, nullptr, [](const BackendData& d) { return describe(static_cast<const Self&>(d).get##N()); }},
+#define G_TEXT(k, N) G_MEMBER(k, Kind::Text, N)
+#define G_NUMBER(k, N) G_MEMBER(k, Kind::Number, N)
+#define G_FLAG(k, N) G_MEMBER(k, Kind::Flag, N)
+#define G_RAW(k, N) G_MEMBER(k, Kind::Raw, N)
+#define G_DATE(k, N) G_MEMBER(k, Kind::Date, N)
+#define G_OBJECT(T, k, N) G_MEMBER(k, Kind::Object, N)
+#define G_LIST(T, k, N) G_MEMBER(k, Kind::ObjectList, N)
+#define G_TEXT_LIST(k, N) G_MEMBER(k, Kind::TextList, N)
+#define G_RAW_LIST(k, N) G_MEMBER(k, Kind::RawList, N)
+#define G_COMMON() \
+    G_TEXT(messageId, MessageId) G_FLAG(notification, Notification) G_TEXT(subTitle, SubTitle) G_TEXT(summary, Summary) G_TEXT(title, Title)
+
+#define READ_TYPE(Cls, extra, ...)                                                                         \
+    {                                                                                                       \
+        using Self = Cls;                                                                                   \
+        TypeInfo info{#Cls, [](JsonPtr d) { return std::make_shared<Self>(std::move(d)); }, nullptr, nullptr, \
+                      "", std::vector<Member>{__VA_ARGS__}};                                                \
+        extra;                                                                                              \
+        out.push_back(info);                                                                                \
+    }
+
+std::vector<TypeInfo> responseTable() {
+    std::vector<TypeInfo> out;
+#define BACKEND_RESPONSE(Cls, ...) READ_TYPE(Cls, (void)0, __VA_ARGS__)
+#include "backend/api/responses/BackendResponses.def"
+#undef BACKEND_RESPONSE
+    return out;
+}
+
+std::vector<TypeInfo> messageTable() {
+    std::vector<TypeInfo> out;
+#define BACKEND_MESSAGE(Cls, ...)                                                                       \
+    READ_TYPE(Cls, (info.messageType = Self::MESSAGE_TYPE,                                              \
+                    info.isSelf = [](const BackendResponse& r) { return dynamic_cast<const Self*>(&r) != nullptr; }), \
+              __VA_ARGS__)
+#include "backend/api/messages/BackendMessages.def"
+#undef BACKEND_MESSAGE
+    return out;
+}
+
+std::vector<TypeInfo> dataTable() {
+    std::vector<TypeInfo> out;
+#define BACKEND_TYPE(Cls, ...) READ_TYPE(Cls, (void)0, __VA_ARGS__)
+#include "backend/api/types/BackendTypes.def"
+#undef BACKEND_TYPE
+    return out;
+}
+
+// ---- samples and expected results by kind ----
+backend::Json sampleFor(Kind kind) {
+    switch (kind) {
+        case Kind::Text: return 12;
+        case Kind::Number: return "7.5";
+        case Kind::Flag: return "yes";
+        case Kind::Raw: return {{"x", 1}};
+        case Kind::Date: return "2015-03-05T07:09:41Z";
+        case Kind::Object: return {{"id", "o"}};
+        case Kind::ObjectList: return backend::Json::array({{{"id", "a"}}, {{"id", "b"}}});
+        case Kind::TextList: return backend::Json::array({1, nullptr, "s"});
+        case Kind::RawList: return backend::Json::array({1, {{"a", 2}}});
+        default: return nullptr;
+    }
+}
+
+backend::Json absentFor(Kind kind) {
+    switch (kind) {
+        case Kind::Number: return "NaN";
+        case Kind::Flag: return false;
+        case Kind::ObjectList:
+        case Kind::TextList:
+        case Kind::RawList: return backend::Json::array();
+        default: return nullptr;
+    }
+}
+
+void checkPresent(Kind kind, const backend::Json& got, const std::string& where) {
+    SCOPED_TRACE(where);
+    switch (kind) {
+        case Kind::Text: EXPECT_EQ(got, "12"); break;
+        case Kind::Number: EXPECT_EQ(got, 7.5); break;
+        case Kind::Flag: EXPECT_EQ(got, true); break;
+        case Kind::Raw: EXPECT_EQ(got, (backend::Json{{"raw", {{"x", 1}}}})); break;
+        case Kind::Date: EXPECT_EQ(got, (backend::Json{{"date", SAMPLE_DATE}})); break;
+        case Kind::Object: EXPECT_EQ(got["wrap"], sampleFor(kind)); break;
+        case Kind::ObjectList:
+            ASSERT_EQ(got.size(), 2u);
+            EXPECT_EQ(got[0]["wrap"]["id"], "a");
+            EXPECT_EQ(got[1]["wrap"]["id"], "b");
+            EXPECT_EQ(got[0]["type"], got[1]["type"]);
+            break;
+        case Kind::TextList: EXPECT_EQ(got, (backend::Json::array({"1", nullptr, "s"}))); break;
+        case Kind::RawList:
+            EXPECT_EQ(got, (backend::Json::array({{{"raw", 1}}, {{"raw", {{"a", 2}}}}})));
+            break;
+        default: ADD_FAILURE() << "unexpected kind";
+    }
+}
+
+void checkGetters(const std::vector<TypeInfo>& table) {
+    for (const auto& type : table) {
+        for (const auto& m : type.members) {
+            std::string where = type.name + "." + m.key;
+            auto empty = type.make(std::make_shared<backend::Json>(backend::Json::object()));
+            EXPECT_EQ(m.get(*empty), absentFor(m.kind)) << where << " missing";
+            auto nulled = type.make(std::make_shared<backend::Json>(backend::Json{{m.key, nullptr}}));
+            EXPECT_EQ(m.get(*nulled), absentFor(m.kind)) << where << " null";
+            auto none = type.make(nullptr);
+            EXPECT_EQ(m.get(*none), absentFor(m.kind)) << where << " over nothing";
+            auto full = type.make(std::make_shared<backend::Json>(backend::Json{{m.key, sampleFor(m.kind)}}));
+            checkPresent(m.kind, m.get(*full), where);
+        }
+    }
+}
+
+TEST(BackendTypeTable, FamiliesAreComplete) {
+    EXPECT_EQ(requestTable().size(), 74u);
+    EXPECT_EQ(responseTable().size(), 58u);
+    EXPECT_EQ(messageTable().size(), 29u);
+    EXPECT_EQ(dataTable().size(), 18u);
+}
+
+TEST(BackendTypeTable, RequestsHoldTheirClassAndStoreEachFieldByKind) {
+    for (const auto& type : requestTable()) {
+        auto request = type.makeRequest();
+        EXPECT_EQ(*request->getData(), (backend::Json{{"@class", "." + type.name}})) << type.name;
+        EXPECT_EQ(request->getTimeoutSeconds(), 5);
+        for (const auto& m : type.members) {
+            std::string where = type.name + "." + m.key;
+            m.set(*request);
+            const backend::Json& data = *request->getData();
+            switch (m.kind) {
+                case Kind::Text: EXPECT_EQ(data[m.key], "v") << where; break;
+                case Kind::Number: EXPECT_EQ(data[m.key], 2.5) << where; break;
+                case Kind::Flag: EXPECT_EQ(data.at(m.key), false) << where; break;
+                case Kind::Json: EXPECT_EQ(data[m.key], (backend::Json{{"k", {1}}})) << where; break;
+                case Kind::List: EXPECT_EQ(data[m.key], (backend::Json{"a", "b"})) << where; break;
+                case Kind::Date: EXPECT_EQ(data[m.key], "2015-03-05T07:09:41Z") << where; break;
+                case Kind::Attributes:
+                    EXPECT_EQ(data["n"], 2) << where;
+                    EXPECT_EQ(data["s"], "2") << where;
+                    EXPECT_EQ(data["j"], (backend::Json{1, 2})) << where;
+                    break;
+                default: ADD_FAILURE() << where;
+            }
+        }
+        size_t expected = 1 + type.members.size();
+        for (const auto& m : type.members)
+            if (m.kind == Kind::Attributes) expected += 2;
+        EXPECT_EQ(request->getData()->size(), expected) << type.name << ": every field under its own key";
+    }
+}
+
+TEST(BackendTypeTable, ResponsesReadEachMemberByKind) { checkGetters(responseTable()); }
+TEST(BackendTypeTable, DataTypesReadEachMemberByKind) { checkGetters(dataTable()); }
+
+TEST(BackendTypeTable, MessagesReadEachMemberAndAreRoutedByClass) {
+    auto table = messageTable();
+    checkGetters(table);
+    for (const auto& type : table) {
+        EXPECT_EQ(type.messageType, "." + type.name);
+        BackendMessageHandler router;
+        int calls = 0;
+        router.setHandler(type.messageType, [&](const BackendResponse& m) {
+            calls++;
+            EXPECT_TRUE(type.isSelf(m)) << type.name;
+        });
+        auto pushed = std::make_shared<backend::Json>(backend::Json{{"@class", type.messageType}});
+        router.handle(pushed);
+        EXPECT_EQ(calls, 1) << type.name;
+    }
+}
+
+}  // namespace

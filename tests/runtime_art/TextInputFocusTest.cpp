@@ -1,0 +1,63 @@
+// Keyboard text goes to the input field that a touch gave the focus to.
+#include <gtest/gtest.h>
+
+#include "runtime/display/Stage.h"
+#include "runtime/host/HeadlessHost.h"
+#include "runtime/text/TextField.h"
+#include "runtime/window/TextInputFocus.h"
+
+using namespace rt;
+
+TEST(TextInputFocus, TypedTextGoesToTheTouchedInputField) {
+    HeadlessHost host;
+    Stage stage;
+    auto input = std::make_shared<TextField>();
+    input->setType("input");
+    input->setWidth(200);
+    input->setHeight(30);
+    input->setX(100);
+    input->setY(100);
+    auto label = std::make_shared<TextField>();  // not an input field
+    label->setWidth(200);
+    label->setHeight(30);
+    label->setY(300);
+    stage.addChild(input);
+    stage.addChild(label);
+    int changes = 0;
+    input->addEventListener(Event::CHANGE, [&](Event&) { ++changes; });
+    TextInputFocus focus(stage);
+    focus.text("lost");  // no focus yet
+    EXPECT_TRUE(focus.pointerDown(150, 110));
+    focus.text("Ren");
+    focus.text("\xc3\xa9");  // one character, two bytes
+    EXPECT_EQ(input->text(), "Ren\xc3\xa9");
+    focus.backspace();
+    EXPECT_EQ(input->text(), "Ren");
+    focus.enter();  // a single-line field takes no new line
+    EXPECT_EQ(input->text(), "Ren");
+    EXPECT_EQ(changes, 3);
+    EXPECT_FALSE(focus.pointerDown(150, 310));  // touching the label takes the focus away
+    focus.text("x");
+    EXPECT_EQ(input->text(), "Ren");
+    EXPECT_EQ(label->text(), "");
+}
+
+TEST(TextInputFocus, MultilineFieldsTakeNewLines) {
+    HeadlessHost host;
+    Stage stage;
+    auto input = std::make_shared<TextField>();
+    input->setType("input");
+    input->setMultiline(true);
+    input->setWidth(200);
+    input->setHeight(60);
+    stage.addChild(input);
+    TextInputFocus focus(stage);
+    ASSERT_TRUE(focus.pointerDown(10, 10));
+    focus.text("a");
+    focus.enter();
+    focus.text("b");
+    EXPECT_NE(input->text().find('b'), std::string::npos);
+    EXPECT_GT(input->text().size(), 2u);
+    stage.removeChild(input);
+    EXPECT_FALSE(focus.pointerDown(10, 10));
+}

@@ -1,0 +1,184 @@
+// The connection protocol: challenge, request ids, bad input, sign-in kinds, restart.
+#include "ServerHarness.h"
+
+#include "server/Crypto.h"
+#include "server/SocialProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace srvtest {
+namespace {
+
+TEST(BackendProtocol, HmacOfTheChallengeMatchesTheReferenceVector) {
+    EXPECT_EQ(srv::Crypto::hmacBase64("TESTSECRET0123456789abcdefghijkl", "nonce-123"),
+              "hDzRf2Z63INJJ855UFWYoihLYmZGrzx4TNyZgS4W+YI=");
+}
+
+TEST(BackendProtocol, RefusesBadInputAndKeepsServingTheOtherClients) {
+    ServerHarness server;
+    auto bystander = server.guest("UI_BYSTANDER0001");
+
+    // A wrong HMAC: an error, then the connection is closed.
+    {
+        TestClient c(server.port(), server.caFile(), "/ws/" + server.apiKey());
+        ASSERT_TRUE(c.connected());
+        auto challenge = c.waitFor([](const Json& j) { return j.contains("nonce"); });
+        ASSERT_TRUE(challenge);
+        c.send({{"@class", ".AuthenticatedConnectRequest"}, {"hmac", srv::Crypto::hmacBase64("wrong", (*challenge)["nonce"].get<std::string>())}});
+        auto answer = c.next();
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->contains("error"));
+        EXPECT_TRUE(c.waitClosed());
+    }
+    // A wrong API key in the path: refused in the handshake object.
+    {
+        TestClient c(server.port(), server.caFile(), "/ws/000000WRONG0");
+        ASSERT_TRUE(c.connected());
+        auto answer = c.next();
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->contains("error"));
+        EXPECT_TRUE(c.waitClosed());
+    }
+    // A connection that never answers the challenge is closed.
+    {
+        ServerHarness quick([](srv::ServerSettings& s) { s.handshakeTimeoutSec = 0.3; });
+        TestClient c(quick.port(), quick.caFile(), "/ws/" + quick.apiKey());
+        ASSERT_TRUE(c.connected());
+        EXPECT_TRUE(c.waitClosed(3s));
+    }
+    // Requests before authentication get an error with their request id; then the
+    // challenge can still be answered.
+    {
+        TestClient c(server.port(), server.caFile(), "/ws/" + server.apiKey());
+        ASSERT_TRUE(c.connected());
+        Json early = c.request({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", "UI_EARLY0000001"}});
+        EXPECT_TRUE(early.contains("error")) << early.dump();
+        EXPECT_TRUE(c.authenticate(server.secret()));
+    }
+    auto c = server.connect();
+    // Requests that need a signed-in player.
+    Json anon = c->request({{"@class", ".AccountDetailsRequest"}});
+    EXPECT_EQ(anon["error"]["authentication"], "NOTAUTHORIZED");
+    // Malformed JSON, a non-object, deep nesting.
+    for (std::string bad : {std::string("{not json"), std::string("[1,2,3]"), std::string(200, '[')}) {
+        c->sendText(bad);
+        auto answer = c->next();
+        ASSERT_TRUE(answer) << bad;
+        EXPECT_TRUE(answer->contains("error")) << bad;
+    }
+    // Unknown class, unknown event key; the request id comes back as the same JSON string.
+    Json unknown = c->request({{"@class", ".TeleportRequest"}});
+    EXPECT_TRUE(unknown.contains("error"));
+    c->request({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", "UI_PROTO0000001"}});
+    Json noKey = c->event("Game_Teleport", Json::object());
+    EXPECT_TRUE(noKey.contains("error"));
+    // Display names are checked.
+    for (std::string name : {std::string("<b>x</b>"), std::string("ab"), std::string(40, 'x'), std::string(" lead")}) {
+        Json r = c->request({{"@class", ".ChangeUserDetailsRequest"}, {"displayName", name}});
+        EXPECT_TRUE(r.contains("error")) << name;
+    }
+    Json renamed = c->request({{"@class", ".ChangeUserDetailsRequest"}, {"displayName", "Zoé 42"}});
+    EXPECT_FALSE(renamed.contains("error")) << renamed.dump();
+    EXPECT_EQ(c->request({{"@class", ".AccountDetailsRequest"}})["displayName"], "Zoé 42");
+    EXPECT_FALSE(c->event("User_SetInfos", {{"languageCode", "fr"}}).contains("error"));
+    EXPECT_EQ(c->event("Ping", {{"cKey", "123_4"}})["scriptData"]["cKey"], "123_4");
+    // An oversized frame closes that connection only.
+    c->sendText(std::string(70 * 1024, ' '));
+    EXPECT_TRUE(c->waitClosed());
+    EXPECT_FALSE(bystander->request({{"@class", ".AccountDetailsRequest"}}).contains("error"));
+}
+
+TEST(BackendProtocol, DeveloperAndSocialSignInsNeedTheServersOwnCredentials) {
+    std::filesystem::path dir = makeTempDir();
+    {
+        std::ofstream cfg(dir / "server-config.json");
+        cfg << R"({"devAccounts": [{"userName": "tester", "password": "s3cret-pass", "displayName": "Tester"}]})";
+    }
+    {
+        ServerHarness server({}, dir);
+        auto c = server.connect();
+        Json bad = c->request({{"@class", ".AuthenticationRequest"}, {"userName", "tester"}, {"password", "nope"}});
+        EXPECT_TRUE(bad.contains("error"));
+        Json good = c->request({{"@class", ".AuthenticationRequest"}, {"userName", "tester"}, {"password", "s3cret-pass"}});
+        EXPECT_EQ(good["displayName"], "Tester") << good.dump();
+
+        // Social sign-in: a forged token is refused; the provider's token works, and
+        // linking attaches it to the signed-in guest.
+        EXPECT_TRUE(c->request({{"@class", ".FacebookConnectRequest"}, {"accessToken", "abcd.ef"}}).contains("error"));
+        auto [status, body] = httpsGet(server.port(), server.caFile(), "/social/token?user=fan42&name=Fan");
+        ASSERT_EQ(status, 200) << body;
+        std::optional<std::string> token = Json::parse(body)["accessToken"].get<std::string>();
+        EXPECT_EQ(httpsGet(server.port(), server.caFile(), "/social/token?user=bad%20id").first, 400);
+        EXPECT_EQ(httpsGet(server.port(), server.caFile(), "/elsewhere").first, 404);
+        std::string secret = srv::Credentials::readFile(dir / "social-secret");
+        secret.pop_back();
+        srv::SocialProvider social(secret);
+        auto guest = server.guest("UI_LINKME000001");
+        Json linked = guest->request({{"@class", ".FacebookConnectRequest"}, {"accessToken", *token}, {"doNotLinkToCurrentPlayer", false}});
+        EXPECT_EQ(linked["userId"], guest->userId) << linked.dump();
+        EXPECT_EQ(linked["newPlayer"], false);
+        auto other = server.connect();
+        Json viaSocial = other->request({{"@class", ".FacebookConnectRequest"}, {"accessToken", *token}});
+        EXPECT_EQ(viaSocial["userId"], guest->userId);
+        auto fresh = social.issue("newfan", "New Fan", 4102444800000LL - 1000);
+        Json created = other->request({{"@class", ".FacebookConnectRequest"}, {"accessToken", *fresh}});
+        EXPECT_EQ(created["newPlayer"], true);
+        EXPECT_EQ(created["displayName"], "New Fan");
+    }
+    // Without --dev neither kind is accepted and the provider is closed.
+    {
+        ServerHarness server([](srv::ServerSettings& s) { s.dev = false; }, dir);
+        EXPECT_EQ(httpsGet(server.port(), server.caFile(), "/social/token?user=fan42&name=Fan").first, 404);
+        auto c = server.connect();
+        EXPECT_TRUE(c->request({{"@class", ".AuthenticationRequest"}, {"userName", "tester"}, {"password", "s3cret-pass"}}).contains("error"));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(BackendProtocol, ARestartKeepsAccountsAndEndsOpenMatchesWithoutAResult) {
+    std::filesystem::path dir = makeTempDir();
+    std::string userId, matchId;
+    {
+        ServerHarness server({}, dir);
+        auto a = server.guest("UI_RESTART00001");
+        auto b = server.guest("UI_RESTART00002");
+        userId = a->userId;
+        Json mm = {{"@class", ".MatchmakingRequest"}, {"matchShortCode", "Match_STD"}, {"skill", 0}, {"matchGroup", "0v1"}};
+        a->request(mm);
+        b->request(mm);
+        auto found = a->waitFor([](const Json& j) { return j.value("@class", "") == ".MatchFoundMessage"; });
+        ASSERT_TRUE(found);
+        matchId = (*found)["matchId"];
+        server.stop();
+    }
+    {
+        ServerHarness server({}, dir);
+        auto c = server.connect();
+        Json again = c->request({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", "UI_RESTART00001"}});
+        EXPECT_EQ(again["userId"], userId);
+        EXPECT_EQ(again["newPlayer"], false);
+        Json r = c->event("Game_GetRewards", {{"MatchId", matchId}});
+        EXPECT_EQ(r["error"]["match"], "NO_RESULT") << r.dump();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(BackendProtocol, TheExecutableDocumentsEveryFlag) {
+    std::string cmd = std::string(BROBS_BINARY_DIR) + "/brobs-backend --help";
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+    EXPECT_EQ(::pclose(pipe), 0);
+    for (const char* flag : {"--data-dir", "--host", "--port", "--dev", "--config", "--matchmaking-timeout",
+                             "--leaver-timeout", "--max-frame", "--max-pending"}) {
+        EXPECT_NE(out.find(flag), std::string::npos) << flag;
+    }
+}
+
+}  // namespace
+}  // namespace srvtest

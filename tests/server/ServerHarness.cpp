@@ -1,0 +1,70 @@
+#include "ServerHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace srvtest {
+
+std::filesystem::path makeTempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "brobs-backend-test-XXXXXX").string();
+    char* made = ::mkdtemp(tmpl.data());
+    if (!made) throw std::runtime_error("mkdtemp failed");
+    return made;
+}
+
+ServerHarness::ServerHarness(Tweak tweak, std::filesystem::path dataDir) {
+    if (dataDir.empty()) {
+        vDir = makeTempDir();
+        vOwnDir = true;
+    } else {
+        vDir = dataDir;
+    }
+    srv::ServerSettings s;
+    s.dataDir = vDir;
+    s.host = "127.0.0.1";
+    s.port = 0;
+    s.dev = true;
+    s.quiet = true;
+    if (tweak) tweak(s);
+    vApp = std::make_unique<srv::ServerApp>(s);
+    vPort = vApp->start();
+    vThread = std::thread([this] { vApp->run(false); });
+}
+
+ServerHarness::~ServerHarness() {
+    stop();
+    if (vOwnDir) {
+        std::error_code ec;
+        std::filesystem::remove_all(vDir, ec);
+    }
+}
+
+void ServerHarness::stop() {
+    if (!vApp) return;
+    vApp->stop();
+    if (vThread.joinable()) vThread.join();
+    vApp.reset();
+}
+
+std::string ServerHarness::secret() const { return vApp->credentials().appSecret; }
+std::string ServerHarness::apiKey() const { return vApp->credentials().apiKey; }
+std::string ServerHarness::caFile() const { return vApp->credentials().caFile.string(); }
+
+std::unique_ptr<TestClient> ServerHarness::connect() {
+    auto c = std::make_unique<TestClient>(vPort, caFile(), "/ws/" + apiKey());
+    EXPECT_TRUE(c->connected());
+    EXPECT_TRUE(c->authenticate(secret()));
+    return c;
+}
+
+std::unique_ptr<TestClient> ServerHarness::guest(const std::string& deviceId) {
+    auto c = connect();
+    Json a = c->request({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", deviceId}, {"deviceOS", "linux"}});
+    EXPECT_FALSE(a.contains("error")) << a.dump();
+    c->userId = a.value("userId", "");
+    c->deviceId = deviceId;
+    return c;
+}
+
+}  // namespace srvtest

@@ -1,0 +1,57 @@
+#pragma once
+// A small scripted client of the backend for the tests: raw JSON over a TLS WebSocket,
+// with bounded waits.
+#include "server/Json.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace srvtest {
+
+using srv::Json;
+using namespace std::chrono_literals;
+
+class TestClient {
+public:
+    // Connects to wss://127.0.0.1:port<path>, trusting only `caFile`. `connected()` tells
+    // whether the TLS and WebSocket handshakes succeeded.
+    TestClient(unsigned short port, const std::string& caFile, const std::string& path);
+    ~TestClient();
+    bool connected() const;
+
+    void sendText(const std::string& text);
+    void send(const Json& message);
+    // The next message (queued or read within the time-out).
+    std::optional<Json> next(std::chrono::milliseconds timeout = 3s);
+    // The first message that satisfies `pred`; others stay queued in order.
+    std::optional<Json> waitFor(const std::function<bool(const Json&)>& pred, std::chrono::milliseconds timeout = 3s);
+    // The first pushed script message carrying this ServerInfo.
+    std::optional<Json> waitInfo(const std::string& info, std::chrono::milliseconds timeout = 3s);
+    // Sends with a fresh requestId and waits for the answer with the same id.
+    Json request(Json message, std::chrono::milliseconds timeout = 3s);
+    Json event(const std::string& key, Json attributes, std::chrono::milliseconds timeout = 3s);
+    // Answers the challenge; true when the server accepted it and said OnConnected.
+    bool authenticate(const std::string& secret);
+    // Waits until the server has closed the connection.
+    bool waitClosed(std::chrono::milliseconds timeout = 3s);
+    // Whether a message satisfying `pred` arrives within the time-out (it is consumed).
+    bool receives(const std::function<bool(const Json&)>& pred, std::chrono::milliseconds timeout);
+    void close();
+
+    std::string userId;
+    std::string deviceId;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> vImpl;
+    int vNextId = 1;
+};
+
+// A plain HTTPS GET on 127.0.0.1 (status and body), trusting only `caFile`.
+std::pair<int, std::string> httpsGet(unsigned short port, const std::string& caFile, const std::string& target);
+
+}  // namespace srvtest

@@ -1,0 +1,53 @@
+// Starts the game in a window on a virtual display and checks that the picture it
+// writes shows something.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    size_t colours = 0;
+};
+
+Picture read(const std::filesystem::path& file) {
+    Picture p;
+    cairo_surface_t* img = cairo_image_surface_create_from_png(file.c_str());
+    if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
+        p.width = cairo_image_surface_get_width(img);
+        p.height = cairo_image_surface_get_height(img);
+        cairo_surface_flush(img);
+        std::set<uint32_t> seen;
+        auto* data = cairo_image_surface_get_data(img);
+        int stride = cairo_image_surface_get_stride(img);
+        for (int y = 0; y < p.height; y += 3)
+            for (int x = 0; x < p.width; x += 3) seen.insert(*reinterpret_cast<uint32_t*>(data + y * stride + x * 4));
+        p.colours = seen.size();
+    }
+    cairo_surface_destroy(img);
+    return p;
+}
+
+}  // namespace
+
+TEST(Window, TheGameDrawsItsStageInAWindow) {
+    auto out = std::filesystem::temp_directory_path() / ("brobs-window-" + std::to_string(::getpid()) + ".png");
+    std::filesystem::remove(out);
+    std::string cmd = "SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 800x1000x24' " + std::string(BROBS_BINARY_DIR) +
+                      "/brobs --assets-dir " + BROBS_SOURCE_DIR + "/assets --data-dir " +
+                      (std::filesystem::temp_directory_path() / "brobs-window-data").string() +
+                      " --screenshot " + out.string() + " --frames 30";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    Picture p = read(out);
+    EXPECT_EQ(p.width, 640);
+    EXPECT_EQ(p.height, 960);
+    EXPECT_GT(p.colours, 8u) << "the picture is empty";
+    std::filesystem::remove(out);
+}
