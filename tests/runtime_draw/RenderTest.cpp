@@ -254,3 +254,35 @@ TEST(Render, BadInputDrawsWhatItCanAndNeverHangs) {
 }
 
 }  // namespace rt
+
+namespace rt {
+
+TEST(Render, ThreeDChildrenAreDrawnWhereTheyProject) {
+    auto holder = make<Sprite>();
+    PerspectiveProjection flat;
+    flat.setProjectionCenter({0, 0});
+    flat.setFocalLength(100000);
+    holder->setPerspectiveProjection(flat);
+    auto layer = make<Sprite>();
+    holder->addChild(layer);
+    Matrix3D turn;
+    turn.appendRotation(45, Vector3D::Y_AXIS);
+    layer->setMatrix3D(turn);
+    auto marker = make<Sprite>();
+    marker->graphics().beginFill(0xFF0000);
+    marker->graphics().drawRect(-2, -2, 4, 4);
+    layer->addChild(marker);
+    marker->setZ(5);
+    layer->setX(10);
+    layer->setY(10);
+    BitmapData b(20, 20, true, 0);
+    b.draw(*holder);
+    // (0, 0, 5) turned 45 degrees about Y lands 5 sin 45 to the right of the layer's origin
+    // at (10, 10); the square, turned too, looks narrower than it is tall.
+    Rectangle ink = b.getColorBoundsRect(0xFF000000, 0, false);
+    EXPECT_NEAR(ink.x + ink.width / 2, 10 + 5 * std::sqrt(0.5), 1.01);
+    EXPECT_LT(ink.width, ink.height);
+    EXPECT_NEAR(ink.y + ink.height / 2, 10, 1.01);
+}
+
+}  // namespace rt
