@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "runtime/display/BitmapData.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Stage.h"
+#include "runtime/render/Renderer.h"
 #include "runtime/platform/Trace.h"
 
 namespace rt {
@@ -115,6 +118,24 @@ TEST(BitmapData, SavesPng) {
     std::filesystem::remove(path);
     TraceLog log;
     EXPECT_FALSE(b.savePNG("/nonexistent-dir/x.png"));
+
+    // The stage exports the same way, at its size, over its colour.
+    auto stage = make<Stage>(32, 48);
+    stage->setColor(0x102030);
+    auto s = make<Shape>();
+    s->graphics().beginFill(0xFFFFFF);
+    s->graphics().drawRect(0, 0, 8, 8);
+    stage->addChild(s);
+    auto shot = Renderer::stageToBitmap(*stage);
+    EXPECT_EQ(shot->width(), 32);
+    EXPECT_EQ(shot->height(), 48);
+    EXPECT_EQ(shot->getPixel32(1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(shot->getPixel32(20, 20), 0xFF102030u);
+    ASSERT_TRUE(Renderer::saveStagePNG(*stage, path.string()));
+    cairo_surface_t* back = cairo_image_surface_create_from_png(path.c_str());
+    EXPECT_EQ(cairo_image_surface_get_height(back), 48);
+    cairo_surface_destroy(back);
+    std::filesystem::remove(path);
 }
 
 }  // namespace rt

@@ -8,6 +8,7 @@
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
+#include "runtime/platform/Trace.h"
 #include "runtime/render/Renderer.h"
 
 namespace rt {
@@ -237,7 +238,7 @@ TEST(Render, BadInputDrawsWhatItCanAndNeverHangs) {
     b.draw(*holder);
     EXPECT_GT(b.getColorBoundsRect(0xFF000000, 0, false).width, 0);
 
-    // Objects that mask each other are drawn a bounded number of times.
+    // Masks that would own each other are refused; drawing stays bounded.
     auto a = make<Sprite>();
     auto c = make<Sprite>();
     a->graphics().beginFill(0x00FF00);
@@ -246,11 +247,18 @@ TEST(Render, BadInputDrawsWhatItCanAndNeverHangs) {
     c->graphics().drawRect(2, 2, 4, 4);
     holder->addChild(a);
     a->addChild(c);
-    a->setMask(c);
-    c->setMask(a);
+    a->setMask(c);  // a descendant may mask
+    EXPECT_EQ(a->mask(), c);
+    auto previous = setTraceSink({});
+    c->setMask(a);  // a owns c
+    EXPECT_EQ(c->mask(), nullptr);
+    auto other = make<Sprite>();
+    other->setMask(a);
+    c->setMask(other);  // c -> other -> a -> c
+    EXPECT_EQ(c->mask(), nullptr);
+    setTraceSink(previous);
     BitmapData d(8, 8, true, 0);
     d.draw(*holder);
-    SUCCEED();
 }
 
 }  // namespace rt

@@ -318,6 +318,18 @@ void DisplayObject::setMask(std::shared_ptr<DisplayObject> m) {
         trace("DisplayObject.mask: an object cannot mask itself");
         return;
     }
+    // Masks are held strongly; a mask that owns this object (an ancestor) or whose own masks
+    // lead back here would keep both alive for ever, so it is refused.
+    for (const DisplayObject* p = parent_; m && p; p = p->parent_)
+        if (p == m.get()) {
+            trace("DisplayObject.mask: an ancestor cannot be the mask");
+            return;
+        }
+    for (const DisplayObject* q = m.get(); q; q = q->mask_.get())
+        if (q->mask_.get() == this) {
+            trace("DisplayObject.mask: masks would mask each other");
+            return;
+        }
     if (mask_ && mask_->maskOf_ == this) mask_->maskOf_ = nullptr;
     mask_ = std::move(m);
     if (mask_) {

@@ -121,7 +121,8 @@ public:
     void setBlendMode(BlendMode m) { blendMode_ = m; }
     void setBlendMode(const std::string& name) { blendMode_ = blendModeFromName(name); }
     const std::shared_ptr<DisplayObject>& mask() const { return mask_; }
-    // The mask is drawn only as a mask; passing null removes it.
+    // The mask is drawn only as a mask; passing null removes it. An ancestor, or a mask that
+    // is masked (directly or not) by this object, is refused (traced).
     void setMask(std::shared_ptr<DisplayObject> m);
     bool isMask() const { return maskOf_ != nullptr; }
     const std::optional<Rectangle>& scrollRect() const { return scrollRect_; }

@@ -188,6 +188,10 @@ std::shared_ptr<BitmapData> Renderer::stageToBitmap(const Stage& stage) {
     return bmp;
 }
 
+bool Renderer::saveStagePNG(const Stage& stage, const std::string& path) {
+    return stageToBitmap(stage)->savePNG(path);
+}
+
 void Renderer::drawInto(cairo_surface_t* target, const DisplayObject& source, const Matrix& matrix,
                         const ColorTransform& ct, BlendMode blend, const std::optional<Rectangle>& clipRect,
                         const RenderOptions& opt) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "runtime/display/BlendMode.h"
 #include "runtime/geom/ColorTransform.h"
@@ -31,6 +32,8 @@ public:
     static void renderStage(cairo_surface_t* target, const Stage& stage, const Matrix& view = Matrix());
     // The stage as a new opaque bitmap of the stage's size (PNG export uses it).
     static std::shared_ptr<BitmapData> stageToBitmap(const Stage& stage);
+    // Writes the stage as a PNG file; false (traced) when the file cannot be written.
+    static bool saveStagePNG(const Stage& stage, const std::string& path);
 
     // Draws `source` with `matrix` in place of its own transform and `ct` in place of its own
     // colour transform (its own filters still apply), clipped to clipRect when given.
