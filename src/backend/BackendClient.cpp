@@ -70,15 +70,16 @@ std::string dumpJson(const Json& value) { return value.dump(-1, ' ', false, Json
 BackendClient::BackendClient(std::shared_ptr<BackendScheduler> scheduler, BackendSocketFactory socketFactory,
                              rt::Stage* stage)
     : _stage(stage),
-      _overlay(rt::make<rt::Sprite>()),
-      _text(rt::make<rt::TextField>()),
-      _format(std::make_unique<rt::TextFormat>()),
       vScheduler(std::move(scheduler)),
       vSocketFactory(std::move(socketFactory)),
       vLink(std::make_shared<BackendClient*>(this)),
       requestBuilder(BackendClientLink(vLink)) {
     if (!vScheduler) throw std::invalid_argument("BackendClient needs a clock");
     if (_stage) {
+        // The notice exists only over a stage; without one no text is ever laid out.
+        _overlay = rt::make<rt::Sprite>();
+        _text = rt::make<rt::TextField>();
+        _format = std::make_unique<rt::TextFormat>();
         _stage->addChild(_overlay);
         _stage->addEventListener(rt::Event::RESIZE, rt::Owner(this), [this](rt::Event&) { resizeListener(); });
     }
@@ -104,7 +105,9 @@ void BackendClient::resizeListener() {
     _text->setWidth(_stage->stageWidth());
 }
 
-const rt::TextField* BackendClient::previewNotice() const { return _text->parent() ? _text.get() : nullptr; }
+const rt::TextField* BackendClient::previewNotice() const {
+    return _text && _text->parent() ? _text.get() : nullptr;
+}
 
 BackendClient::BackendClient(rt::Stage* stage)
     : BackendClient(std::make_shared<HostBackendScheduler>(), nullptr, stage) {
@@ -128,7 +131,10 @@ BackendClient::BackendClient(rt::Stage* stage)
 
 BackendClient::~BackendClient() {
     *vLink = nullptr;
-    if (auto* parent = _overlay->parent()) parent->removeChild(_overlay.get());
+    // The sockets use the clock: they go first.
+    _socket.reset();
+    vRetired.clear();
+    if (_overlay && _overlay->parent()) _overlay->parent()->removeChild(_overlay.get());
     if (queueTimeout) vScheduler->cancel(queueTimeout);
     if (vReconnectTimer) vScheduler->cancel(vReconnectTimer);
 }

@@ -2,6 +2,7 @@
 // runtime socket and a virtual clock.
 #include <gtest/gtest.h>
 
+#include "backend/BackendClient.h"
 #include "backend/BackendTestKit.h"
 #include "backend/sockets/BackendSocketWs.h"
 #include "runtime/net/NetLoop.h"
@@ -147,6 +148,27 @@ TEST(BackendSocketWs, BadAddressIsReportedAsALoss) {
     EXPECT_TRUE(events.empty());
     clock.advance(0);
     EXPECT_EQ(events, std::vector<std::string>{"error:1006"});
+}
+
+TEST(BackendSocketWs, ClientGoesWithAnOpenConnectionAndItsOwnClock) {
+    rt::NetLoop loop;
+    StandInWebSocket* ws = nullptr;
+    auto clock = std::make_shared<backendtest::VirtualScheduler>();
+    std::weak_ptr<backendtest::VirtualScheduler> clockAlive = clock;
+    {
+        auto* scheduler = clock.get();
+        backend::BackendClient client(std::move(clock), [&](backend::BackendSocket::Logger logger) {
+            return std::make_unique<backend::BackendSocketWs>(logger, *scheduler, "", [&] {
+                auto made = std::make_unique<StandInWebSocket>(loop);
+                ws = made.get();
+                return made;
+            });
+        });
+        client.setUrl("wss://127.0.0.1:8443/ws/K").connect();
+        ws->open();  // a keep-alive timer is now armed
+        EXPECT_EQ(ws->pings, 1);
+    }
+    EXPECT_TRUE(clockAlive.expired());
 }
 
 }  // namespace
