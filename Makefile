@@ -31,7 +31,7 @@ test: build
 sanitize: setup
 	@cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBROBS_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE) -j $(JOBS)
-	@cd $(SANITIZE) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600 -L 'unit|integration'
+	@cd $(SANITIZE) && ctest --output-on-failure -j $(JOBS) --timeout 600 -L 'unit|integration'
 
 bench: setup
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBROBS_BENCH=ON $(CMAKE_FLAGS) >/dev/null
