@@ -80,9 +80,9 @@ public:
 };
 
 // Gradient variants share their fields: colours, alphas and ratios (0..255) along the edge.
-class GradientBevelFilter : public FilterBase<GradientBevelFilter> {
+template <class Self>
+class GradientFilterBase : public FilterBase<Self> {
 public:
-    std::string className() const override { return "filters::GradientBevelFilter"; }
     double distance = 4, angle = 45;
     std::vector<uint32_t> colors;
     std::vector<double> alphas, ratios;
@@ -92,16 +92,14 @@ public:
     bool knockout = false;
 };
 
-class GradientGlowFilter : public FilterBase<GradientGlowFilter> {
+class GradientBevelFilter : public GradientFilterBase<GradientBevelFilter> {
+public:
+    std::string className() const override { return "filters::GradientBevelFilter"; }
+};
+
+class GradientGlowFilter : public GradientFilterBase<GradientGlowFilter> {
 public:
     std::string className() const override { return "filters::GradientGlowFilter"; }
-    double distance = 4, angle = 45;
-    std::vector<uint32_t> colors;
-    std::vector<double> alphas, ratios;
-    double blurX = 4, blurY = 4, strength = 1;
-    int quality = 1;
-    std::string type = "inner";
-    bool knockout = false;
 };
 
 class ColorMatrixFilter : public FilterBase<ColorMatrixFilter> {

@@ -23,13 +23,12 @@ TweenId TweenEngine::add(ItemPtr item, bool immediate) {
     return item->id;
 }
 
-TweenId TweenEngine::to(TweenTarget target, double secs, TweenVars vars, double nowMs) {
-    if (!target.alive()) return 0;
+// The timing, ease and callbacks of a tween, common to `to` and `from`; the caller fills in
+// the properties.
+TweenEngine::ItemPtr TweenEngine::makeItem(TweenTarget target, double secs, TweenVars& vars, double nowMs) {
     auto it = std::make_shared<Item>();
     it->target = std::move(target);
-    for (auto& [name, value] : vars.props) it->props.push_back({name, 0, value, true});
-    double delay = seconds(vars.delay);
-    it->startMs = nowMs + delay;
+    it->startMs = nowMs + seconds(vars.delay);
     it->durationMs = seconds(secs);
     it->ease = vars.ease;
     it->repeat = vars.repeat;
@@ -38,13 +37,19 @@ TweenId TweenEngine::to(TweenTarget target, double secs, TweenVars vars, double 
     it->onUpdate = std::move(vars.onUpdate);
     it->onComplete = std::move(vars.onComplete);
     it->owner = std::move(vars.owner);
-    return add(it, delay <= 0 && it->durationMs <= 0);
+    return it;
+}
+
+TweenId TweenEngine::to(TweenTarget target, double secs, TweenVars vars, double nowMs) {
+    if (!target.alive()) return 0;
+    auto it = makeItem(std::move(target), secs, vars, nowMs);
+    for (auto& [name, value] : vars.props) it->props.push_back({name, 0, value, true});
+    return add(it, seconds(vars.delay) <= 0 && it->durationMs <= 0);
 }
 
 TweenId TweenEngine::from(TweenTarget target, double secs, TweenVars vars, double nowMs) {
     if (!target.alive()) return 0;
-    auto it = std::make_shared<Item>();
-    it->target = std::move(target);
+    auto it = makeItem(std::move(target), secs, vars, nowMs);
     it->isFrom = true;
     Tweenable* obj = it->target.object();
     for (auto& [name, value] : vars.props) {
@@ -56,17 +61,7 @@ TweenId TweenEngine::from(TweenTarget target, double secs, TweenVars vars, doubl
         it->props.push_back({name, value, current, true});
         obj->setTweenProperty(name, value);
     }
-    double delay = seconds(vars.delay);
-    it->startMs = nowMs + delay;
-    it->durationMs = seconds(secs);
-    it->ease = vars.ease;
-    it->repeat = vars.repeat;
-    it->yoyo = vars.yoyo;
-    it->onStart = std::move(vars.onStart);
-    it->onUpdate = std::move(vars.onUpdate);
-    it->onComplete = std::move(vars.onComplete);
-    it->owner = std::move(vars.owner);
-    return add(it, delay <= 0 && it->durationMs <= 0);
+    return add(it, seconds(vars.delay) <= 0 && it->durationMs <= 0);
 }
 
 TweenId TweenEngine::delayedCall(double secs, Owner owner, std::function<void()> fn, double nowMs) {

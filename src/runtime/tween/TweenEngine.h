@@ -68,6 +68,7 @@ private:
     };
     using ItemPtr = std::shared_ptr<Item>;
 
+    static ItemPtr makeItem(TweenTarget target, double secs, TweenVars& vars, double nowMs);
     TweenId add(ItemPtr item, bool immediate);
     bool stillValid(const ItemPtr& it) const;
     void begin(const ItemPtr& it);
