@@ -5,7 +5,7 @@ RELEASE ?= build-release
 SANITIZE ?= build-sanitize
 CMAKE_FLAGS ?=
 
-.PHONY: play test setup build release bench sanitize clean
+.PHONY: play test setup build release bench sanitize fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -32,6 +32,10 @@ sanitize: setup
 	@cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBROBS_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE) -j $(JOBS)
 	@cd $(SANITIZE) && ctest --output-on-failure -j $(JOBS) --timeout 600 -L 'unit|integration'
+
+# Every fuzz target under libFuzzer, the network ones included (slower to build).
+fuzz: setup
+	@FUZZ_TARGETS=all bash scripts/checks/fuzz.sh
 
 bench: setup
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBROBS_BENCH=ON $(CMAKE_FLAGS) >/dev/null

@@ -8,13 +8,23 @@ jobs=${JOBS:-$(nproc)}
 runs=${FUZZ_RUNS:-20000}
 seconds=${FUZZ_SECONDS:-10}
 dir=build-fuzz
+# The suite runs the targets of the lockstep core's readers, whose libraries build quickly;
+# `make fuzz` (FUZZ_TARGETS=all) also builds the network targets, whose libraries take minutes
+# under clang and the sanitizers. Every target's seeds are replayed by the unit tests anyway.
+targets=${FUZZ_TARGETS:-order_string team_description instant_replay}
+if [ "$targets" = all ]; then
+  build_targets=(fuzz_all)
+else
+  build_targets=()
+  for t in $targets; do build_targets+=("fuzz_$t"); done
+fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROBS_FUZZ=ON -DBROBS_TESTS=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if ! cmake --build "$dir" -j "$jobs" --target fuzz_all >"$work/build.log" 2>&1; then
+if ! cmake --build "$dir" -j "$jobs" --target "${build_targets[@]}" >"$work/build.log" 2>&1; then
   tail -40 "$work/build.log"
   echo "fuzz: the targets do not build" >&2
   exit 1
@@ -24,6 +34,7 @@ for bin in "$dir"/fuzz/fuzz_*; do
   [ -x "$bin" ] || continue
   name=$(basename "$bin")
   name=${name#fuzz_}
+  if [ "$targets" != all ] && [[ " $targets " != *" $name "* ]]; then continue; fi
   mkdir -p "$work/$name"
   echo "fuzz: $name"
   if ! "$bin" -runs="$runs" -max_total_time="$seconds" -print_final_stats=0 \

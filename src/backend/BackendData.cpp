@@ -183,6 +183,9 @@ std::string BackendData::dateToRFC3339(double ms) {
     if (!std::isfinite(ms)) throw std::invalid_argument("dateToRFC3339: not a date");
     double totalSeconds = std::floor(ms / 1000.0);
     double days = std::floor(totalSeconds / 86400.0);
+    // Years 0000 to 9999 lie well inside ±4,000,000 days; anything further is refused
+    // before the casts below, which could not hold it.
+    if (std::fabs(days) > 4.0e6) throw std::invalid_argument("dateToRFC3339: year out of range");
     int64_t secondsOfDay = static_cast<int64_t>(totalSeconds - days * 86400.0);
     int64_t year;
     int month, day;

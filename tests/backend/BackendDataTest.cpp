@@ -53,6 +53,9 @@ TEST(BackendDates, WriterGivesRfc3339WithSecondsThatReadsBack) {
         EXPECT_EQ(BackendData::RFC3339toDate(c.text), std::floor(c.ms / 1000) * 1000) << c.text;
     }
     EXPECT_THROW(BackendData::dateToRFC3339(NAN), std::invalid_argument);
+    // Times far outside four-digit years are refused, not cast into a day count.
+    for (double ms : {1e30, -1e30, 1e17, 253402300800000.0})
+        EXPECT_THROW(BackendData::dateToRFC3339(ms), std::invalid_argument) << ms;
 }
 
 TEST(BackendDates, ReaderCases) {

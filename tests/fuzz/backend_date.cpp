@@ -20,10 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::invalid_argument&) {
         read = false;
     }
-    // Written back only within the years 0000 to 9999: the writer is not yet safe for a
-    // finite time far outside them (its day count overflows the integer it is cast to).
-    constexpr double FIRST_MS = -62167219200000.0, END_MS = 253402300800000.0;
-    if (read && ms >= FIRST_MS && ms < END_MS) {
+    // Every date read is written back; outside four-digit years the writer refuses it.
+    if (read) {
         try {
             std::string again = backend::BackendData::dateToRFC3339(ms);
             if (backend::BackendData::RFC3339toDate(again) != std::floor(ms / 1000.0) * 1000.0) __builtin_trap();
