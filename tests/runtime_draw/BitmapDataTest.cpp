@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TraceLog.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,15 +18,7 @@
 namespace rt {
 
 namespace {
-// Collects traces while alive.
-struct TraceLog {
-    std::vector<std::string> lines;
-    TraceSink previous;
-    TraceLog() {
-        previous = setTraceSink([this](std::string_view s) { lines.emplace_back(s); });
-    }
-    ~TraceLog() { setTraceSink(previous); }
-};
+using testsupport::TraceLog;
 }  // namespace
 
 TEST(BitmapData, PixelsRoundTripUnpremultipliedAndSidesAreCapped) {

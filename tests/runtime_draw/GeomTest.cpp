@@ -5,7 +5,7 @@
 #include "runtime/geom/ColorTransform.h"
 #include "runtime/geom/Matrix.h"
 #include "runtime/geom/Matrix3D.h"
-#include "runtime/geom/PerspectiveProjection.h"
+#include "runtime/geom/Matrix3D.h"
 
 namespace rt {
 

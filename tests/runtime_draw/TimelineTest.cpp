@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TraceLog.h"
+
 #include <string>
 #include <vector>
 
@@ -14,15 +16,7 @@ namespace rt {
 
 namespace {
 
-struct TraceLog {
-    std::vector<std::string> lines;
-    TraceSink previous;
-    TraceLog() {
-        previous = setTraceSink([this](std::string_view s) { lines.emplace_back(s); });
-    }
-    ~TraceLog() { setTraceSink(previous); }
-};
-
+using testsupport::TraceLog;
 TimelineKey keyAt(int frame, double x) {
     TimelineKey k;
     k.frame = frame;
