@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/geom/Point.h"
 #include "runtime/geom/Vector3D.h"
 
-#include "runtime/geom/Point.h"
 namespace rt {
 
 class Matrix3D {
