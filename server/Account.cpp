@@ -37,7 +37,8 @@ Account Account::starter(const std::string& userId, const GameConfig& config, in
         char code[8];
         std::snprintf(code, sizeof code, "PA_%03d", numbers[static_cast<std::size_t>(i)]);
         p.code = code;
-        p.name = config.starterNames[static_cast<std::size_t>(static_cast<unsigned char>(picks[static_cast<std::size_t>(i)]) % config.starterNames.size())];
+        p.name = config.starterNames[static_cast<std::size_t>(
+            static_cast<unsigned char>(picks[static_cast<std::size_t>(i)]) % config.starterNames.size())];
         p.category = "A";
         p.force = p.speed = p.vitality = 1;
         p.position = i + 1;
@@ -49,15 +50,30 @@ Account Account::starter(const std::string& userId, const GameConfig& config, in
 Json Account::toStored() const {
     Json squadJson = Json::array();
     for (const Piece& p : squad) {
-        squadJson.push_back({{"code", p.code}, {"name", p.name}, {"category", p.category}, {"status", p.status},
-                             {"force", p.force}, {"speed", p.speed}, {"vitality", p.vitality},
-                             {"position", p.position}, {"nbUpgrades", p.nbUpgrades}, {"job", p.job}});
+        squadJson.push_back({{"code", p.code},
+                             {"name", p.name},
+                             {"category", p.category},
+                             {"status", p.status},
+                             {"force", p.force},
+                             {"speed", p.speed},
+                             {"vitality", p.vitality},
+                             {"position", p.position},
+                             {"nbUpgrades", p.nbUpgrades},
+                             {"job", p.job}});
     }
     Json goodsJson = Json::object();
     for (const auto& [code, n] : goods) goodsJson[code] = n;
-    return {{"displayName", displayName}, {"language", language}, {"country", country}, {"gold", gold},
-            {"trophies", trophies}, {"xp", xp}, {"level", level}, {"squad", squadJson},
-            {"goods", goodsJson}, {"shirts", shirts}, {"activeShirt", activeShirt},
+    return {{"displayName", displayName},
+            {"language", language},
+            {"country", country},
+            {"gold", gold},
+            {"trophies", trophies},
+            {"xp", xp},
+            {"level", level},
+            {"squad", squadJson},
+            {"goods", goodsJson},
+            {"shirts", shirts},
+            {"activeShirt", activeShirt},
             {"nextRegCardTime", nextRegCardTime}};
 }
 
@@ -157,8 +173,8 @@ Json Account::teamDesc(const GameConfig& config) const {
     Json desc = {{"shirt", activeShirt}, {"boosters", boosters}};
     for (int pos = 1; pos <= 3; ++pos) {
         const Piece* p = atPosition(pos);
-        desc["player" + std::to_string(pos)] = {{"code", p->code},       {"name", p->name},
-                                                {"force", p->force},     {"speed", p->speed},
+        desc["player" + std::to_string(pos)] = {{"code", p->code},         {"name", p->name},
+                                                {"force", p->force},       {"speed", p->speed},
                                                 {"vitality", p->vitality}, {"category", p->category}};
     }
     return desc;
@@ -211,8 +227,8 @@ bool Account::validDisplayName(const std::string& name) {
         bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
         if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
         if (cp < 0x80) {
-            bool ok = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') ||
-                      cp == ' ' || cp == '.' || cp == '_' || cp == '-';
+            bool ok = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == ' ' ||
+                      cp == '.' || cp == '_' || cp == '-';
             if (!ok) return false;
         } else if (cp < 0xA0 || (cp >= 0x2000 && cp <= 0x206F) || cp == 0xFEFF || cp >= 0xFFF0) {
             return false;  // controls, invisible spacing and format characters

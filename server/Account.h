@@ -18,28 +18,28 @@ struct Piece {
     int force = 0;
     int speed = 0;
     int vitality = 0;
-    int position = 0;   // 0 bench, 1 to 3 a team slot
+    int position = 0;  // 0 bench, 1 to 3 a team slot
     int nbUpgrades = 0;
-    Json job;           // null when no timed job runs
+    Json job;  // null when no timed job runs
 };
 
 struct Account {
     std::string userId;
     std::string displayName;
-    std::string deviceId;   // guest sign-in, may be empty
-    std::string socialId;   // local social provider, may be empty
-    std::string devUser;    // developer account name, may be empty
+    std::string deviceId;  // guest sign-in, may be empty
+    std::string socialId;  // local social provider, may be empty
+    std::string devUser;   // developer account name, may be empty
     std::string language;
     std::string country;
     int gold = 0;
     int trophies = 0;
     int xp = 0;
     int level = 1;
-    std::vector<Piece> squad;              // squad order
-    std::map<std::string, int> goods;      // cards and other counted goods
+    std::vector<Piece> squad;          // squad order
+    std::map<std::string, int> goods;  // cards and other counted goods
     std::vector<std::string> shirts;
     std::string activeShirt;
-    double nextRegCardTime = 0;            // milliseconds of server time
+    double nextRegCardTime = 0;  // milliseconds of server time
 
     static Account starter(const std::string& userId, const GameConfig& config, int64_t nowMs);
     static std::string newUserId();

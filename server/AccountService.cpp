@@ -14,8 +14,8 @@ std::string text(const Json& msg, const char* key) {
 bool plainId(const std::string& s, std::size_t maxLen) {
     if (s.empty() || s.size() > maxLen) return false;
     for (char c : s) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                  c == '-' || c == '.' || c == ':';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                  c == '.' || c == ':';
         if (!ok) return false;
     }
     return true;
@@ -24,9 +24,12 @@ bool plainId(const std::string& s, std::size_t maxLen) {
 }  // namespace
 
 AccountService::AccountService(Backend& backend) : vBackend(backend), vSocial(backend.options().socialSecret) {
-    vBackend.addRequest(".DeviceAuthenticationRequest", [this](Call& c) { return deviceSignIn(c); }, false);
-    vBackend.addRequest(".AuthenticationRequest", [this](Call& c) { return devSignIn(c); }, false);
-    vBackend.addRequest(".FacebookConnectRequest", [this](Call& c) { return socialSignIn(c); }, false);
+    vBackend.addRequest(
+        ".DeviceAuthenticationRequest", [this](Call& c) { return deviceSignIn(c); }, false);
+    vBackend.addRequest(
+        ".AuthenticationRequest", [this](Call& c) { return devSignIn(c); }, false);
+    vBackend.addRequest(
+        ".FacebookConnectRequest", [this](Call& c) { return socialSignIn(c); }, false);
     vBackend.addRequest(".AccountDetailsRequest", [this](Call& c) { return details(c); });
     vBackend.addRequest(".ChangeUserDetailsRequest", [this](Call& c) { return changeDetails(c); });
     vBackend.addEvent("User_SetInfos", [this](Call& c) { return setInfos(c); });

@@ -7,7 +7,10 @@
 namespace srv {
 
 Backend::Backend(Storage& storage, GameConfig config, BackendOptions options, Transport& transport, Clock clock)
-    : vStorage(storage), vConfig(std::move(config)), vOptions(std::move(options)), vTransport(transport),
+    : vStorage(storage),
+      vConfig(std::move(config)),
+      vOptions(std::move(options)),
+      vTransport(transport),
       vClock(std::move(clock)) {
     addRequest(".LogEventRequest", [this](Call& c) { return logEvent(c); });
 }
@@ -31,7 +34,8 @@ std::string Backend::responseClassFor(const std::string& requestClass) {
         return ".AuthenticationResponse";
     }
     const std::string suffix = "Request";
-    if (requestClass.size() > suffix.size() && requestClass.compare(requestClass.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    if (requestClass.size() > suffix.size() &&
+        requestClass.compare(requestClass.size() - suffix.size(), suffix.size(), suffix) == 0) {
         return requestClass.substr(0, requestClass.size() - suffix.size()) + "Response";
     }
     return ".ErrorResponse";

@@ -45,8 +45,7 @@ void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
     X509_EXTENSION_free(ext);
 }
 
-CertPtr makeCert(const char* commonName, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey,
-                 long days, bool isCa) {
+CertPtr makeCert(const char* commonName, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey, long days, bool isCa) {
     CertPtr cert(X509_new(), X509_free);
     check(cert != nullptr, "certificate");
     X509_set_version(cert.get(), 2);
@@ -59,7 +58,8 @@ CertPtr makeCert(const char* commonName, EVP_PKEY* key, X509* issuer, EVP_PKEY* 
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), days * 24 * 3600);
     X509_set_pubkey(cert.get(), key);
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("brobs local backend"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("brobs local backend"),
+                               -1, -1, 0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
     X509* signer = issuer ? issuer : cert.get();
     X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
@@ -159,17 +159,14 @@ Credentials Credentials::ensure(const fs::path& dataDir) {
     c.caFile = dataDir / "ca.pem";
     c.certChainFile = dataDir / "server.pem";
     c.keyFile = dataDir / "server-key.pem";
-    c.appSecret = loadOrMake(c.appSecretFile, 0600, c.createdNow,
-                             [] { return Crypto::randomText(32, Crypto::ALNUM); });
+    c.appSecret = loadOrMake(c.appSecretFile, 0600, c.createdNow, [] { return Crypto::randomText(32, Crypto::ALNUM); });
     c.apiKey = loadOrMake(c.apiKeyFile, 0600, c.createdNow, [] {
         return Crypto::randomText(6, Crypto::DIGITS) + Crypto::randomText(6, Crypto::UPPER_DIGITS);
     });
-    c.socialSecret = loadOrMake(dataDir / "social-secret", 0600, c.createdNow,
-                                [] { return Crypto::randomToken(32); });
+    c.socialSecret = loadOrMake(dataDir / "social-secret", 0600, c.createdNow, [] { return Crypto::randomToken(32); });
 
     fs::path caKeyFile = dataDir / "ca-key.pem";
-    if (!fs::exists(c.caFile) || !fs::exists(caKeyFile) || !fs::exists(c.certChainFile) ||
-        !fs::exists(c.keyFile)) {
+    if (!fs::exists(c.caFile) || !fs::exists(caKeyFile) || !fs::exists(c.certChainFile) || !fs::exists(c.keyFile)) {
         KeyPtr caKey = makeKey();
         CertPtr ca = makeCert("brobs local backend CA", caKey.get(), nullptr, caKey.get(), 3650, true);
         KeyPtr key = makeKey();

@@ -19,15 +19,12 @@ std::string Crypto::hmac(std::string_view key, std::string_view message) {
     return std::string(reinterpret_cast<const char*>(out), len);
 }
 
-std::string Crypto::hmacBase64(std::string_view key, std::string_view message) {
-    return base64(hmac(key, message));
-}
+std::string Crypto::hmacBase64(std::string_view key, std::string_view message) { return base64(hmac(key, message)); }
 
 std::string Crypto::base64(std::string_view bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
     int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(bytes.data()),
-                            static_cast<int>(bytes.size()));
+                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     out.resize(static_cast<std::size_t>(n));
     return out;
 }

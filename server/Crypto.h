@@ -26,8 +26,7 @@ public:
 
     static constexpr std::string_view DIGITS = "0123456789";
     static constexpr std::string_view UPPER_DIGITS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static constexpr std::string_view ALNUM =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr std::string_view ALNUM = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 };
 
 }  // namespace srv

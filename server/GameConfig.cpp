@@ -7,8 +7,6 @@
 
 namespace srv {
 
-
-
 Json GameConfig::defaults() {
     Json upgradePrices = Json::array();
     Json upgradeTimes = Json::array();
@@ -22,14 +20,19 @@ Json GameConfig::defaults() {
           {"xpLevels", {0, 10, 25, 45, 70, 100, 140, 190, 250, 320, 400, 500}},
           {"upgrade", {{"upgradePrices", upgradePrices}, {"upgradeTimes", upgradeTimes}}},
           {"speedup", {{"timeSlots", {0, 10, 30, 60, 120, 240, 480}}, {"timePrices", {1, 2, 3, 5, 8, 12, 20}}}},
-          {"game_misc", {{"timeout_leaver_client", 10}, {"resolution_show_orders", 0.5}, {"resolution_show_moves", 2.0}}},
+          {"game_misc",
+           {{"timeout_leaver_client", 10}, {"resolution_show_orders", 0.5}, {"resolution_show_moves", 2.0}}},
           {"misc", {{"version_server", "0.1"}, {"apple_reviewing", 0}}},
           {"cards_availability", {{"cards", {"BA", "AF", "AS", "AV"}}, {"levels", {1, 1, 1, 1}}}}}},
         {"hitpoints", {{"HP_Start", 2}, {"HP_Regen", 2}}},
         {"match", {{"goalsToWin", 2}, {"seconds", 240}, {"boosters", {"BA"}}, {"shortCodes", {"Match_STD"}}}},
         {"matchmaking", {{"skillWindow", 100}, {"skillWindowPerSecond", 20}}},
         {"rewards",
-         {{"trophiesWin", 20}, {"trophiesLoss", 10}, {"xpWin", 10}, {"xpLoss", 4}, {"cardChance", 0.5},
+         {{"trophiesWin", 20},
+          {"trophiesLoss", 10},
+          {"xpWin", 10},
+          {"xpLoss", 4},
+          {"cardChance", 0.5},
           {"cards", {"BA", "AF", "AS", "AV", "G5", "G10"}}}},
         {"starter",
          {{"gold", 50},
@@ -64,8 +67,10 @@ GameConfig GameConfig::fromJson(const Json& overlay) {
     j.merge_patch(overlay);
     GameConfig c;
     c.vClient = j.at("client");
-    for (const char* key : {"suddendeath", "xpLevels", "upgrade", "speedup", "game_misc", "misc", "cards_availability"}) {
-        if (!c.vClient.contains(key) || c.vClient[key].is_null()) throw std::runtime_error(std::string("missing client.") + key);
+    for (const char* key :
+         {"suddendeath", "xpLevels", "upgrade", "speedup", "game_misc", "misc", "cards_availability"}) {
+        if (!c.vClient.contains(key) || c.vClient[key].is_null())
+            throw std::runtime_error(std::string("missing client.") + key);
     }
     c.vHitPoints = j.at("hitpoints");
     c.vXPLevels = j.at("client").at("xpLevels").get<std::vector<int>>();
@@ -93,7 +98,8 @@ GameConfig GameConfig::fromJson(const Json& overlay) {
     for (const Json& d : j.at("devAccounts")) {
         DevAccount a{d.at("userName").get<std::string>(), d.at("password").get<std::string>(),
                      d.value("displayName", d.at("userName").get<std::string>())};
-        if (a.userName.empty() || a.password.empty()) throw std::runtime_error("devAccounts: empty user name or password");
+        if (a.userName.empty() || a.password.empty())
+            throw std::runtime_error("devAccounts: empty user name or password");
         c.devAccounts.push_back(a);
     }
     if (c.goalsToWin < 1) throw std::runtime_error("match.goalsToWin must be at least 1");

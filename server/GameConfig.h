@@ -39,7 +39,7 @@ public:
     int xpLoss = 4;
     double cardChance = 0.5;
     std::vector<std::string> rewardCards;
-    std::vector<std::string> boosterCodes;       // goods that may be played in a match
+    std::vector<std::string> boosterCodes;  // goods that may be played in a match
     std::vector<std::string> matchShortCodes;
     double skillWindow = 100;
     double skillWindowPerSecond = 20;

@@ -5,10 +5,14 @@
 namespace srv {
 
 Match::Match(std::string id, std::string shortCode, std::string group, const std::string& userA,
-             const std::string& nameA, const std::string& userB, const std::string& nameB,
-             int goalsToWin, int matchSeconds, int64_t nowMs)
-    : vId(std::move(id)), vShortCode(std::move(shortCode)), vGroup(std::move(group)),
-      vGoalsToWin(goalsToWin), vMatchSeconds(matchSeconds), vCreatedAt(nowMs) {
+             const std::string& nameA, const std::string& userB, const std::string& nameB, int goalsToWin,
+             int matchSeconds, int64_t nowMs)
+    : vId(std::move(id)),
+      vShortCode(std::move(shortCode)),
+      vGroup(std::move(group)),
+      vGoalsToWin(goalsToWin),
+      vMatchSeconds(matchSeconds),
+      vCreatedAt(nowMs) {
     bool aFirst = userA < userB;
     vSides[0].userId = aFirst ? userA : userB;
     vSides[0].name = aFirst ? nameA : nameB;
@@ -18,11 +22,16 @@ Match::Match(std::string id, std::string shortCode, std::string group, const std
 
 const char* Match::stateName(State s) {
     switch (s) {
-        case State::Found: return "found";
-        case State::Created: return "created";
-        case State::Started: return "started";
-        case State::Finished: return "finished";
-        case State::Aborted: return "aborted";
+        case State::Found:
+            return "found";
+        case State::Created:
+            return "created";
+        case State::Started:
+            return "started";
+        case State::Finished:
+            return "finished";
+        case State::Aborted:
+            return "aborted";
     }
     return "aborted";
 }

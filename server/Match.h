@@ -35,9 +35,8 @@ public:
         std::string text;  // what both sides receive, or the reason of a refusal or fatal error
     };
 
-    Match(std::string id, std::string shortCode, std::string group, const std::string& userA,
-          const std::string& nameA, const std::string& userB, const std::string& nameB,
-          int goalsToWin, int matchSeconds, int64_t nowMs);
+    Match(std::string id, std::string shortCode, std::string group, const std::string& userA, const std::string& nameA,
+          const std::string& userB, const std::string& nameB, int goalsToWin, int matchSeconds, int64_t nowMs);
 
     const std::string& id() const { return vId; }
     State state() const { return vState; }

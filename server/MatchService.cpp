@@ -17,7 +17,8 @@ std::string text(const Json& msg, const char* key) {
 bool plainGroup(const std::string& s) {
     if (s.empty() || s.size() > 32) return false;
     for (char c : s) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                  c == '.';
         if (!ok) return false;
     }
     return true;
@@ -300,7 +301,8 @@ Reply MatchService::checkLeaver(Call& call) {
     int64_t now = vBackend.now();
     int64_t limit = vBackend.options().leaverTimeoutMs;
     bool gone = !vBackend.online(them.userId);
-    if (m->state() == Match::State::Started && me.pending && !them.pending && now - m->waitingSince() > limit) gone = true;
+    if (m->state() == Match::State::Started && me.pending && !them.pending && now - m->waitingSince() > limit)
+        gone = true;
     if (m->state() == Match::State::Created && me.ready && !them.ready && now - me.readySince > limit) gone = true;
     if (gone) leave(*m, other);
     return Reply();

@@ -24,7 +24,8 @@ std::optional<std::pair<Search, Search>> Matchmaker::add(const Search& search) {
     auto best = queue.end();
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (!fits(search, *it, search.since)) continue;
-        if (best == queue.end() || std::fabs(it->skill - search.skill) < std::fabs(best->skill - search.skill)) best = it;
+        if (best == queue.end() || std::fabs(it->skill - search.skill) < std::fabs(best->skill - search.skill))
+            best = it;
     }
     if (best != queue.end()) {
         Search other = *best;
@@ -61,7 +62,8 @@ Matchmaker::TickResult Matchmaker::tick(int64_t nowMs) {
             std::size_t best = v.size();
             for (std::size_t j = i + 1; j < v.size(); ++j) {
                 if (taken[j] || !fits(v[i], v[j], nowMs)) continue;
-                if (best == v.size() || std::fabs(v[j].skill - v[i].skill) < std::fabs(v[best].skill - v[i].skill)) best = j;
+                if (best == v.size() || std::fabs(v[j].skill - v[i].skill) < std::fabs(v[best].skill - v[i].skill))
+                    best = j;
             }
             if (best != v.size()) {
                 taken[i] = taken[best] = true;

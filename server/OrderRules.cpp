@@ -35,8 +35,8 @@ bool OrderRules::isInteger(const std::string& s, long& out) {
     return true;
 }
 
-SideOrders OrderRules::check(const std::string& text, int side, int maxSeconds,
-                             const std::vector<bool>& boosterUsed, int boostersPaid) {
+SideOrders OrderRules::check(const std::string& text, int side, int maxSeconds, const std::vector<bool>& boosterUsed,
+                             int boostersPaid) {
     if (text.empty() || text.size() > MAX_LENGTH) return refuse("orders: bad length");
     SideOrders result;
     std::set<long> pieces;

@@ -21,8 +21,8 @@ public:
 
     // `side` is 1 or 2; `boosterUsed` has one entry per booster of the side's team;
     // `boostersPaid` counts the boosters the side consumed in this match.
-    static SideOrders check(const std::string& text, int side, int maxSeconds,
-                            const std::vector<bool>& boosterUsed, int boostersPaid);
+    static SideOrders check(const std::string& text, int side, int maxSeconds, const std::vector<bool>& boosterUsed,
+                            int boostersPaid);
     // Whole decimal integer: optional '-', 1 to 9 digits.
     static bool isInteger(const std::string& s, long& out);
 };

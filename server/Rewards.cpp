@@ -17,9 +17,8 @@ double Rewards::roll() {
 Json Rewards::grant(Account& a, bool won, const std::string& winnerId, const GameConfig& config, double cardRoll) {
     a.trophies = won ? a.trophies + config.trophiesWin : std::max(0, a.trophies - config.trophiesLoss);
     a.addXP(won ? config.xpWin : config.xpLoss, config.xpLevels());
-    Json record = {{"winnerId", winnerId},
-                   {"NewTrophies", a.trophies},
-                   {"NewXP", {{"level", a.level}, {"points", a.xp}}}};
+    Json record = {
+        {"winnerId", winnerId}, {"NewTrophies", a.trophies}, {"NewXP", {{"level", a.level}, {"points", a.xp}}}};
     if (won && !config.rewardCards.empty() && cardRoll < config.cardChance) {
         // The same roll, stretched over the chance, picks the card.
         double within = config.cardChance > 0 ? cardRoll / config.cardChance : 0;

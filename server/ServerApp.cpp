@@ -18,7 +18,8 @@ namespace srv {
 namespace {
 
 int64_t wallClockMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::string percentDecode(const std::string& s) {
@@ -72,7 +73,9 @@ struct ServerApp::Impl {
     }
 };
 
-ServerApp::ServerApp(ServerSettings settings) : vImpl(std::make_unique<Impl>()) { vImpl->settings = std::move(settings); }
+ServerApp::ServerApp(ServerSettings settings) : vImpl(std::make_unique<Impl>()) {
+    vImpl->settings = std::move(settings);
+}
 
 ServerApp::~ServerApp() {
     if (vImpl->network) vImpl->network->setBackend(nullptr);
@@ -125,7 +128,8 @@ unsigned short ServerApp::start() {
         return {200, body.dump()};
     });
     m.port = m.network->listen(s.host, static_cast<unsigned short>(s.port));
-    if (aborted > 0) m.backend->log(std::to_string(aborted) + " match(es) left open by the last run ended without a result");
+    if (aborted > 0)
+        m.backend->log(std::to_string(aborted) + " match(es) left open by the last run ended without a result");
     // The same facts for scripts that start the server and the game together (no secret
     // in it: the app secret stays in its own file).
     std::string host = s.host == "0.0.0.0" ? "127.0.0.1" : s.host;

@@ -16,9 +16,9 @@ using nlohmann::json;
 enum class Kind { Text, Path, Int, Seconds, Flag };
 
 struct Option {
-    const char* flag;      // without the leading dashes
-    const char* env;       // after BROBS_BACKEND_
-    const char* key;       // member of settings.json, or null
+    const char* flag;  // without the leading dashes
+    const char* env;   // after BROBS_BACKEND_
+    const char* key;   // member of settings.json, or null
     const char* arg;
     const char* help;
     Kind kind;
@@ -70,8 +70,8 @@ const std::vector<Option>& options() {
          Kind::Path, [](ServerSettings& s, const std::string& v) { s.dataDir = v; }},
         {"host", "HOST", "host", "ADDR", "address to listen on (default 127.0.0.1)", Kind::Text,
          [](ServerSettings& s, const std::string& v) { s.host = v; }},
-        {"port", "PORT", "port", "N", "port to listen on; 0 picks a free port and prints it (default 8443)",
-         Kind::Int, [](ServerSettings& s, const std::string& v) { s.port = std::atoi(v.c_str()); }},
+        {"port", "PORT", "port", "N", "port to listen on; 0 picks a free port and prints it (default 8443)", Kind::Int,
+         [](ServerSettings& s, const std::string& v) { s.port = std::atoi(v.c_str()); }},
         {"dev", "DEV", "dev", nullptr,
          "developer mode: enables the developer accounts of the configuration file\n"
          "and the local social provider (GET /social/token?user=ID&name=NAME)",
@@ -85,8 +85,7 @@ const std::vector<Option>& options() {
          "seconds a search may wait before MatchNotFound (default 30)", Kind::Seconds,
          [](ServerSettings& s, const std::string& v) { s.matchmakingTimeoutSec = std::atof(v.c_str()); }},
         {"leaver-timeout", "LEAVER_TIMEOUT", "leaverTimeout", "SEC",
-         "seconds an opponent may stay silent before a leaver check ends the match (default 75)",
-         Kind::Seconds,
+         "seconds an opponent may stay silent before a leaver check ends the match (default 75)", Kind::Seconds,
          [](ServerSettings& s, const std::string& v) { s.leaverTimeoutSec = std::atof(v.c_str()); }},
         {"create-timeout", "CREATE_TIMEOUT", "createTimeout", "SEC",
          "seconds seat 1 has to create a found match (default 15)", Kind::Seconds,
@@ -94,12 +93,11 @@ const std::vector<Option>& options() {
         {"handshake-timeout", "HANDSHAKE_TIMEOUT", "handshakeTimeout", "SEC",
          "seconds a new connection has to answer the challenge (default 10)", Kind::Seconds,
          [](ServerSettings& s, const std::string& v) { s.handshakeTimeoutSec = std::atof(v.c_str()); }},
-        {"max-frame", "MAX_FRAME", "maxFrameBytes", "BYTES",
-         "largest accepted WebSocket message (default 65536)", Kind::Int,
+        {"max-frame", "MAX_FRAME", "maxFrameBytes", "BYTES", "largest accepted WebSocket message (default 65536)",
+         Kind::Int,
          [](ServerSettings& s, const std::string& v) { s.maxFrameBytes = std::strtoul(v.c_str(), nullptr, 10); }},
         {"max-pending", "MAX_PENDING", "maxPendingRequests", "N",
-         "requests a connection may have unanswered before the server stops reading it (default 32)",
-         Kind::Int,
+         "requests a connection may have unanswered before the server stops reading it (default 32)", Kind::Int,
          [](ServerSettings& s, const std::string& v) { s.maxPendingRequests = std::strtoul(v.c_str(), nullptr, 10); }},
         {"quiet", "QUIET", "quiet", nullptr, "log only errors", Kind::Flag,
          [](ServerSettings& s, const std::string& v) { toBool(v, s.quiet); }},

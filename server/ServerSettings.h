@@ -13,14 +13,14 @@ namespace srv {
 struct ServerSettings {
     std::filesystem::path dataDir;
     std::string host = "127.0.0.1";
-    int port = 8443;                  // 0 picks a free port
-    bool dev = false;                 // developer accounts and the local social provider
-    std::filesystem::path configFile; // server configuration; empty = <data dir>/server-config.json
+    int port = 8443;                   // 0 picks a free port
+    bool dev = false;                  // developer accounts and the local social provider
+    std::filesystem::path configFile;  // server configuration; empty = <data dir>/server-config.json
     double matchmakingTimeoutSec = 30;
     // An opponent silent this long counts as gone on a leaver check: longer than a first turn's
     // launch countdown (30 s) and the 30 s a player may spend in the background.
     double leaverTimeoutSec = 75;
-    double createTimeoutSec = 15;     // a found match not created by seat 1 in this time is dropped
+    double createTimeoutSec = 15;  // a found match not created by seat 1 in this time is dropped
     double handshakeTimeoutSec = 10;
     std::size_t maxFrameBytes = 64 * 1024;
     std::size_t maxPendingRequests = 32;

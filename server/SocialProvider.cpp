@@ -26,7 +26,8 @@ std::optional<std::string> unhex(const std::string& s) {
 bool SocialProvider::validUser(const std::string& user) {
     if (user.empty() || user.size() > 32) return false;
     for (char c : user) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                  c == '-';
         if (!ok) return false;
     }
     return true;

@@ -14,7 +14,8 @@ public:
     }
     ~Statement() { sqlite3_finalize(vStmt); }
     Statement& bind(const std::string& v) {
-        if (sqlite3_bind_text(vStmt, ++vIndex, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) != SQLITE_OK) fail("bind");
+        if (sqlite3_bind_text(vStmt, ++vIndex, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+            fail("bind");
         return *this;
     }
     Statement& bindOrNull(const std::string& v) {
@@ -37,7 +38,9 @@ public:
     }
     std::string text(int col) {
         const unsigned char* t = sqlite3_column_text(vStmt, col);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(vStmt, col))) : "";
+        return t ? std::string(reinterpret_cast<const char*>(t),
+                               static_cast<std::size_t>(sqlite3_column_bytes(vStmt, col)))
+                 : "";
     }
     int64_t integer(int col) { return sqlite3_column_int64(vStmt, col); }
 
@@ -51,7 +54,8 @@ private:
 };
 
 Storage::Storage(const std::filesystem::path& file) {
-    if (sqlite3_open_v2(file.c_str(), &vDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &vDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         std::string msg = vDb ? sqlite3_errmsg(vDb) : "out of memory";
         sqlite3_close(vDb);
         throw std::runtime_error("cannot open database " + file.string() + ": " + msg);
@@ -60,15 +64,18 @@ Storage::Storage(const std::filesystem::path& file) {
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
     exec("PRAGMA foreign_keys=ON");
-    exec("CREATE TABLE IF NOT EXISTS accounts("
-         " user_id TEXT PRIMARY KEY, device_id TEXT UNIQUE, social_id TEXT UNIQUE, dev_user TEXT UNIQUE,"
-         " data TEXT NOT NULL)");
-    exec("CREATE TABLE IF NOT EXISTS matches("
-         " match_id TEXT PRIMARY KEY, player1 TEXT NOT NULL, player2 TEXT NOT NULL, state TEXT NOT NULL,"
-         " score1 INTEGER NOT NULL, score2 INTEGER NOT NULL, winner TEXT, created INTEGER NOT NULL,"
-         " finished INTEGER NOT NULL)");
-    exec("CREATE TABLE IF NOT EXISTS rewards("
-         " match_id TEXT NOT NULL, user_id TEXT NOT NULL, record TEXT NOT NULL, PRIMARY KEY(match_id, user_id))");
+    exec(
+        "CREATE TABLE IF NOT EXISTS accounts("
+        " user_id TEXT PRIMARY KEY, device_id TEXT UNIQUE, social_id TEXT UNIQUE, dev_user TEXT UNIQUE,"
+        " data TEXT NOT NULL)");
+    exec(
+        "CREATE TABLE IF NOT EXISTS matches("
+        " match_id TEXT PRIMARY KEY, player1 TEXT NOT NULL, player2 TEXT NOT NULL, state TEXT NOT NULL,"
+        " score1 INTEGER NOT NULL, score2 INTEGER NOT NULL, winner TEXT, created INTEGER NOT NULL,"
+        " finished INTEGER NOT NULL)");
+    exec(
+        "CREATE TABLE IF NOT EXISTS rewards("
+        " match_id TEXT NOT NULL, user_id TEXT NOT NULL, record TEXT NOT NULL, PRIMARY KEY(match_id, user_id))");
 }
 
 Storage::~Storage() { sqlite3_close(vDb); }
@@ -87,7 +94,8 @@ void Storage::commit() { exec("COMMIT"); }
 void Storage::rollback() { exec("ROLLBACK"); }
 
 int Storage::abortOpenMatches(int64_t nowMs) {
-    Statement s(vDb, "UPDATE matches SET state = 'aborted', finished = ? WHERE state IN ('found', 'created', 'started')");
+    Statement s(vDb,
+                "UPDATE matches SET state = 'aborted', finished = ? WHERE state IN ('found', 'created', 'started')");
     s.bind(nowMs).step();
     return sqlite3_changes(vDb);
 }
@@ -124,12 +132,22 @@ std::optional<std::string> Storage::userByDev(const std::string& name) {
 
 void Storage::insertAccount(const Account& a) {
     Statement s(vDb, "INSERT INTO accounts(user_id, device_id, social_id, dev_user, data) VALUES(?, ?, ?, ?, ?)");
-    s.bind(a.userId).bindOrNull(a.deviceId).bindOrNull(a.socialId).bindOrNull(a.devUser).bind(a.toStored().dump()).step();
+    s.bind(a.userId)
+        .bindOrNull(a.deviceId)
+        .bindOrNull(a.socialId)
+        .bindOrNull(a.devUser)
+        .bind(a.toStored().dump())
+        .step();
 }
 
 void Storage::saveAccount(const Account& a) {
     Statement s(vDb, "UPDATE accounts SET device_id = ?, social_id = ?, dev_user = ?, data = ? WHERE user_id = ?");
-    s.bindOrNull(a.deviceId).bindOrNull(a.socialId).bindOrNull(a.devUser).bind(a.toStored().dump()).bind(a.userId).step();
+    s.bindOrNull(a.deviceId)
+        .bindOrNull(a.socialId)
+        .bindOrNull(a.devUser)
+        .bind(a.toStored().dump())
+        .bind(a.userId)
+        .step();
 }
 
 void Storage::saveMatch(const MatchRecord& m) {
@@ -138,12 +156,22 @@ void Storage::saveMatch(const MatchRecord& m) {
                 " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(match_id) DO UPDATE SET state = excluded.state,"
                 " score1 = excluded.score1, score2 = excluded.score2, winner = excluded.winner,"
                 " finished = excluded.finished");
-    s.bind(m.matchId).bind(m.player1).bind(m.player2).bind(m.state).bind(int64_t{m.score1}).bind(int64_t{m.score2})
-        .bindOrNull(m.winner).bind(m.created).bind(m.finished).step();
+    s.bind(m.matchId)
+        .bind(m.player1)
+        .bind(m.player2)
+        .bind(m.state)
+        .bind(int64_t{m.score1})
+        .bind(int64_t{m.score2})
+        .bindOrNull(m.winner)
+        .bind(m.created)
+        .bind(m.finished)
+        .step();
 }
 
 std::optional<MatchRecord> Storage::loadMatch(const std::string& matchId) {
-    Statement s(vDb, "SELECT player1, player2, state, score1, score2, winner, created, finished FROM matches WHERE match_id = ?");
+    Statement s(
+        vDb,
+        "SELECT player1, player2, state, score1, score2, winner, created, finished FROM matches WHERE match_id = ?");
     s.bind(matchId);
     if (!s.step()) return std::nullopt;
     MatchRecord m;

@@ -16,10 +16,10 @@ struct MatchRecord {
     std::string matchId;
     std::string player1;  // seat 1
     std::string player2;
-    std::string state;    // "found", "created", "started", "finished", "aborted"
+    std::string state;  // "found", "created", "started", "finished", "aborted"
     int score1 = 0;
     int score2 = 0;
-    std::string winner;   // user id, empty without a winner
+    std::string winner;  // user id, empty without a winner
     int64_t created = 0;
     int64_t finished = 0;
 };

@@ -32,7 +32,8 @@ struct WsServer::Impl {
     std::unordered_map<ConnId, std::shared_ptr<Session>> sessions;
     bool stopped = false;
 
-    Impl(asio::io_context& io, asio::ssl::context& ctx, Limits l) : ioc(io), tls(ctx), limits(l), acceptor(io), retry(io) {}
+    Impl(asio::io_context& io, asio::ssl::context& ctx, Limits l)
+        : ioc(io), tls(ctx), limits(l), acceptor(io), retry(io) {}
     void accept(WsServer& owner);
 };
 
@@ -109,7 +110,8 @@ private:
     }
 
     void respond(const http::request<http::string_body>& req, const HttpAnswer& a) {
-        auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(a.status), req.version());
+        auto res =
+            std::make_shared<http::response<http::string_body>>(static_cast<http::status>(a.status), req.version());
         res->set(http::field::content_type, "application/json");
         res->keep_alive(false);
         res->body() = a.body;
@@ -170,7 +172,8 @@ private:
     }
 
     void closeNow() {
-        vWs.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) { self->finish(); });
+        vWs.async_close(websocket::close_code::normal,
+                        [self = shared_from_this()](beast::error_code) { self->finish(); });
     }
 
     // Reports the end of the connection once.

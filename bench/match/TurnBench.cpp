@@ -9,9 +9,11 @@
 
 namespace {
 
-const char* DESC = R"({"shirt":"S","player1":{"force":3,"speed":2,"vitality":2},"player2":{"force":1,"speed":4},"player3":{"force":2,"speed":1,"vitality":1}})";
+const char* DESC =
+    R"({"shirt":"S","player1":{"force":3,"speed":2,"vitality":2},"player2":{"force":1,"speed":4},"player3":{"force":2,"speed":1,"vitality":1}})";
 // Every piece ordered, contacts and wall hits all turn long, no goal: the full 150 steps.
-const char* ORDERS = "0,2000,-9000_1,4000,-6000_2,-3000,-8000_timer,1,240_3,0,9000_4,-5000,7000_5,2000,8500_timer,2,240";
+const char* ORDERS =
+    "0,2000,-9000_1,4000,-6000_2,-3000,-8000_timer,1,240_3,0,9000_4,-5000,7000_5,2000,8500_timer,2,240";
 
 struct Field {
     match::MatchContext ctx;

@@ -64,12 +64,14 @@ struct ServerProcess {
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_addclose(&fa, out[0]);
         std::string exe = std::string(BROBS_BINARY_DIR) + "/brobs-backend";
-        std::vector<std::string> args = {exe, "--data-dir", dir.string(), "--port", "0", "--quiet",
-                                         "--matchmaking-timeout", "120", "--max-pending", "64"};
+        std::vector<std::string> args = {
+            exe,   "--data-dir",    dir.string(), "--port", "0", "--quiet", "--matchmaking-timeout",
+            "120", "--max-pending", "64"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn " + exe);
+        if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ) != 0)
+            throw std::runtime_error("spawn " + exe);
         posix_spawn_file_actions_destroy(&fa);
         ::close(out[1]);
         FILE* f = ::fdopen(out[0], "r");
@@ -149,10 +151,11 @@ public:
                 if (ec) return self->fail();
                 self->vWs.next_layer().async_handshake(asio::ssl::stream_base::client, [self](beast::error_code e) {
                     if (e) return self->fail();
-                    self->vWs.async_handshake("127.0.0.1", "/ws/" + self->vLoad.server.apiKey, [self](beast::error_code e2) {
-                        if (e2) return self->fail();
-                        self->read();
-                    });
+                    self->vWs.async_handshake("127.0.0.1", "/ws/" + self->vLoad.server.apiKey,
+                                              [self](beast::error_code e2) {
+                                                  if (e2) return self->fail();
+                                                  self->read();
+                                              });
                 });
             });
     }
@@ -200,7 +203,8 @@ private:
         vLoad.matches[vMatchId].sent[static_cast<std::size_t>(vRound)][static_cast<std::size_t>(vSeat - 1)] = now;
         int first = (vSeat - 1) * 3;
         std::string orders;
-        for (int i = 0; i < 3; ++i) orders += std::to_string(first + i) + "," + std::to_string(vRound * 7 % 300 - i) + ",150_";
+        for (int i = 0; i < 3; ++i)
+            orders += std::to_string(first + i) + "," + std::to_string(vRound * 7 % 300 - i) + ",150_";
         orders += "timer," + std::to_string(vSeat) + "," + std::to_string(240 - vRound * 5);
         send({{"eventKey", "Game_Orders"}, {"MatchId", vMatchId}, {"Round", vRound}, {"Orders", orders}});
     }
@@ -215,7 +219,9 @@ private:
         }
         if (j.contains("requestId") && j.contains("userId") && vUserId.empty()) {
             vUserId = j["userId"];
-            send({{"@class", ".MatchmakingRequest"}, {"matchShortCode", "Match_STD"}, {"skill", 0},
+            send({{"@class", ".MatchmakingRequest"},
+                  {"matchShortCode", "Match_STD"},
+                  {"skill", 0},
                   {"matchGroup", "g" + vLoad.run + "-" + std::to_string(vIndex / 2)}});
             return;
         }
@@ -227,7 +233,10 @@ private:
             }
             vSeat = vUserId < other ? 1 : 2;
             if (vSeat == 1) {
-                send({{"eventKey", "Game_Create"}, {"Player1", vUserId}, {"Player2", other}, {"Terrain", "Foot2"},
+                send({{"eventKey", "Game_Create"},
+                      {"Player1", vUserId},
+                      {"Player2", other},
+                      {"Terrain", "Foot2"},
                       {"MatchId", vMatchId}});
             }
             return;
@@ -236,13 +245,17 @@ private:
         const Json& d = j["data"];
         if (d.contains("OnConnected")) {
             send({{"@class", ".DeviceAuthenticationRequest"},
-                  {"deviceId", "UI_B" + vLoad.run + "_" + std::to_string(vIndex)}, {"deviceOS", "bench"}});
+                  {"deviceId", "UI_B" + vLoad.run + "_" + std::to_string(vIndex)},
+                  {"deviceOS", "bench"}});
             return;
         }
         std::string info = d.value("ServerInfo", "");
         if (info == "onSeatChange") {
-            send({{"eventKey", "Game_PlayerReady"}, {"SuddendeathVersion", 0}, {"Suddendeath", ""},
-                  {"TeamDesc", Json::object()}, {"MatchId", vMatchId}});
+            send({{"eventKey", "Game_PlayerReady"},
+                  {"SuddendeathVersion", 0},
+                  {"Suddendeath", ""},
+                  {"TeamDesc", Json::object()},
+                  {"MatchId", vMatchId}});
         } else if (info == "onGameStart") {
             vRound = 1;
             sendOrders();
@@ -294,7 +307,10 @@ void BM_BackendLoad(benchmark::State& state) {
         load.ioc.run_for(std::chrono::seconds(120));
         std::vector<double>& l = load.latenciesMs;
         std::sort(l.begin(), l.end());
-        auto pct = [&](double p) { return l.empty() ? -1.0 : l[std::min(l.size() - 1, static_cast<std::size_t>(p * static_cast<double>(l.size())))]; };
+        auto pct = [&](double p) {
+            return l.empty() ? -1.0
+                             : l[std::min(l.size() - 1, static_cast<std::size_t>(p * static_cast<double>(l.size())))];
+        };
         double seconds = std::chrono::duration<double>(load.lastDone - load.firstOrders).count();
         state.counters["matches_completed"] = load.completed;
         state.counters["frames_per_s"] = seconds > 0 ? static_cast<double>(load.frames) / seconds : 0;
@@ -302,10 +318,11 @@ void BM_BackendLoad(benchmark::State& state) {
         state.counters["latency_p99_ms"] = pct(0.99);
         state.counters["server_peak_MB"] = static_cast<double>(server.peakKb()) / 1024.0;
         state.counters["errors"] = static_cast<double>(load.errors);
-        std::printf("backend load: %d/%d matches completed, %ld frames in %.2f s (%.0f frames/s), "
-                    "latency p50 %.2f ms p99 %.2f ms, server peak memory %.1f MB, %ld errors\n",
-                    load.completed, MATCHES, load.frames, seconds, seconds > 0 ? static_cast<double>(load.frames) / seconds : 0,
-                    pct(0.5), pct(0.99), static_cast<double>(server.peakKb()) / 1024.0, load.errors);
+        std::printf(
+            "backend load: %d/%d matches completed, %ld frames in %.2f s (%.0f frames/s), "
+            "latency p50 %.2f ms p99 %.2f ms, server peak memory %.1f MB, %ld errors\n",
+            load.completed, MATCHES, load.frames, seconds, seconds > 0 ? static_cast<double>(load.frames) / seconds : 0,
+            pct(0.5), pct(0.99), static_cast<double>(server.peakKb()) / 1024.0, load.errors);
         clients.clear();
     }
 }

@@ -11,10 +11,10 @@
 #include "runtime/display/Stage.h"
 #include "runtime/events/Event.h"
 #include "runtime/net/WebSocket.h"
-#include "runtime/text/TextField.h"
-#include "runtime/text/TextFormat.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/store/SecretStore.h"
+#include "runtime/text/TextField.h"
+#include "runtime/text/TextFormat.h"
 #include "runtime/value/Numbers.h"
 
 namespace backend {
@@ -105,9 +105,7 @@ void BackendClient::resizeListener() {
     _text->setWidth(_stage->stageWidth());
 }
 
-const rt::TextField* BackendClient::previewNotice() const {
-    return _text && _text->parent() ? _text.get() : nullptr;
-}
+const rt::TextField* BackendClient::previewNotice() const { return _text && _text->parent() ? _text.get() : nullptr; }
 
 BackendClient::BackendClient(rt::Stage* stage)
     : BackendClient(std::make_shared<HostBackendScheduler>(), nullptr, stage) {
@@ -258,11 +256,10 @@ void BackendClient::connect() {
             if (auto l = link.lock(); l && *l) fn(args...);
         };
     };
-    _socket->Connect(
-        url, guard([this, connection] { handleWebSocketOpen(connection); }),
-        guard([this, connection] { handleWebSocketClosed(connection); }),
-        guard([this, connection](const std::string& t) { handleWebSocketMessage(connection, t); }),
-        guard([this, connection](const std::string& t) { handleWebSocketError(connection, t); }));
+    _socket->Connect(url, guard([this, connection] { handleWebSocketOpen(connection); }),
+                     guard([this, connection] { handleWebSocketClosed(connection); }),
+                     guard([this, connection](const std::string& t) { handleWebSocketMessage(connection, t); }),
+                     guard([this, connection](const std::string& t) { handleWebSocketError(connection, t); }));
 }
 
 void BackendClient::disconnect() {
@@ -364,8 +361,7 @@ void BackendClient::handleHandshake(const JsonPtr& frame) {
         }
         return;
     }
-    Json reply = {{"@class", HANDSHAKE_REQUEST},
-                  {"hmac", getHmac(BackendData::textOf(obj["nonce"]).value_or(""))}};
+    Json reply = {{"@class", HANDSHAKE_REQUEST}, {"hmac", getHmac(BackendData::textOf(obj["nonce"]).value_or(""))}};
     if (_authToken != std::optional<std::string>("0")) reply["authToken"] = _authToken ? Json(*_authToken) : Json();
     if (_sessionId) reply["sessionId"] = *_sessionId;
     std::string text = dumpJson(reply);

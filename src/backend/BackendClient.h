@@ -138,9 +138,9 @@ private:
 
     // Each connection has a number; events of a replaced connection are ignored.
     uint64_t vConnection = 0;
-    bool vHandshakeDone = false;   // the current connection completed its handshake
-    bool vCloseHandled = false;    // the current connection's end was handled
-    int vReconnectAttempts = 0;    // reconnections since the last completed handshake
+    bool vHandshakeDone = false;  // the current connection completed its handshake
+    bool vCloseHandled = false;   // the current connection's end was handled
+    int vReconnectAttempts = 0;   // reconnections since the last completed handshake
     BackendScheduler::TimerId vReconnectTimer = 0;
 
     void showPreviewNotice();

@@ -2,8 +2,6 @@
 
 namespace backend {
 
-bool BackendResponse::HasErrors() const {
-    return data && data->is_object() && data->contains("error");
-}
+bool BackendResponse::HasErrors() const { return data && data->is_object() && data->contains("error"); }
 
 }  // namespace backend

@@ -132,8 +132,7 @@ std::string Toolz::chronoTrace(const std::string& label) {
 std::string Toolz::getDate(bool withDate) {
     rt::LocalDate d = rt::LocalDate::now();
     std::string s;
-    if (withDate)
-        s = std::to_string(d.fullYear) + "/" + twoDigits(d.month + 1) + "/" + twoDigits(d.date) + " ";
+    if (withDate) s = std::to_string(d.fullYear) + "/" + twoDigits(d.month + 1) + "/" + twoDigits(d.date) + " ";
     return s + twoDigits(d.hours) + ":" + twoDigits(d.minutes) + ":" + twoDigits(d.seconds);
 }
 

@@ -66,9 +66,13 @@ public:
 
     // One bump (0.2 s up to scale 1.2 and back) or three; the object ends at scale 1.
     template <class T>
-    static void doBumpOnce(T* object) { bump(object, 1); }
+    static void doBumpOnce(T* object) {
+        bump(object, 1);
+    }
     template <class T>
-    static void doBump(T* object) { bump(object, 5); }
+    static void doBump(T* object) {
+        bump(object, 5);
+    }
 
     static void traceObject(const rt::Value& object);
     static void traceObjectInside(const rt::Value& object, int depth);

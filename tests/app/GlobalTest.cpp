@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/Global.h"
-#include "runtime/geom/ColorTransform.h"
 #include "runtime/display/Sprite.h"
+#include "runtime/geom/ColorTransform.h"
 #include "runtime/host/HeadlessHost.h"
 
 // The session type is opaque to the registry; any object stands for it here.

@@ -70,8 +70,10 @@ TEST(BackendClientLoopback, HandshakeRequestAndTokenInTheSecretsStore) {
             .setApiSecret(SECRET);
         EXPECT_EQ(client.getUrl(), "wss://127.0.0.1:" + std::to_string(server.port()) + "/ws/123456ABCDEF");
         client.connect();
-        client.getRequestBuilder().createLogEventRequest()->setEventKey("Game_Orders").send(
-            [&](const backend::LogEventResponse& r) { answer = *r.getScriptData(); });
+        client.getRequestBuilder()
+            .createLogEventRequest()
+            ->setEventKey("Game_Orders")
+            .send([&](const backend::LogEventResponse& r) { answer = *r.getScriptData(); });
 
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!answer && std::chrono::steady_clock::now() < deadline) {

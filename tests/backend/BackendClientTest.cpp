@@ -226,11 +226,10 @@ TEST(BackendClientRequests, QueueSurvivesAReconnection) {
     rig.connectAndAuthenticate();
     rig.socket().serverClose();
     int answered = 0;
-    rig.client->getRequestBuilder().createAccountDetailsRequest()->send(
-        [&](const backend::AccountDetailsResponse& r) {
-            answered++;
-            EXPECT_EQ(r.getUserId(), "U1");
-        });
+    rig.client->getRequestBuilder().createAccountDetailsRequest()->send([&](const backend::AccountDetailsResponse& r) {
+        answered++;
+        EXPECT_EQ(r.getUserId(), "U1");
+    });
     rig.clock->advance(600);
     ASSERT_EQ(rig.socketCount(), 2u);
     rig.authenticate("S2");
@@ -271,7 +270,7 @@ TEST(BackendClientRequests, AnswersMatchByIdOnceAndTimeOutsAnswerTheRest) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1], (Json{{"error", {{"error", "timeout"}}}}));
     rig.socket().serverSend({{"requestId", id2}, {"n", 3}});  // too late
-    rig.clock->advance(10000);                                 // the first one's time-out: nothing
+    rig.clock->advance(10000);                                // the first one's time-out: nothing
     EXPECT_EQ(got.size(), 2u);
 
     make(0);  // written, then answered by its time-out at the next turn of the timers

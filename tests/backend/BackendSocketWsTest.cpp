@@ -70,8 +70,7 @@ struct SocketRig {
 
     void connect() {
         socket.Connect(
-            "wss://127.0.0.1:8443/ws/K", [this] { events.push_back("open"); },
-            [this] { events.push_back("close"); },
+            "wss://127.0.0.1:8443/ws/K", [this] { events.push_back("open"); }, [this] { events.push_back("close"); },
             [this](const std::string& t) { events.push_back("message:" + t); },
             [this](const std::string& t) { events.push_back("error:" + t); });
     }

@@ -68,27 +68,35 @@ const double SAMPLE_DATE = 1425539381000.0;  // 2015-03-05T07:09:41Z
 #define S_FLAG(k, N) Member{#k, Kind::Flag, [](BackendRequest& r) { static_cast<Self&>(r).set##N(false); }, nullptr},
 #define S_JSON(k, N) \
     Member{#k, Kind::Json, [](BackendRequest& r) { static_cast<Self&>(r).set##N({{"k", {1}}}); }, nullptr},
-#define S_LIST(k, N)                                                                                  \
-    Member{#k, Kind::List, [](BackendRequest& r) { static_cast<Self&>(r).set##N(std::vector<std::string>{"a", "b"}); }, \
+#define S_LIST(k, N)                                                             \
+    Member{#k, Kind::List,                                                       \
+           [](BackendRequest& r) {                                               \
+               static_cast<Self&>(r).set##N(std::vector<std::string>{"a", "b"}); \
+           },                                                                    \
            nullptr},
 #define S_DATE(k, N) \
     Member{#k, Kind::Date, [](BackendRequest& r) { static_cast<Self&>(r).set##N(SAMPLE_DATE + 999); }, nullptr},
-#define S_EVENT_ATTRIBUTES()                                                                      \
-    Member{"attr", Kind::Attributes,                                                              \
-           [](BackendRequest& r) {                                                                \
-               static_cast<Self&>(r).setNumberEventAttribute("n", 2).setStringEventAttribute("s", "2") \
-                   .setJSONEventAttribute("j", {1, 2});                                           \
-           },                                                                                     \
+#define S_EVENT_ATTRIBUTES()                            \
+    Member{"attr", Kind::Attributes,                    \
+           [](BackendRequest& r) {                      \
+               static_cast<Self&>(r)                    \
+                   .setNumberEventAttribute("n", 2)     \
+                   .setStringEventAttribute("s", "2")   \
+                   .setJSONEventAttribute("j", {1, 2}); \
+           },                                           \
            nullptr},
 
 // One function per type, so that no single function holds a whole family.
-#define BACKEND_REQUEST(Cls, Resp, ...)                                                                  \
-    TypeInfo request##Cls() {                                                                            \
-        using Self = Cls;                                                                                \
-        static_assert(std::is_same_v<Self::ResponseType, Resp>);                                        \
-        return TypeInfo{#Cls, nullptr,                                                                   \
+#define BACKEND_REQUEST(Cls, Resp, ...)                              \
+    TypeInfo request##Cls() {                                        \
+        using Self = Cls;                                            \
+        static_assert(std::is_same_v<Self::ResponseType, Resp>);     \
+        return TypeInfo{#Cls,                                        \
+                        nullptr,                                     \
                         []() -> std::shared_ptr<BackendRequest> { return std::make_shared<Self>(BackendClientLink()); }, \
-                        nullptr, "", std::vector<Member>{__VA_ARGS__}};                                 \
+                        nullptr,                                     \
+                        "",                                          \
+                        std::vector<Member>{__VA_ARGS__}};           \
     }
 #include "backend/api/requests/BackendRequests.def"
 #undef BACKEND_REQUEST
@@ -112,26 +120,29 @@ std::vector<TypeInfo> requestTable() {
 #define G_LIST(T, k, N) G_MEMBER(k, Kind::ObjectList, N)
 #define G_TEXT_LIST(k, N) G_MEMBER(k, Kind::TextList, N)
 #define G_RAW_LIST(k, N) G_MEMBER(k, Kind::RawList, N)
-#define G_COMMON() \
-    G_TEXT(messageId, MessageId) G_FLAG(notification, Notification) G_TEXT(subTitle, SubTitle) G_TEXT(summary, Summary) G_TEXT(title, Title)
+#define G_COMMON()               \
+    G_TEXT(messageId, MessageId) \
+    G_FLAG(notification, Notification) G_TEXT(subTitle, SubTitle) G_TEXT(summary, Summary) G_TEXT(title, Title)
 
-#define READ_TYPE(prefix, Cls, extra, ...)                                                            \
-    TypeInfo prefix##Cls() {                                                                          \
-        using Self = Cls;                                                                             \
-        TypeInfo info{#Cls,                                                                           \
-                      [](JsonPtr d) -> std::shared_ptr<BackendData> { return std::make_shared<Self>(std::move(d)); }, \
-                      nullptr, nullptr, "", std::vector<Member>{__VA_ARGS__}};                        \
-        extra;                                                                                        \
-        return info;                                                                                  \
+#define READ_TYPE(prefix, Cls, extra, ...)                              \
+    TypeInfo prefix##Cls() {                                            \
+        using Self = Cls;                                               \
+        TypeInfo info{                                                  \
+            #Cls,    [](JsonPtr d) -> std::shared_ptr<BackendData> { return std::make_shared<Self>(std::move(d)); }, \
+            nullptr, nullptr,                                           \
+            "",      std::vector<Member>{__VA_ARGS__}};                 \
+        extra;                                                          \
+        return info;                                                    \
     }
 
 #define BACKEND_RESPONSE(Cls, ...) READ_TYPE(response, Cls, (void)0, __VA_ARGS__)
 #include "backend/api/responses/BackendResponses.def"
 #undef BACKEND_RESPONSE
-#define BACKEND_MESSAGE(Cls, ...)                                                                         \
-    READ_TYPE(message, Cls,                                                                               \
-              (info.messageType = Self::MESSAGE_TYPE,                                                     \
-               info.isSelf = [](const BackendResponse& r) { return dynamic_cast<const Self*>(&r) != nullptr; }), \
+#define BACKEND_MESSAGE(Cls, ...)                                                                                   \
+    READ_TYPE(message, Cls,                                                                                         \
+              (                                                                                                     \
+                  info.messageType = Self::MESSAGE_TYPE,                                                            \
+                  info.isSelf = [](const BackendResponse& r) { return dynamic_cast<const Self*>(&r) != nullptr; }), \
               __VA_ARGS__)
 #include "backend/api/messages/BackendMessages.def"
 #undef BACKEND_MESSAGE
@@ -166,50 +177,79 @@ std::vector<TypeInfo> dataTable() {
 // ---- samples and expected results by kind ----
 backend::Json sampleFor(Kind kind) {
     switch (kind) {
-        case Kind::Text: return 12;
-        case Kind::Number: return "7.5";
-        case Kind::Flag: return "yes";
-        case Kind::Raw: return {{"x", 1}};
-        case Kind::Date: return "2015-03-05T07:09:41Z";
-        case Kind::Object: return {{"id", "o"}};
-        case Kind::ObjectList: return backend::Json::array({{{"id", "a"}}, {{"id", "b"}}});
-        case Kind::TextList: return backend::Json::array({1, nullptr, "s"});
-        case Kind::RawList: return backend::Json::array({1, {{"a", 2}}});
-        default: return nullptr;
+        case Kind::Text:
+            return 12;
+        case Kind::Number:
+            return "7.5";
+        case Kind::Flag:
+            return "yes";
+        case Kind::Raw:
+            return {{"x", 1}};
+        case Kind::Date:
+            return "2015-03-05T07:09:41Z";
+        case Kind::Object:
+            return {{"id", "o"}};
+        case Kind::ObjectList:
+            return backend::Json::array({{{"id", "a"}}, {{"id", "b"}}});
+        case Kind::TextList:
+            return backend::Json::array({1, nullptr, "s"});
+        case Kind::RawList:
+            return backend::Json::array({1, {{"a", 2}}});
+        default:
+            return nullptr;
     }
 }
 
 backend::Json absentFor(Kind kind) {
     switch (kind) {
-        case Kind::Number: return "NaN";
-        case Kind::Flag: return false;
+        case Kind::Number:
+            return "NaN";
+        case Kind::Flag:
+            return false;
         case Kind::ObjectList:
         case Kind::TextList:
-        case Kind::RawList: return backend::Json::array();
-        default: return nullptr;
+        case Kind::RawList:
+            return backend::Json::array();
+        default:
+            return nullptr;
     }
 }
 
 void checkPresent(Kind kind, const backend::Json& got, const std::string& where) {
     SCOPED_TRACE(where);
     switch (kind) {
-        case Kind::Text: EXPECT_EQ(got, "12"); break;
-        case Kind::Number: EXPECT_EQ(got, 7.5); break;
-        case Kind::Flag: EXPECT_EQ(got, true); break;
-        case Kind::Raw: EXPECT_EQ(got, (backend::Json{{"raw", {{"x", 1}}}})); break;
-        case Kind::Date: EXPECT_EQ(got, (backend::Json{{"date", SAMPLE_DATE}})); break;
-        case Kind::Object: EXPECT_EQ(got["wrap"], sampleFor(kind)); break;
+        case Kind::Text:
+            EXPECT_EQ(got, "12");
+            break;
+        case Kind::Number:
+            EXPECT_EQ(got, 7.5);
+            break;
+        case Kind::Flag:
+            EXPECT_EQ(got, true);
+            break;
+        case Kind::Raw:
+            EXPECT_EQ(got, (backend::Json{{"raw", {{"x", 1}}}}));
+            break;
+        case Kind::Date:
+            EXPECT_EQ(got, (backend::Json{{"date", SAMPLE_DATE}}));
+            break;
+        case Kind::Object:
+            EXPECT_EQ(got["wrap"], sampleFor(kind));
+            break;
         case Kind::ObjectList:
             ASSERT_EQ(got.size(), 2u);
             EXPECT_EQ(got[0]["wrap"]["id"], "a");
             EXPECT_EQ(got[1]["wrap"]["id"], "b");
             EXPECT_EQ(got[0]["type"], got[1]["type"]);
             break;
-        case Kind::TextList: EXPECT_EQ(got, (backend::Json::array({"1", nullptr, "s"}))); break;
+        case Kind::TextList:
+            EXPECT_EQ(got, (backend::Json::array({"1", nullptr, "s"})));
+            break;
         case Kind::RawList:
             EXPECT_EQ(got, (backend::Json::array({{{"raw", 1}}, {{"raw", {{"a", 2}}}}})));
             break;
-        default: ADD_FAILURE() << "unexpected kind";
+        default:
+            ADD_FAILURE() << "unexpected kind";
     }
 }
 
@@ -246,18 +286,31 @@ TEST(BackendTypeTable, RequestsHoldTheirClassAndStoreEachFieldByKind) {
             m.set(*request);
             const backend::Json& data = *request->getData();
             switch (m.kind) {
-                case Kind::Text: EXPECT_EQ(data[m.key], "v") << where; break;
-                case Kind::Number: EXPECT_EQ(data[m.key], 2.5) << where; break;
-                case Kind::Flag: EXPECT_EQ(data.at(m.key), false) << where; break;
-                case Kind::Json: EXPECT_EQ(data[m.key], (backend::Json{{"k", {1}}})) << where; break;
-                case Kind::List: EXPECT_EQ(data[m.key], (backend::Json{"a", "b"})) << where; break;
-                case Kind::Date: EXPECT_EQ(data[m.key], "2015-03-05T07:09:41Z") << where; break;
+                case Kind::Text:
+                    EXPECT_EQ(data[m.key], "v") << where;
+                    break;
+                case Kind::Number:
+                    EXPECT_EQ(data[m.key], 2.5) << where;
+                    break;
+                case Kind::Flag:
+                    EXPECT_EQ(data.at(m.key), false) << where;
+                    break;
+                case Kind::Json:
+                    EXPECT_EQ(data[m.key], (backend::Json{{"k", {1}}})) << where;
+                    break;
+                case Kind::List:
+                    EXPECT_EQ(data[m.key], (backend::Json{"a", "b"})) << where;
+                    break;
+                case Kind::Date:
+                    EXPECT_EQ(data[m.key], "2015-03-05T07:09:41Z") << where;
+                    break;
                 case Kind::Attributes:
                     EXPECT_EQ(data["n"], 2) << where;
                     EXPECT_EQ(data["s"], "2") << where;
                     EXPECT_EQ(data["j"], (backend::Json{1, 2})) << where;
                     break;
-                default: ADD_FAILURE() << where;
+                default:
+                    ADD_FAILURE() << where;
             }
         }
         size_t expected = 1 + type.members.size();

@@ -5,10 +5,10 @@
 #include <numbers>
 
 #include "display/Toolz.h"
-#include "runtime/host/HeadlessHost.h"
-#include "runtime/display/Sprite.h"
 #include "runtime/display/Shape.h"
+#include "runtime/display/Sprite.h"
 #include "runtime/events/Lifetime.h"
+#include "runtime/host/HeadlessHost.h"
 
 using torvik::Toolz;
 
@@ -112,7 +112,8 @@ TEST(Toolz, ObjectDump) {
     inner.set("self", inner);  // a loop
     o.set("c", inner);
     Toolz::traceObject(o);
-    EXPECT_EQ(lines, (std::vector<std::string>{"--- Object ---", "  a:1", "  c >", "   b:x", "   self >", "---- End ----"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"--- Object ---", "  a:1", "  c >", "   b:x", "   self >", "---- End ----"}));
     Toolz::vTrace = nullptr;
     inner.set("self", rt::Value());
 }

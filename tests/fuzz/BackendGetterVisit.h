@@ -36,26 +36,26 @@ void guarded(F&& f) {
 #define G_DATE(key, Name) guarded([&] { (void)x.get##Name(); });
 #define G_TEXT_LIST(key, Name) guarded([&] { (void)x.get##Name(); });
 #define G_RAW_LIST(key, Name) guarded([&] { (void)x.get##Name(); });
-#define G_OBJECT(Type, key, Name) \
-    guarded([&] {                 \
+#define G_OBJECT(Type, key, Name)                         \
+    guarded([&] {                                         \
         if (auto o = x.get##Name()) visit(*o, depth + 1); \
     });
-#define G_LIST(Type, key, Name) \
-    guarded([&] {               \
+#define G_LIST(Type, key, Name)                                  \
+    guarded([&] {                                                \
         for (const auto& e : x.get##Name()) visit(e, depth + 1); \
     });
-#define G_COMMON()                      \
-    G_TEXT(messageId, MessageId)        \
-    G_FLAG(notification, Notification)  \
-    G_TEXT(subTitle, SubTitle)          \
-    G_TEXT(summary, Summary)            \
+#define G_COMMON()                     \
+    G_TEXT(messageId, MessageId)       \
+    G_FLAG(notification, Notification) \
+    G_TEXT(subTitle, SubTitle)         \
+    G_TEXT(summary, Summary)           \
     G_TEXT(title, Title)
 
-#define BACKEND_TYPE(Cls, ...)                 \
+#define BACKEND_TYPE(Cls, ...)                   \
     inline void visit(const Cls& x, int depth) { \
-        if (depth > MAX_DEPTH) return;         \
-        (void)x;                               \
-        __VA_ARGS__                            \
+        if (depth > MAX_DEPTH) return;           \
+        (void)x;                                 \
+        __VA_ARGS__                              \
     }
 #include "backend/api/types/BackendTypes.def"
 #undef BACKEND_TYPE
@@ -66,20 +66,20 @@ inline void visitResponseBase(const BackendResponse& x) {
     (void)x.getScriptData();
 }
 
-#define BACKEND_RESPONSE(Cls, ...)              \
+#define BACKEND_RESPONSE(Cls, ...)               \
     inline void visit(const Cls& x, int depth) { \
-        visitResponseBase(x);                   \
-        (void)depth;                            \
-        __VA_ARGS__                             \
+        visitResponseBase(x);                    \
+        (void)depth;                             \
+        __VA_ARGS__                              \
     }
 #include "backend/api/responses/BackendResponses.def"
 #undef BACKEND_RESPONSE
 
-#define BACKEND_MESSAGE(Cls, ...)               \
+#define BACKEND_MESSAGE(Cls, ...)                \
     inline void visit(const Cls& x, int depth) { \
-        visitResponseBase(x);                   \
-        (void)depth;                            \
-        __VA_ARGS__                             \
+        visitResponseBase(x);                    \
+        (void)depth;                             \
+        __VA_ARGS__                              \
     }
 #include "backend/api/messages/BackendMessages.def"
 #undef BACKEND_MESSAGE

@@ -22,8 +22,7 @@ void sendVisited(const std::shared_ptr<Request>& request) {
 }
 
 void readEveryMessage(backend::BackendMessageHandler& router) {
-#define BACKEND_MESSAGE(Cls, ...) \
-    router.set##Cls##Handler([](const backend::Cls& m) { fuzzvisit::visit(m, 0); });
+#define BACKEND_MESSAGE(Cls, ...) router.set##Cls##Handler([](const backend::Cls& m) { fuzzvisit::visit(m, 0); });
 #include "backend/api/messages/BackendMessages.def"
 #undef BACKEND_MESSAGE
 }

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string orders(reinterpret_cast<const char*>(data), size);
     auto parsed = match::OrderString::read(orders);
     for (const auto& p : parsed.pieces)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1000 || std::fabs(p.y) > 1000) __builtin_trap();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1000 || std::fabs(p.y) > 1000)
+            __builtin_trap();
     match::MatchContext& ctx = field();
     ctx.vDemoSolo = size % 2 == 0;
     match::VRN_Compute c(&ctx, ctx.brobs(), orders);

@@ -67,8 +67,7 @@ struct World {
         return o;
     }
 
-    World()
-        : backend(storage, srv::GameConfig::fromJson(Json::object()), options(), wire, [this] { return clock; }) {}
+    World() : backend(storage, srv::GameConfig::fromJson(Json::object()), options(), wire, [this] { return clock; }) {}
 
     ~World() {
         for (ConnId c : open) backend.onClosed(c);
@@ -93,14 +92,16 @@ struct World {
         connect(conn);
         Json challenge = wire.find(conn, "nonce");
         std::string nonce = challenge.is_object() ? challenge.value("nonce", "") : "";
-        Json answer = {{"@class", ".AuthenticatedConnectRequest"}, {"hmac", srv::Crypto::hmacBase64(APP_SECRET, nonce)}};
+        Json answer = {{"@class", ".AuthenticatedConnectRequest"},
+                       {"hmac", srv::Crypto::hmacBase64(APP_SECRET, nonce)}};
         text(conn, answer.dump());
     }
 
     // Signs in as a guest; returns the user id.
     std::string signIn(ConnId conn, const std::string& device) {
         authenticate(conn);
-        text(conn, Json({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", device}, {"requestId", "r0"}}).dump());
+        text(conn,
+             Json({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", device}, {"requestId", "r0"}}).dump());
         Json r = wire.find(conn, "userId");
         return r.is_object() ? r.value("userId", "") : "";
     }
@@ -120,7 +121,8 @@ struct World {
 
 void replaceAll(std::string& s, const std::string& from, const std::string& to) {
     if (from.empty()) return;
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
 }
 
 }  // namespace
@@ -146,12 +148,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         w.text(1, search.dump());
         w.text(2, search.dump());
         Json found = w.wire.find(1, "matchId");
-        std::string match = found.is_object() && found["matchId"].is_string() ? found["matchId"].get<std::string>() : "";
+        std::string match =
+            found.is_object() && found["matchId"].is_string() ? found["matchId"].get<std::string>() : "";
         ConnId seat1 = a < b ? 1 : 2, seat2 = a < b ? 2 : 1;
         std::string user1 = a < b ? a : b, user2 = a < b ? b : a;
-        w.event(seat1, {{"eventKey", "Game_Create"}, {"Player1", user1}, {"Player2", user2}, {"Terrain", "Foot2"}, {"MatchId", match}});
+        w.event(seat1, {{"eventKey", "Game_Create"},
+                        {"Player1", user1},
+                        {"Player2", user2},
+                        {"Terrain", "Foot2"},
+                        {"MatchId", match}});
         for (ConnId c : {seat1, seat2}) {
-            w.event(c, {{"eventKey", "Game_PlayerReady"}, {"SuddendeathVersion", 0}, {"Suddendeath", ""}, {"TeamDesc", Json::object()}, {"MatchId", match}});
+            w.event(c, {{"eventKey", "Game_PlayerReady"},
+                        {"SuddendeathVersion", 0},
+                        {"Suddendeath", ""},
+                        {"TeamDesc", Json::object()},
+                        {"MatchId", match}});
         }
         replaceAll(frame, "$MATCH", match);
         replaceAll(frame, "$SEAT1", user1);

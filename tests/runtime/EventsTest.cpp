@@ -36,10 +36,13 @@ struct Tree {
     Node leaf{"leaf", &mid};
     std::vector<std::string> log;
     void listen(Node& n, bool capture, const std::string& type = "ping") {
-        n.addEventListener(type, [this, &n, capture](Event& e) {
-            log.push_back(n.name + (capture ? ":capture" : ":bubble") +
-                          std::to_string(static_cast<int>(e.eventPhase())));
-        }, capture);
+        n.addEventListener(
+            type,
+            [this, &n, capture](Event& e) {
+                log.push_back(n.name + (capture ? ":capture" : ":bubble") +
+                              std::to_string(static_cast<int>(e.eventPhase())));
+            },
+            capture);
     }
 };
 
@@ -51,8 +54,8 @@ TEST(Events, CaptureTargetBubbleOrder) {
     }
     t.leaf.dispatchEvent(Event("ping", true));
     // Capture listeners on the target itself are not called; the target phase is 2.
-    EXPECT_EQ(t.log, (std::vector<std::string>{"root:capture1", "mid:capture1", "leaf:bubble2",
-                                               "mid:bubble3", "root:bubble3"}));
+    EXPECT_EQ(t.log, (std::vector<std::string>{"root:capture1", "mid:capture1", "leaf:bubble2", "mid:bubble3",
+                                               "root:bubble3"}));
     t.log.clear();
     t.leaf.dispatchEvent(Event("ping", false));
     EXPECT_EQ(t.log, (std::vector<std::string>{"root:capture1", "mid:capture1", "leaf:bubble2"}));
@@ -64,7 +67,10 @@ TEST(Events, CaptureTargetBubbleOrder) {
 TEST(Events, StopRules) {
     Tree t;
     std::vector<std::string> log;
-    t.mid.addEventListener("ping", [&](Event& e) { log.push_back("mid1"); e.stopPropagation(); });
+    t.mid.addEventListener("ping", [&](Event& e) {
+        log.push_back("mid1");
+        e.stopPropagation();
+    });
     t.mid.addEventListener("ping", [&](Event&) { log.push_back("mid2"); });
     t.root.addEventListener("ping", [&](Event&) { log.push_back("root"); });
     t.leaf.dispatchEvent(Event("ping", true));
@@ -72,8 +78,15 @@ TEST(Events, StopRules) {
 
     log.clear();
     t.mid.removeAllListeners();
-    t.mid.addEventListener("ping", [&](Event& e) { log.push_back("cap"); e.stopImmediatePropagation(); }, true);
-    t.mid.addEventListener("ping", [&](Event&) { log.push_back("cap2"); }, true);
+    t.mid.addEventListener(
+        "ping",
+        [&](Event& e) {
+            log.push_back("cap");
+            e.stopImmediatePropagation();
+        },
+        true);
+    t.mid.addEventListener(
+        "ping", [&](Event&) { log.push_back("cap2"); }, true);
     t.leaf.addEventListener("ping", [&](Event&) { log.push_back("leaf"); });
     t.leaf.dispatchEvent(Event("ping", true));
     EXPECT_EQ(log, (std::vector<std::string>{"cap"}));
@@ -87,7 +100,8 @@ TEST(Events, TargetsAndPriorities) {
         EXPECT_EQ(e.currentTarget(), &t.mid);
         log.push_back("low");
     });
-    t.mid.addEventListener("ping", [&](Event&) { log.push_back("high"); }, false, 5);
+    t.mid.addEventListener(
+        "ping", [&](Event&) { log.push_back("high"); }, false, 5);
     t.mid.addEventListener("ping", [&](Event&) { log.push_back("low2"); });
     t.leaf.dispatchEvent(Event("ping", true));
     EXPECT_EQ(log, (std::vector<std::string>{"high", "low", "low2"}));
@@ -118,7 +132,10 @@ TEST(Events, DuplicatesRemovalAndOwners) {
     // A listener whose owner is gone is never called.
     auto gone = std::make_unique<Counter>();
     Counter* raw = gone.get();
-    n.addEventListener("ping", rt::Owner(*gone), [&calls, raw](Event&) { ++raw->count; ++calls; });
+    n.addEventListener("ping", rt::Owner(*gone), [&calls, raw](Event&) {
+        ++raw->count;
+        ++calls;
+    });
     gone.reset();
     n.dispatchEvent(Event("ping"));
     EXPECT_EQ(calls, 0);

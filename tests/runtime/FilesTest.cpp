@@ -33,13 +33,11 @@ struct FilesTest : ::testing::Test {
         loader.dataFormat = format;
         std::string result;
         loader.addEventListener(Event::COMPLETE, [&](Event&) {
-            result = "complete:" + (format == rt::FileLoader::Format::Text
-                                        ? loader.data
-                                        : std::to_string(loader.bytes.size()));
+            result = "complete:" +
+                     (format == rt::FileLoader::Format::Text ? loader.data : std::to_string(loader.bytes.size()));
         });
-        loader.addEventListener(Event::IO_ERROR, [&](Event& e) {
-            result = "error:" + static_cast<rt::ErrorEvent&>(e).text;
-        });
+        loader.addEventListener(Event::IO_ERROR,
+                                [&](Event& e) { result = "error:" + static_cast<rt::ErrorEvent&>(e).text; });
         loader.load(path);
         EXPECT_EQ(result, "");
         host.step(1);
@@ -56,9 +54,15 @@ TEST_F(FilesTest, LoadsTextAndBytesInTheNextFrame) {
 }
 
 TEST_F(FilesTest, PathsOutOfTheRootAreRefused) {
-    std::vector<std::string> paths = {"../secret.txt", "lang/../../secret.txt", "lang/../bin.dat",
-                                      (outside.path / "secret.txt").string(), "/etc/passwd", "link.txt",
-                                      "linkdir/secret.txt", "", "lang"};
+    std::vector<std::string> paths = {"../secret.txt",
+                                      "lang/../../secret.txt",
+                                      "lang/../bin.dat",
+                                      (outside.path / "secret.txt").string(),
+                                      "/etc/passwd",
+                                      "link.txt",
+                                      "linkdir/secret.txt",
+                                      "",
+                                      "lang"};
     for (const auto& path : paths) {
         std::string r = load(path);
         EXPECT_EQ(r.rfind("error:", 0), 0u) << path << " -> " << r;

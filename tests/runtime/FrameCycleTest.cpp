@@ -47,12 +47,11 @@ TEST(FrameCycle, PhasesRunInOrder) {
     host.post([&] { log.push_back("posted"); });
     host.queueInput([&] { log.push_back("injected"); });
     host.step(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"network", "posted", "injected", "input", "timer",
-                                             "tween", "enterFrame", "timelines", "render"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"network", "posted", "injected", "input", "timer", "tween", "enterFrame",
+                                             "timelines", "render"}));
     log.clear();
     host.step(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"network", "input", "tween", "enterFrame",
-                                             "timelines", "render"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"network", "input", "tween", "enterFrame", "timelines", "render"}));
 }
 
 TEST(FrameCycle, VirtualClockAndHooks) {
@@ -71,7 +70,8 @@ TEST(FrameCycle, VirtualClockAndHooks) {
     int calls = 0;
     auto owner = std::make_unique<rt::Lifetime>();
     auto id = host.addHook(FramePhase::Network, [&] { ++calls; });
-    host.addHook(FramePhase::Network, [&] { ++calls; }, *owner);
+    host.addHook(
+        FramePhase::Network, [&] { ++calls; }, *owner);
     host.step(1);
     EXPECT_EQ(calls, 2);
     owner.reset();
@@ -119,7 +119,10 @@ TEST(FrameCycle, TimerCountsAndCompletes) {
     log.clear();
     timer.reset();
     timer.removeAllListeners();
-    timer.addEventListener(Event::TIMER, [&](Event&) { log.push_back("t"); timer.stop(); });
+    timer.addEventListener(Event::TIMER, [&](Event&) {
+        log.push_back("t");
+        timer.stop();
+    });
     timer.start();
     host.advance(1000);
     EXPECT_EQ(log.size(), 1u);

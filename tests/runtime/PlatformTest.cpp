@@ -19,9 +19,8 @@ TEST(Platform, Capabilities) {
     struct {
         const char* locale;
         const char* lang;
-    } cases[] = {{"fr_FR.UTF-8", "fr"}, {"de_DE@euro", "de"}, {"C", "en"},        {"POSIX", "en"},
-                 {"", "en"},            {"ja_JP.UTF-8", "ja"}, {"zh_TW.UTF-8", "zh-TW"}, {"zh_CN", "zh-CN"},
-                 {"pt_BR", "pt"},       {"../x", "en"}};
+    } cases[] = {{"fr_FR.UTF-8", "fr"}, {"de_DE@euro", "de"},     {"C", "en"},        {"POSIX", "en"}, {"", "en"},
+                 {"ja_JP.UTF-8", "ja"}, {"zh_TW.UTF-8", "zh-TW"}, {"zh_CN", "zh-CN"}, {"pt_BR", "pt"}, {"../x", "en"}};
     for (const auto& c : cases) EXPECT_EQ(Capabilities::languageFromLocale(c.locale), c.lang) << c.locale;
     EXPECT_TRUE(Capabilities::isDebugger());
     EXPECT_EQ(Capabilities::os().rfind("Linux", 0), 0u);
@@ -43,8 +42,8 @@ TEST(Platform, OnlyWebAndMailAddressesAreOpened) {
     EXPECT_TRUE(UrlOpener::acceptable("https://example.org/help"));
     EXPECT_TRUE(UrlOpener::acceptable("HTTP://example.org"));
     EXPECT_TRUE(UrlOpener::acceptable("mailto:support@example.org?subject=Hi%20there"));
-    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "--help", "https://", "mailto:",
-                            "https://a b", "https://a\nb", "/usr/bin/xterm", "", "ftp://x"})
+    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "--help", "https://", "mailto:", "https://a b",
+                            "https://a\nb", "/usr/bin/xterm", "", "ftp://x"})
         EXPECT_FALSE(UrlOpener::acceptable(bad)) << bad;
 }
 

@@ -1,8 +1,8 @@
 // Settings: defaults, file, environment and flags in that order; help and errors.
 #include <gtest/gtest.h>
 
-#include "runtime/settings/Settings.h"
 #include "runtime/TempDir.h"
+#include "runtime/settings/Settings.h"
 
 namespace {
 

@@ -37,8 +37,13 @@ TEST(Tween, ValuesAtStartMiddleAndEnd) {
         rt::EaseFn ease;
         double mid;
     } cases[] = {
-        {Ease::linear, 50}, {Ease::quadIn, 25}, {Ease::quadOut, 75}, {Ease::cubicInOut, 50},
-        {Ease::sineOut, 100 * std::sin(M_PI / 4)}, {Ease::bounceOut, 76.5625}, {Ease::expoIn, 100.0 / 32},
+        {Ease::linear, 50},
+        {Ease::quadIn, 25},
+        {Ease::quadOut, 75},
+        {Ease::cubicInOut, 50},
+        {Ease::sineOut, 100 * std::sin(M_PI / 4)},
+        {Ease::bounceOut, 76.5625},
+        {Ease::expoIn, 100.0 / 32},
     };
     for (const auto& c : cases) {
         HeadlessHost host;
@@ -92,8 +97,13 @@ TEST(Tween, RepeatAndYoyo) {
     s.x = 1;
     int updates = 0, completes = 0;
     // One repeat with yoyo: up and back, ending where it began.
-    Tween::to(&s, 0.2, TweenVars().set("x", 1.2).withRepeat(1, true).withEase(Ease::linear)
-                           .withOnUpdate([&] { ++updates; }).withOnComplete([&] { ++completes; }));
+    Tween::to(&s, 0.2,
+              TweenVars()
+                  .set("x", 1.2)
+                  .withRepeat(1, true)
+                  .withEase(Ease::linear)
+                  .withOnUpdate([&] { ++updates; })
+                  .withOnComplete([&] { ++completes; }));
     host.advance(200);
     EXPECT_NEAR(s.x, 1.2, 1e-9);
     host.advance(100);
@@ -122,8 +132,8 @@ TEST(Tween, KillAndTakeOver) {
     HeadlessHost host;
     Sprite s;
     int completes = 0;
-    Tween::to(&s, 1, TweenVars().set("x", 100).set("alpha", 0).withEase(Ease::linear)
-                         .withOnComplete([&] { ++completes; }));
+    Tween::to(&s, 1,
+              TweenVars().set("x", 100).set("alpha", 0).withEase(Ease::linear).withOnComplete([&] { ++completes; }));
     host.advance(500);
     // A new tween of x takes x over; alpha stays with the first one.
     Tween::to(&s, 1, TweenVars().set("x", -100).withEase(Ease::linear));
@@ -185,7 +195,8 @@ TEST(Tween, DelayedCallsAndOwnersThatGoAway) {
     // A custom accessor, e.g. a volume, counted as a tween of the object it stands for.
     double volume = 1;
     auto acc = std::make_shared<rt::PropertyAccessor>();
-    acc->add("volume", [&] { return volume; }, [&](double v) { volume = v; });
+    acc->add(
+        "volume", [&] { return volume; }, [&](double v) { volume = v; });
     int channel = 0;
     Tween::to(rt::TweenTarget::accessor(&channel, {}, acc), 1, TweenVars().set("volume", 0).withEase(Ease::linear));
     host.advance(500);

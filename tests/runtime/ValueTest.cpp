@@ -13,12 +13,18 @@ TEST(Values, LooseEquality) {
         Value a, b;
         bool eq;
     } cases[] = {
-        {Value(), Value::null(), true},     {Value(), Value(0), false},
-        {Value::null(), Value(0), false},   {Value(1), Value("1"), true},
-        {Value(" 2 "), Value(2), true},     {Value(""), Value(0), true},
-        {Value(true), Value(1), true},      {Value(true), Value("1"), true},
-        {Value(rt::NaN), Value(rt::NaN), false}, {Value("a"), Value("a"), true},
-        {obj, obj, true},                   {obj, Value::newObject(), false},
+        {Value(), Value::null(), true},
+        {Value(), Value(0), false},
+        {Value::null(), Value(0), false},
+        {Value(1), Value("1"), true},
+        {Value(" 2 "), Value(2), true},
+        {Value(""), Value(0), true},
+        {Value(true), Value(1), true},
+        {Value(true), Value("1"), true},
+        {Value(rt::NaN), Value(rt::NaN), false},
+        {Value("a"), Value("a"), true},
+        {obj, obj, true},
+        {obj, Value::newObject(), false},
         {Value("abc"), Value(0), false},
     };
     for (const auto& c : cases) {

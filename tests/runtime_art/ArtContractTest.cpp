@@ -37,7 +37,8 @@ std::vector<std::string> describe(const std::vector<ScriptOp>& ops) {
         if (o.op == ScriptOp::Op::Alpha) d += " " + std::to_string(o.number);
         if (o.op == ScriptOp::Op::SetVar) {
             d += " " + o.var + "=";
-            d += o.valueKind == ScriptOp::ValueKind::Boolean ? (o.boolValue ? "true" : "false") : std::to_string(o.number);
+            d += o.valueKind == ScriptOp::ValueKind::Boolean ? (o.boolValue ? "true" : "false")
+                                                             : std::to_string(o.number);
         }
         out.push_back(d);
     }
@@ -56,7 +57,8 @@ std::vector<std::string> describe(const json& ops) {
         if (op == "alpha") d += " " + std::to_string(o["value"].get<double>());
         if (op == "set") {
             d += " " + o["var"].get<std::string>() + "=";
-            d += o["value"].is_boolean() ? (o["value"].get<bool>() ? "true" : "false") : std::to_string(o["value"].get<double>());
+            d += o["value"].is_boolean() ? (o["value"].get<bool>() ? "true" : "false")
+                                         : std::to_string(o["value"].get<double>());
         }
         out.push_back(d);
     }
@@ -80,9 +82,7 @@ void checkTimeline(const std::string& where, const SymbolDef& s, const json& e) 
 
 }  // namespace
 
-TEST(ArtContract, ShippedLibraryLoads) {
-    EXPECT_NO_THROW(shipped());
-}
+TEST(ArtContract, ShippedLibraryLoads) { EXPECT_NO_THROW(shipped()); }
 
 TEST(ArtContract, EverySymbolOfTheContractIsShippedAsTheCodeNeedsIt) {
     std::ifstream in(source("tests/fixtures/art/contract.json"));
@@ -124,7 +124,10 @@ TEST(ArtContract, EverySymbolOfTheContractIsShippedAsTheCodeNeedsIt) {
                 walked += (walked.empty() ? "" : ".") + part;
                 child = childOnFirstFrame(*at, part);
                 if (!child || dot == std::string::npos) break;
-                if (child->kind != Placement::Kind::Symbol) { child = nullptr; break; }
+                if (child->kind != Placement::Kind::Symbol) {
+                    child = nullptr;
+                    break;
+                }
                 at = &lib.symbols.at(child->symbol);
                 pos = dot + 1;
             }

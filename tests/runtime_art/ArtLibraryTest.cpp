@@ -7,13 +7,13 @@
 
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/artlib/ArtLoader.h"
+#include "runtime/display/BitmapData.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/input/InputRouter.h"
-#include "runtime/display/BitmapData.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/text/TextField.h"
 

@@ -51,7 +51,8 @@ TEST(ArtLoader, ReadsAWellFormedSymbol) {
             {"from": 3, "to": 4, "name": "txtLabel", "text": {"w": 80, "size": 20, "align": "center", "input": true, "text": "hi"}}
           ]}
         ]}
-    }})", "good.json", lib);
+    }})",
+                     "good.json", lib);
     ArtLoader::check(lib);
     ASSERT_EQ(lib.symbols.size(), 2u);
     const SymbolDef& s = lib.symbols.at("graf_x_fla:Thing_3");
@@ -116,19 +117,27 @@ TEST(ArtLoader, RefusesInconsistentTimelines) {
         {R"({"version":1,"symbols":{"C":{"frames":3,"layers":[{"spans":[{"symbol":"D","keys":[{"frame":5,"x":1}]}]}]},"D":{}}})",
          "keyframe 5 is outside its span"},
         {R"({"version":1,"symbols":{"C":{"layers":[{"maskedBy":"nothing","spans":[]}]}}})", "not a mask layer"},
-        {R"({"version":1,"symbols":{"C":{"scripts":{"1":[{"op":"set","var":"vX","value":1}]}}}})", "undeclared variable 'vX'"},
+        {R"({"version":1,"symbols":{"C":{"scripts":{"1":[{"op":"set","var":"vX","value":1}]}}}})",
+         "undeclared variable 'vX'"},
         {R"({"version":1,"symbols":{"C":{"variables":{"vB":{"type":"boolean"}},"scripts":{"1":[{"op":"set","var":"vB","value":1}]}}}})",
          "takes true or false"},
-        {R"({"version":1,"symbols":{"C":{"frames":2,"scripts":{"3":["stop"]}}}})", "script frame '3' is outside the frames"},
-        {R"({"version":1,"symbols":{"C":{"frames":2,"scripts":{"1":[{"op":"gotoAndStop","frame":"nowhere"}]}}}})", "unknown label 'nowhere'"},
+        {R"({"version":1,"symbols":{"C":{"frames":2,"scripts":{"3":["stop"]}}}})",
+         "script frame '3' is outside the frames"},
+        {R"({"version":1,"symbols":{"C":{"frames":2,"scripts":{"1":[{"op":"gotoAndStop","frame":"nowhere"}]}}}})",
+         "unknown label 'nowhere'"},
         {R"({"version":1,"symbols":{"C":{"base":"sprite","frames":2}}})", "a sprite has one frame"},
         {R"({"version":1,"symbols":{"C":{"frames":2.5}}})", "'frames' is not a whole number"},
         {R"({"version":1,"symbols":{"C":{"frames":0}}})", "'frames' is out of range"},
-        {R"({"version":1,"symbols":{"C":{"layers":[{"spans":[{"alpha":1.5,"symbol":"C"}]}]}}})", "'alpha' is out of range"},
-        {R"({"version":1,"symbols":{"C":{"layers":[{"spans":[{"shapes":[{"type":"star","x":0}]}]}]}}})", "unknown shape type 'star'"},
-        {R"({"version":1,"symbols":{"C":{"layers":[{"spans":[{"shapes":[{"type":"rect","x":0,"y":0,"w":1,"h":1}]}]}]}}})", "needs a 'fill' or a 'stroke'"},
-        {R"({"version":1,"symbols":{"C":{"layers":[{"spans":[{"shapes":[{"type":"rect","x":0,"y":0,"w":1,"h":1,"fill":"red"}]}]}]}}})", "bad colour 'red'"},
-        {R"({"version":1,"symbols":{"C":{"layers":[{"spans":[{"shapes":[{"type":"rect","x":0,"y":0,"w":1,"h":1,"fill":{"linear":[0,0,1,0],"stops":[[0.5,"#000000"],[0.2,"#ffffff"]]}}]}]}]}}})", "ratios must rise"},
+        {R"({"version":1,"symbols":{"C":{"layers":[{"spans":[{"alpha":1.5,"symbol":"C"}]}]}}})",
+         "'alpha' is out of range"},
+        {R"({"version":1,"symbols":{"C":{"layers":[{"spans":[{"shapes":[{"type":"star","x":0}]}]}]}}})",
+         "unknown shape type 'star'"},
+        {R"({"version":1,"symbols":{"C":{"layers":[{"spans":[{"shapes":[{"type":"rect","x":0,"y":0,"w":1,"h":1}]}]}]}}})",
+         "needs a 'fill' or a 'stroke'"},
+        {R"({"version":1,"symbols":{"C":{"layers":[{"spans":[{"shapes":[{"type":"rect","x":0,"y":0,"w":1,"h":1,"fill":"red"}]}]}]}}})",
+         "bad colour 'red'"},
+        {R"({"version":1,"symbols":{"C":{"layers":[{"spans":[{"shapes":[{"type":"rect","x":0,"y":0,"w":1,"h":1,"fill":{"linear":[0,0,1,0],"stops":[[0.5,"#000000"],[0.2,"#ffffff"]]}}]}]}]}}})",
+         "ratios must rise"},
         {R"({"version":1,"symbols":{"C":{"framez":2}}})", "unknown key 'framez'"},
         {R"({"version":1,"symbols":{"C":{}, "C":{}}})", ""},  // duplicate JSON keys: the last wins, no crash
         {R"({"version":2,"symbols":{}})", "'version' must be 1"},
@@ -182,7 +191,7 @@ TEST(PathData, ResolvesRelativeAndShortForms) {
     EXPECT_EQ(p[4].op, Op::Close);
     EXPECT_EQ(p[5].op, Op::Move);  // after z the current point is the sub-path's start
     EXPECT_EQ(p[5].p[0], 11);
-    EXPECT_EQ(p[8].p[0], 5);  // T reflects the last control point (3,3) through (4,4)
+    EXPECT_EQ(p[8].p[0], 5);   // T reflects the last control point (3,3) through (4,4)
     EXPECT_EQ(p[10].p[0], 4);  // S reflects (2,2) through (3,3)
     auto arc = parsePathData("M0 0 A 10 10 0 0 1 20 0");
     ASSERT_FALSE(arc.empty());

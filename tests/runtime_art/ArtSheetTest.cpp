@@ -10,10 +10,12 @@
 #include <string>
 
 TEST(ArtSheet, DrawsTheMatchArtIntoAPicture) {
-    std::filesystem::path out = std::filesystem::temp_directory_path() / ("art-sheet-test-" + std::to_string(::getpid()) + ".png");
+    std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("art-sheet-test-" + std::to_string(::getpid()) + ".png");
     // Under the sanitizers, the font library's process-long caches are not reported as leaks.
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(BROBS_BINARY_DIR) + "/tools/art-sheet/art-sheet --art " +
-                      BROBS_SOURCE_DIR + "/assets/art --file foot2.json --cell 60 --out " + out.string() + " > /dev/null";
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(BROBS_BINARY_DIR) +
+                      "/tools/art-sheet/art-sheet --art " + BROBS_SOURCE_DIR +
+                      "/assets/art --file foot2.json --cell 60 --out " + out.string() + " > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     cairo_surface_t* img = cairo_image_surface_create_from_png(out.c_str());
     ASSERT_EQ(cairo_surface_status(img), CAIRO_STATUS_SUCCESS);

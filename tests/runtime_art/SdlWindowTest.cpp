@@ -98,8 +98,10 @@ TEST_F(DummyVideo, FingersGetTheirOwnPoints) {
     SDL_Event fromTouch = mouse(SDL_MOUSEBUTTONDOWN, 1, 1);
     fromTouch.button.which = SDL_TOUCH_MOUSEID;  // the mouse copy of a finger
     w.handle(fromTouch);
-    std::vector<std::pair<int, SdlWindow::Phase>> want = {
-        {2, SdlWindow::Phase::Begin}, {3, SdlWindow::Phase::Begin}, {2, SdlWindow::Phase::Move}, {3, SdlWindow::Phase::End}};
+    std::vector<std::pair<int, SdlWindow::Phase>> want = {{2, SdlWindow::Phase::Begin},
+                                                          {3, SdlWindow::Phase::Begin},
+                                                          {2, SdlWindow::Phase::Move},
+                                                          {3, SdlWindow::Phase::End}};
     EXPECT_EQ(seen, want);
 }
 

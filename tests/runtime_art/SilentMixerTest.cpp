@@ -23,7 +23,7 @@ TEST(SilentMixer, RefusesAVoiceWhenThePoolIsFullAndFreesItOnStop) {
 TEST(SilentMixer, CompletesAfterTheLengthTimesThePlays) {
     SilentMixer m;
     auto s = SoundBuffer::silence(250);
-    int once = m.start(s, 0, 0, {}, 0);     // 0 plays once, like 1
+    int once = m.start(s, 0, 0, {}, 0);  // 0 plays once, like 1
     int thrice = m.start(s, 0, 3, {}, 0);
     int tail = m.start(s, 200, 2, {}, 0);  // two plays of the last 50 ms
     EXPECT_TRUE(m.collectFinished(99).empty());

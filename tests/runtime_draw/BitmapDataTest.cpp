@@ -12,8 +12,8 @@
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Stage.h"
-#include "runtime/render/Renderer.h"
 #include "runtime/platform/Trace.h"
+#include "runtime/render/Renderer.h"
 
 namespace rt {
 

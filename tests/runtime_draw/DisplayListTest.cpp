@@ -7,8 +7,8 @@
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
 #include "runtime/host/HeadlessHost.h"
-#include "runtime/tween/TweenEngine.h"
 #include "runtime/platform/Trace.h"
+#include "runtime/tween/TweenEngine.h"
 #include "runtime/value/Numbers.h"
 
 namespace rt {
@@ -117,7 +117,6 @@ TEST(DisplayList, BoundsSizesAndCoordinateConversions) {
     EXPECT_DOUBLE_EQ(s->rotation(), -90);
     s->setX(NaN);  // ignored
     EXPECT_DOUBLE_EQ(s->x(), 5);
-
 }
 
 TEST(DisplayList, TweenablePropertiesAndThePropertyBag) {

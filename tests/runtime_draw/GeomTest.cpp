@@ -5,7 +5,6 @@
 #include "runtime/geom/ColorTransform.h"
 #include "runtime/geom/Matrix.h"
 #include "runtime/geom/Matrix3D.h"
-#include "runtime/geom/Matrix3D.h"
 
 namespace rt {
 

@@ -68,8 +68,10 @@ TEST(Input, EventsGoThroughCaptureTargetAndBubble) {
     panel->addChild(child);
     stage->addChild(panel);
     std::vector<std::string> order;
-    stage->addEventListener(MouseEvent::MOUSE_DOWN, [&](Event&) { order.push_back("stage capture"); }, true);
-    panel->addEventListener(MouseEvent::MOUSE_DOWN, [&](Event&) { order.push_back("panel capture"); }, true);
+    stage->addEventListener(
+        MouseEvent::MOUSE_DOWN, [&](Event&) { order.push_back("stage capture"); }, true);
+    panel->addEventListener(
+        MouseEvent::MOUSE_DOWN, [&](Event&) { order.push_back("panel capture"); }, true);
     child->addEventListener(MouseEvent::MOUSE_DOWN, [&](Event& e) {
         auto& m = static_cast<MouseEvent&>(e);
         EXPECT_DOUBLE_EQ(m.localX, 5);

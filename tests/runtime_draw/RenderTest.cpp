@@ -169,8 +169,7 @@ TEST(Render, DrawTrianglesSamplesTheExpectedTexels) {
     // Flipped texture coordinates flip the picture; a bad index skips its triangle.
     auto t = make<Shape>();
     t->graphics().beginBitmapFill(tex);
-    t->graphics().drawTriangles({0, 0, 8, 0, 8, 8, 0, 8}, {0, 1, 3, 1, 2, 3, 0, 1, 99},
-                                {1, 0, 0, 0, 0, 1, 1, 1});
+    t->graphics().drawTriangles({0, 0, 8, 0, 8, 8, 0, 8}, {0, 1, 3, 1, 2, 3, 0, 1, 99}, {1, 0, 0, 0, 0, 1, 1, 1});
     BitmapData f(8, 8, true, 0);
     f.draw(*t);
     EXPECT_EQ(f.getPixel32(1, 1), 0xFF00FF00u);

@@ -130,8 +130,12 @@ TEST(TextField, FormatsAutoSizeAndDrawing) {
 namespace rt {
 
 TEST(TextField, InvalidUtf8IsRepairedNotPassedOn) {
-    auto f = field("_sans", 12, std::string("ab\xFF\xFE" "cd"));
-    EXPECT_EQ(f->text(), "ab\xEF\xBF\xBD\xEF\xBF\xBD" "cd");
+    auto f = field("_sans", 12,
+                   std::string("ab\xFF\xFE"
+                               "cd"));
+    EXPECT_EQ(f->text(),
+              "ab\xEF\xBF\xBD\xEF\xBF\xBD"
+              "cd");
     EXPECT_GT(f->textWidth(), 0);
 }
 

@@ -69,8 +69,8 @@ KeyAndCert build(const std::string& commonName, X509* issuer, EVP_PKEY* issuerKe
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
+                               -1, 0);
     X509* signer = issuer ? issuer : cert.get();
     X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
     if (authority) {
@@ -112,8 +112,8 @@ KeyAndCert TestCertificates::makeServer(const KeyAndCert& authority, const std::
 std::string TestCertificates::writeTempFile(const std::string& stem, const std::string& text) {
     static std::atomic<int> counter{0};
     const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/brobs-" + stem + "-" +
-                       std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".pem";
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/brobs-" + stem + "-" + std::to_string(::getpid()) +
+                       "-" + std::to_string(counter++) + ".pem";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     check(static_cast<bool>(out), "write temporary file");

@@ -50,8 +50,9 @@ Pair matchUp(ServerHarness& server, const std::string& deviceA, const std::strin
 
 // Creation by seat 1 and readiness of both; returns the game-start arguments of seat 1.
 Json startMatch(Pair& p) {
-    Json created = p.seat1->event("Game_Create", {{"Player1", p.seat1->userId}, {"Player2", p.seat2->userId},
-                                                  {"Terrain", "Foot2"}, {"MatchId", p.matchId}});
+    Json created = p.seat1->event(
+        "Game_Create",
+        {{"Player1", p.seat1->userId}, {"Player2", p.seat2->userId}, {"Terrain", "Foot2"}, {"MatchId", p.matchId}});
     EXPECT_EQ(created["scriptData"]["success"], true) << created.dump();
     auto seat1 = p.seat1->waitInfo("onSeatChange");
     auto seat2 = p.seat2->waitInfo("onSeatChange");
@@ -62,8 +63,9 @@ Json startMatch(Pair& p) {
     // The team sent by the client is not believed: the server builds it from the account.
     Json fakeTeam = {{"shirt", "SC_015"}, {"player1", {{"code", "PC_001"}, {"force", 10}}}};
     for (auto* c : {p.seat1.get(), p.seat2.get()}) {
-        Json r = c->event("Game_PlayerReady", {{"SuddendeathVersion", 0}, {"Suddendeath", ""}, {"TeamDesc", fakeTeam},
-                                               {"MatchId", p.matchId}});
+        Json r =
+            c->event("Game_PlayerReady",
+                     {{"SuddendeathVersion", 0}, {"Suddendeath", ""}, {"TeamDesc", fakeTeam}, {"MatchId", p.matchId}});
         EXPECT_FALSE(r.contains("error")) << r.dump();
     }
     auto start1 = p.seat1->waitInfo("onGameStart");
@@ -94,7 +96,8 @@ TEST(BackendMatch, TwoGuestsPlayAWholeMatchAndFetchTheSameRewardsTwice) {
     Json signIn = probe->request({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", "UI_PROBE0000001"}});
     EXPECT_EQ(signIn["newPlayer"], true);
     for (const char* key : {"authToken", "displayName", "userId"}) EXPECT_TRUE(signIn[key].is_string()) << key;
-    for (const char* key : {"suddendeath", "xpLevels", "upgrade", "speedup", "game_misc", "misc", "cards_availability"}) {
+    for (const char* key :
+         {"suddendeath", "xpLevels", "upgrade", "speedup", "game_misc", "misc", "cards_availability"}) {
         EXPECT_TRUE(signIn["scriptData"].contains(key)) << key;
     }
     EXPECT_TRUE(signIn["scriptData"]["misc"].contains("version_server"));
@@ -163,12 +166,14 @@ TEST(BackendMatch, RefusesWhatAClientMayNotDoAndKeepsServingTheOthers) {
     Pair p = matchUp(server, "UI_CCCCCCCCCCCC", "UI_DDDDDDDDDDDD");
     ASSERT_TRUE(p.seat1);
     // Game_Create from seat 2.
-    Json bySeat2 = p.seat2->event("Game_Create", {{"Player1", p.seat1->userId}, {"Player2", p.seat2->userId},
-                                                  {"Terrain", "Foot2"}, {"MatchId", p.matchId}});
+    Json bySeat2 = p.seat2->event(
+        "Game_Create",
+        {{"Player1", p.seat1->userId}, {"Player2", p.seat2->userId}, {"Terrain", "Foot2"}, {"MatchId", p.matchId}});
     EXPECT_TRUE(bySeat2.contains("error"));
     // A chat without a match, and a booster before the match runs.
     auto loner = server.guest("UI_LONER0000001");
-    EXPECT_TRUE(loner->event("Game_Chat", {{"msgCode", 3}, {"opponentId", p.seat1->userId}, {"MatchId", ""}}).contains("error"));
+    EXPECT_TRUE(loner->event("Game_Chat", {{"msgCode", 3}, {"opponentId", p.seat1->userId}, {"MatchId", ""}})
+                    .contains("error"));
     EXPECT_TRUE(loner->event("Game_Chat", {{"msgCode", 3}, {"opponentId", p.seat1->userId}, {"MatchId", p.matchId}})
                     .contains("error"));
     ASSERT_TRUE(startMatch(p).is_object());
@@ -205,7 +210,8 @@ TEST(BackendMatch, RefusesWhatAClientMayNotDoAndKeepsServingTheOthers) {
     ASSERT_TRUE(chat);
     EXPECT_EQ((*chat)["data"]["senderId"], p.seat1->userId);
     EXPECT_EQ((*chat)["data"]["chatMsg"], 4);
-    EXPECT_FALSE(loner->receives([](const Json& j) { return j.contains("data") && j["data"].contains("chatMsg"); }, 300ms));
+    EXPECT_FALSE(
+        loner->receives([](const Json& j) { return j.contains("data") && j["data"].contains("chatMsg"); }, 300ms));
 
     // A valid turn still goes through after the refusals; then the goals disagree.
     exchange(p, 1, sideOrders(1, 239), sideOrders(2, 239));
@@ -247,10 +253,13 @@ TEST(BackendMatch, LeaversForfeitsAndSecondSessionsEndTheMatchForTheOtherSide) {
     {
         Pair p = matchUp(server, "UI_IIIIIIIIIIII", "UI_JJJJJJJJJJJJ");
         ASSERT_TRUE(startMatch(p).is_object());
-        Json sent = p.seat1->event("Game_Orders", {{"MatchId", p.matchId}, {"Round", 1}, {"Orders", sideOrders(1, 240)}});
+        Json sent =
+            p.seat1->event("Game_Orders", {{"MatchId", p.matchId}, {"Round", 1}, {"Orders", sideOrders(1, 240)}});
         EXPECT_FALSE(sent.contains("error")) << sent.dump();
         p.seat1->event("Game_CheckLeaver", {{"MatchId", p.matchId}});
-        EXPECT_FALSE(p.seat1->receives([](const Json& j) { return j.contains("data") && j["data"].value("ServerInfo", "") == "onOpponentLeft"; }, 100ms));
+        EXPECT_FALSE(p.seat1->receives(
+            [](const Json& j) { return j.contains("data") && j["data"].value("ServerInfo", "") == "onOpponentLeft"; },
+            100ms));
         std::this_thread::sleep_for(400ms);
         Json checked = p.seat1->event("Game_CheckLeaver", {{"MatchId", p.matchId}});
         EXPECT_FALSE(checked.contains("error")) << checked.dump();
@@ -263,7 +272,8 @@ TEST(BackendMatch, LeaversForfeitsAndSecondSessionsEndTheMatchForTheOtherSide) {
         auto again = server.connect();
         Json a = again->request({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", p.seat2->deviceId}});
         EXPECT_EQ(a["userId"], p.seat2->userId);
-        EXPECT_TRUE(p.seat2->receives([](const Json& j) { return j.value("@class", "") == ".SessionTerminatedMessage"; }, 3s));
+        EXPECT_TRUE(
+            p.seat2->receives([](const Json& j) { return j.value("@class", "") == ".SessionTerminatedMessage"; }, 3s));
         EXPECT_TRUE(p.seat2->waitClosed());
         EXPECT_TRUE(p.seat1->waitInfo("onOpponentLeft"));
     }
@@ -275,7 +285,10 @@ TEST(BackendMatch, SearchTimesOutAndCanBeCancelled) {
     Json mm = {{"@class", ".MatchmakingRequest"}, {"matchShortCode", "Match_STD"}, {"skill", 0}, {"matchGroup", "0v1"}};
     EXPECT_FALSE(a->request(mm).contains("error"));
     EXPECT_TRUE(a->receives([](const Json& j) { return j.value("@class", "") == ".MatchNotFoundMessage"; }, 3s));
-    Json cancel = {{"@class", ".MatchmakingRequest"}, {"action", "cancel"}, {"matchShortCode", "Match_STD"}, {"matchGroup", "0v1"}};
+    Json cancel = {{"@class", ".MatchmakingRequest"},
+                   {"action", "cancel"},
+                   {"matchShortCode", "Match_STD"},
+                   {"matchGroup", "0v1"}};
     EXPECT_TRUE(a->request(cancel).contains("error"));  // nothing to cancel any more
     EXPECT_FALSE(a->request(mm).contains("error"));
     EXPECT_FALSE(a->request(cancel).contains("error"));

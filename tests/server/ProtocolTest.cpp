@@ -27,7 +27,8 @@ TEST(BackendProtocol, RefusesBadInputAndKeepsServingTheOtherClients) {
         ASSERT_TRUE(c.connected());
         auto challenge = c.waitFor([](const Json& j) { return j.contains("nonce"); });
         ASSERT_TRUE(challenge);
-        c.send({{"@class", ".AuthenticatedConnectRequest"}, {"hmac", srv::Crypto::hmacBase64("wrong", (*challenge)["nonce"].get<std::string>())}});
+        c.send({{"@class", ".AuthenticatedConnectRequest"},
+                {"hmac", srv::Crypto::hmacBase64("wrong", (*challenge)["nonce"].get<std::string>())}});
         auto answer = c.next();
         ASSERT_TRUE(answer);
         EXPECT_TRUE(answer->contains("error"));
@@ -102,7 +103,8 @@ TEST(BackendProtocol, DeveloperAndSocialSignInsNeedTheServersOwnCredentials) {
         auto c = server.connect();
         Json bad = c->request({{"@class", ".AuthenticationRequest"}, {"userName", "tester"}, {"password", "nope"}});
         EXPECT_TRUE(bad.contains("error"));
-        Json good = c->request({{"@class", ".AuthenticationRequest"}, {"userName", "tester"}, {"password", "s3cret-pass"}});
+        Json good =
+            c->request({{"@class", ".AuthenticationRequest"}, {"userName", "tester"}, {"password", "s3cret-pass"}});
         EXPECT_EQ(good["displayName"], "Tester") << good.dump();
 
         // Social sign-in: a forged token is refused; the provider's token works, and
@@ -117,7 +119,8 @@ TEST(BackendProtocol, DeveloperAndSocialSignInsNeedTheServersOwnCredentials) {
         secret.pop_back();
         srv::SocialProvider social(secret);
         auto guest = server.guest("UI_LINKME000001");
-        Json linked = guest->request({{"@class", ".FacebookConnectRequest"}, {"accessToken", *token}, {"doNotLinkToCurrentPlayer", false}});
+        Json linked = guest->request(
+            {{"@class", ".FacebookConnectRequest"}, {"accessToken", *token}, {"doNotLinkToCurrentPlayer", false}});
         EXPECT_EQ(linked["userId"], guest->userId) << linked.dump();
         EXPECT_EQ(linked["newPlayer"], false);
         auto other = server.connect();
@@ -133,7 +136,9 @@ TEST(BackendProtocol, DeveloperAndSocialSignInsNeedTheServersOwnCredentials) {
         ServerHarness server([](srv::ServerSettings& s) { s.dev = false; }, dir);
         EXPECT_EQ(httpsGet(server.port(), server.caFile(), "/social/token?user=fan42&name=Fan").first, 404);
         auto c = server.connect();
-        EXPECT_TRUE(c->request({{"@class", ".AuthenticationRequest"}, {"userName", "tester"}, {"password", "s3cret-pass"}}).contains("error"));
+        EXPECT_TRUE(
+            c->request({{"@class", ".AuthenticationRequest"}, {"userName", "tester"}, {"password", "s3cret-pass"}})
+                .contains("error"));
     }
     std::filesystem::remove_all(dir);
 }
@@ -146,7 +151,8 @@ TEST(BackendProtocol, ARestartKeepsAccountsAndEndsOpenMatchesWithoutAResult) {
         auto a = server.guest("UI_RESTART00001");
         auto b = server.guest("UI_RESTART00002");
         userId = a->userId;
-        Json mm = {{"@class", ".MatchmakingRequest"}, {"matchShortCode", "Match_STD"}, {"skill", 0}, {"matchGroup", "0v1"}};
+        Json mm = {
+            {"@class", ".MatchmakingRequest"}, {"matchShortCode", "Match_STD"}, {"skill", 0}, {"matchGroup", "0v1"}};
         a->request(mm);
         b->request(mm);
         auto found = a->waitFor([](const Json& j) { return j.value("@class", "") == ".MatchFoundMessage"; });

@@ -125,7 +125,8 @@ std::optional<Json> TestClient::next(std::chrono::milliseconds timeout) {
     return waitFor([](const Json&) { return true; }, timeout);
 }
 
-std::optional<Json> TestClient::waitFor(const std::function<bool(const Json&)>& pred, std::chrono::milliseconds timeout) {
+std::optional<Json> TestClient::waitFor(const std::function<bool(const Json&)>& pred,
+                                        std::chrono::milliseconds timeout) {
     Impl& m = *vImpl;
     std::optional<Json> found;
     std::size_t checked = 0;

@@ -40,9 +40,9 @@ Picture read(const std::filesystem::path& file) {
 TEST(Window, TheGameDrawsItsStageInAWindow) {
     auto out = std::filesystem::temp_directory_path() / ("brobs-window-" + std::to_string(::getpid()) + ".png");
     std::filesystem::remove(out);
-    std::string cmd = "SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 800x1000x24' " + std::string(BROBS_BINARY_DIR) +
-                      "/brobs --assets-dir " + BROBS_SOURCE_DIR + "/assets --data-dir " +
-                      (std::filesystem::temp_directory_path() / "brobs-window-data").string() +
+    std::string cmd = "SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 800x1000x24' " +
+                      std::string(BROBS_BINARY_DIR) + "/brobs --assets-dir " + BROBS_SOURCE_DIR +
+                      "/assets --data-dir " + (std::filesystem::temp_directory_path() / "brobs-window-data").string() +
                       " --screenshot " + out.string() + " --frames 30";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     Picture p = read(out);

@@ -65,8 +65,9 @@ std::vector<int> framesToShow(const SymbolDef& s, int maxFrames) {
 }
 
 int usage() {
-    std::fputs("usage: art-sheet [--art DIR] [--out FILE] [--file NAME.json] [--symbols A,B] [--cell PX] [--max-frames N]\n",
-               stderr);
+    std::fputs(
+        "usage: art-sheet [--art DIR] [--out FILE] [--file NAME.json] [--symbols A,B] [--cell PX] [--max-frames N]\n",
+        stderr);
     return 2;
 }
 
@@ -117,7 +118,8 @@ int main(int argc, char** argv) {
         std::fputs("art-sheet: too many cells for one sheet; use --file or --symbols\n", stderr);
         return 1;
     }
-    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(cols * cw), static_cast<int>(rows * ch));
+    cairo_surface_t* sheet =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(cols * cw), static_cast<int>(rows * ch));
     cairo_t* cr = cairo_create(sheet);
     cairo_set_source_rgb(cr, 0.93, 0.93, 0.93);
     cairo_paint(cr);
@@ -141,7 +143,8 @@ int main(int argc, char** argv) {
             rt::Rectangle b = obj->getBounds(obj.get());
             if (b.width > 0 && b.height > 0) {
                 double s = std::min(cellSize / b.width, cellSize / b.height) * 0.92;
-                rt::Matrix m(s, 0, 0, s, x0 + cellSize / 2 - s * (b.x + b.width / 2), y0 + cellSize / 2 - s * (b.y + b.height / 2));
+                rt::Matrix m(s, 0, 0, s, x0 + cellSize / 2 - s * (b.x + b.width / 2),
+                             y0 + cellSize / 2 - s * (b.y + b.height / 2));
                 rt::Renderer::drawInto(sheet, *obj, m, rt::ColorTransform(), rt::BlendMode::Normal,
                                        rt::Rectangle(x0, y0, cellSize, cellSize), rt::RenderOptions());
             }

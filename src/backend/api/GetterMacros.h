@@ -20,9 +20,9 @@
 #define G_RAW_LIST(key, Name) \
     std::vector<JsonPtr> get##Name() const { return readRawList(#key); }
 // The five members that every pushed message but the session's end carries.
-#define G_COMMON()                          \
-    G_TEXT(messageId, MessageId)            \
-    G_FLAG(notification, Notification)      \
-    G_TEXT(subTitle, SubTitle)              \
-    G_TEXT(summary, Summary)                \
+#define G_COMMON()                     \
+    G_TEXT(messageId, MessageId)       \
+    G_FLAG(notification, Notification) \
+    G_TEXT(subTitle, SubTitle)         \
+    G_TEXT(summary, Summary)           \
     G_TEXT(title, Title)

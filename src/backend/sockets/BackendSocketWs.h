@@ -22,8 +22,7 @@ public:
 
     // `makeWebSocket` makes the runtime socket (a stand-in in tests); `caFile` names the
     // trusted authorities (empty: the system's).
-    BackendSocketWs(Logger logger, BackendScheduler& scheduler, std::string caFile,
-                    WebSocketFactory makeWebSocket);
+    BackendSocketWs(Logger logger, BackendScheduler& scheduler, std::string caFile, WebSocketFactory makeWebSocket);
     ~BackendSocketWs() override;
 
     void Connect(const std::string& url, std::function<void()> onOpen, std::function<void()> onClose,

@@ -29,13 +29,9 @@ void Dyna::setRadius(double r) {
 
 std::string Dyna::toString() const { return "[Dyna vId=" + intToText(vId) + "]"; }
 
-void Dyna::setAttributeForce(double a) {
-    vCoefMass = intOf((intOf(a * 5 + 100) - 100) * 70 / 50 + 100) / 100;
-}
+void Dyna::setAttributeForce(double a) { vCoefMass = intOf((intOf(a * 5 + 100) - 100) * 70 / 50 + 100) / 100; }
 
-void Dyna::setAttributeSpeed(double a) {
-    vCoefInput = intOf((intOf(a * 5 + 100) - 100) * 70 / 50 + 90) / 100;
-}
+void Dyna::setAttributeSpeed(double a) { vCoefInput = intOf((intOf(a * 5 + 100) - 100) * 70 / 50 + 90) / 100; }
 
 void Dyna::setPos(double x, double y) {
     vPos = DPoint{x, y};

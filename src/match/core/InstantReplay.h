@@ -34,8 +34,8 @@ public:
         std::vector<BodyState> bodies;
     };
 
-    static std::string write(const std::string& orders, const std::string& team1, const std::string& team2,
-                             int nbRound, const std::vector<BrobPtr>& bodies);
+    static std::string write(const std::string& orders, const std::string& team1, const std::string& team2, int nbRound,
+                             const std::vector<BrobPtr>& bodies);
     // The text split at every separator, empty fields included (parseInstantReplay).
     static std::vector<std::string> split(std::string_view text);
     // Reads a record; false with the reason in error when it is malformed.

@@ -83,7 +83,8 @@ void MatchContext::onImpact(VRN_Brob* a, VRN_Brob* b, const DPoint& impulse) {
 void MatchContext::addImpact(double x, double y, int num) {
     if (vOrderPhase) return;
     if (vCompute != nullptr) {
-        vCompute->saveEvent("impact", {{"x", rt::roundHalfUp(x)}, {"y", rt::roundHalfUp(y)}, {"num", static_cast<double>(num)}});
+        vCompute->saveEvent("impact",
+                            {{"x", rt::roundHalfUp(x)}, {"y", rt::roundHalfUp(y)}, {"num", static_cast<double>(num)}});
         return;
     }
     showImpact(isReverse ? -x : x, isReverse ? -y : y, num);

@@ -37,8 +37,8 @@ std::vector<std::string_view> OrderString::split(std::string_view text, char sep
 OrderString::Parsed OrderString::read(std::string_view orders) {
     Parsed r;
     if (orders.empty()) return r;
-    std::vector<size_t> pending;   // indexes into r.pieces waiting for their timer item
-    int extraSide = 0;             // side of the timer item that extra items follow
+    std::vector<size_t> pending;  // indexes into r.pieces waiting for their timer item
+    int extraSide = 0;            // side of the timer item that extra items follow
     bool timerNamed[3] = {false, false, false};
     bool first = true;
     for (std::string_view item : split(orders, '_')) {

@@ -37,9 +37,9 @@ public:
         std::string num;   // booster index as written
     };
     struct Parsed {
-        std::vector<Piece> pieces;      // in string order
-        std::vector<Timer> timers;      // in string order
-        std::vector<Booster> boosters;  // in string order
+        std::vector<Piece> pieces;         // in string order
+        std::vector<Timer> timers;         // in string order
+        std::vector<Booster> boosters;     // in string order
         std::vector<std::string> refused;  // one line per refused item, in string order
     };
 

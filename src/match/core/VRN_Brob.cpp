@@ -21,8 +21,8 @@ VRN_Brob::VRN_Brob(int team, int force, int speed, int vitality) {
 }
 
 std::string VRN_Brob::toString() const {
-    return "[VRN_Brob vTeam=" + intToText(vTeam) + " vPosition=" + intToText(vPosition) +
-           " vId=" + intToText(vId) + "]";
+    return "[VRN_Brob vTeam=" + intToText(vTeam) + " vPosition=" + intToText(vPosition) + " vId=" + intToText(vId) +
+           "]";
 }
 
 bool VRN_Brob::isReverse() const { return vGame != nullptr && vGame->isReverse; }

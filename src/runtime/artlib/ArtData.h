@@ -45,10 +45,10 @@ struct ShapeDef {
     enum class Kind { Rect, Circle, Ellipse, Polygon, Path };
     Kind kind = Kind::Rect;
     double x = 0, y = 0, w = 0, h = 0;  // Rect: corner and size; Circle/Ellipse: centre in x, y
-    double radius = 0;                   // Rect corner radius; Circle radius
-    double rx = 0, ry = 0;               // Ellipse
-    std::vector<double> points;          // Polygon: x0, y0, x1, y1, ...
-    std::vector<PathCommand> path;       // Path (parsed from SVG path data)
+    double radius = 0;                  // Rect corner radius; Circle radius
+    double rx = 0, ry = 0;              // Ellipse
+    std::vector<double> points;         // Polygon: x0, y0, x1, y1, ...
+    std::vector<PathCommand> path;      // Path (parsed from SVG path data)
     Paint fill;
     std::optional<Stroke> stroke;
 };
@@ -104,15 +104,27 @@ struct Placement {
 
 struct LayerDef {
     std::string name;
-    bool mask = false;     // this layer's content masks the layers naming it in `maskedBy`
-    std::string maskedBy;  // name of a mask layer of the same symbol
-    bool hitArea = false;  // invisible; its content is where the clip takes touches
+    bool mask = false;             // this layer's content masks the layers naming it in `maskedBy`
+    std::string maskedBy;          // name of a mask layer of the same symbol
+    bool hitArea = false;          // invisible; its content is where the clip takes touches
     std::vector<Placement> spans;  // in frame order, not overlapping
 };
 
 // The closed vocabulary of frame scripts.
 struct ScriptOp {
-    enum class Op { Stop, Play, NextFrame, PrevFrame, Hide, Show, Alpha, SetVar, StopOffStage, GotoAndStop, GotoAndPlay };
+    enum class Op {
+        Stop,
+        Play,
+        NextFrame,
+        PrevFrame,
+        Hide,
+        Show,
+        Alpha,
+        SetVar,
+        StopOffStage,
+        GotoAndStop,
+        GotoAndPlay
+    };
     Op op = Op::Stop;
     double number = 0;  // Alpha: the alpha; Goto...: frame number when `label` is empty
     std::string var;    // SetVar: variable name
@@ -132,13 +144,13 @@ struct VariableDef {
 };
 
 struct SymbolDef {
-    std::string name;    // class name
-    std::string file;    // art file it came from
-    bool sprite = false; // a sprite has one frame and no timeline
+    std::string name;     // class name
+    std::string file;     // art file it came from
+    bool sprite = false;  // a sprite has one frame and no timeline
     int frames = 1;
     std::vector<std::pair<std::string, int>> labels;  // in frame order
-    std::vector<LayerDef> layers;                      // bottom layer first
-    std::map<int, std::vector<ScriptOp>> scripts;      // by frame
+    std::vector<LayerDef> layers;                     // bottom layer first
+    std::map<int, std::vector<ScriptOp>> scripts;     // by frame
     std::map<std::string, VariableDef> variables;
 };
 

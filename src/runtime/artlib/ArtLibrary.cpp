@@ -93,8 +93,12 @@ void outline(Graphics& g, const art::ShapeDef& s) {
             if (s.radius > 0) g.drawRoundRect(s.x, s.y, s.w, s.h, 2 * s.radius, 2 * s.radius);
             else g.drawRect(s.x, s.y, s.w, s.h);
             break;
-        case K::Circle: g.drawCircle(s.x, s.y, s.radius); break;
-        case K::Ellipse: g.drawEllipse(s.x - s.rx, s.y - s.ry, 2 * s.rx, 2 * s.ry); break;
+        case K::Circle:
+            g.drawCircle(s.x, s.y, s.radius);
+            break;
+        case K::Ellipse:
+            g.drawEllipse(s.x - s.rx, s.y - s.ry, 2 * s.rx, 2 * s.ry);
+            break;
         case K::Polygon:
             for (size_t i = 0; i + 1 < s.points.size(); i += 2) {
                 if (i == 0) g.moveTo(s.points[i], s.points[i + 1]);
@@ -106,11 +110,23 @@ void outline(Graphics& g, const art::ShapeDef& s) {
             double sx = 0, sy = 0;
             for (const auto& c : s.path) {
                 switch (c.op) {
-                    case art::PathCommand::Op::Move: g.moveTo(c.p[0], c.p[1]); sx = c.p[0]; sy = c.p[1]; break;
-                    case art::PathCommand::Op::Line: g.lineTo(c.p[0], c.p[1]); break;
-                    case art::PathCommand::Op::Quad: g.curveTo(c.p[0], c.p[1], c.p[2], c.p[3]); break;
-                    case art::PathCommand::Op::Cubic: g.cubicCurveTo(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]); break;
-                    case art::PathCommand::Op::Close: g.lineTo(sx, sy); break;
+                    case art::PathCommand::Op::Move:
+                        g.moveTo(c.p[0], c.p[1]);
+                        sx = c.p[0];
+                        sy = c.p[1];
+                        break;
+                    case art::PathCommand::Op::Line:
+                        g.lineTo(c.p[0], c.p[1]);
+                        break;
+                    case art::PathCommand::Op::Quad:
+                        g.curveTo(c.p[0], c.p[1], c.p[2], c.p[3]);
+                        break;
+                    case art::PathCommand::Op::Cubic:
+                        g.cubicCurveTo(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]);
+                        break;
+                    case art::PathCommand::Op::Close:
+                        g.lineTo(sx, sy);
+                        break;
                 }
             }
             break;
@@ -168,7 +184,9 @@ TextFormat formatOf(const art::TextDef& t) {
     f.size = t.size;
     f.color = t.color.rgb;
     f.bold = t.bold;
-    f.align = t.align == art::TextDef::Align::Center ? "center" : t.align == art::TextDef::Align::Right ? "right" : "left";
+    f.align = t.align == art::TextDef::Align::Center  ? "center"
+              : t.align == art::TextDef::Align::Right ? "right"
+                                                      : "left";
     return f;
 }
 
@@ -223,11 +241,16 @@ FrameScriptOp opOf(const art::ScriptOp& o) {
     FrameScriptOp f;
     using A = art::ScriptOp::Op;
     using F = FrameScriptOp::Op;
-    static const std::map<A, F> ops = {{A::Stop, F::Stop},         {A::Play, F::Play},
-                                       {A::NextFrame, F::NextFrame}, {A::PrevFrame, F::PrevFrame},
-                                       {A::Hide, F::Hide},         {A::Show, F::Show},
-                                       {A::Alpha, F::Alpha},       {A::SetVar, F::SetVar},
-                                       {A::StopOffStage, F::StopOffStage}, {A::GotoAndStop, F::GotoAndStop},
+    static const std::map<A, F> ops = {{A::Stop, F::Stop},
+                                       {A::Play, F::Play},
+                                       {A::NextFrame, F::NextFrame},
+                                       {A::PrevFrame, F::PrevFrame},
+                                       {A::Hide, F::Hide},
+                                       {A::Show, F::Show},
+                                       {A::Alpha, F::Alpha},
+                                       {A::SetVar, F::SetVar},
+                                       {A::StopOffStage, F::StopOffStage},
+                                       {A::GotoAndStop, F::GotoAndStop},
                                        {A::GotoAndPlay, F::GotoAndPlay}};
     f.op = ops.at(o.op);
     f.number = o.number;
@@ -235,9 +258,15 @@ FrameScriptOp opOf(const art::ScriptOp& o) {
     f.var = o.var;
     if (o.op == A::SetVar) {
         switch (o.valueKind) {
-            case art::ScriptOp::ValueKind::Boolean: f.value = Value(o.boolValue); break;
-            case art::ScriptOp::ValueKind::Number: f.value = Value(o.number); break;
-            case art::ScriptOp::ValueKind::String: f.value = Value(o.stringValue); break;
+            case art::ScriptOp::ValueKind::Boolean:
+                f.value = Value(o.boolValue);
+                break;
+            case art::ScriptOp::ValueKind::Number:
+                f.value = Value(o.number);
+                break;
+            case art::ScriptOp::ValueKind::String:
+                f.value = Value(o.stringValue);
+                break;
         }
     }
     return f;
@@ -277,8 +306,12 @@ std::shared_ptr<const SymbolDef> build(const art::SymbolDef& s) {
         for (const auto& o : ops) def->scripts[frame].push_back(opOf(o));
     for (const auto& [name, v] : s.variables) {
         switch (v.type) {
-            case art::VariableDef::Type::Boolean: def->variables[name] = Value(v.boolInitial); break;
-            case art::VariableDef::Type::Number: def->variables[name] = Value(v.numberInitial); break;
+            case art::VariableDef::Type::Boolean:
+                def->variables[name] = Value(v.boolInitial);
+                break;
+            case art::VariableDef::Type::Number:
+                def->variables[name] = Value(v.numberInitial);
+                break;
             case art::VariableDef::Type::String:
                 def->variables[name] = v.stringIsNull ? Value::null() : Value(v.stringInitial);
                 break;

@@ -46,7 +46,8 @@ public:
     static void registerClass(const std::string& className, Factory factory);
     template <class T>
     static void registerClass(const std::string& className) {
-        registerClass(className, [](std::shared_ptr<const SymbolDef> def) { return std::make_shared<T>(std::move(def)); });
+        registerClass(className,
+                      [](std::shared_ptr<const SymbolDef> def) { return std::make_shared<T>(std::move(def)); });
     }
     static void unregisterClass(const std::string& className);
 };

@@ -121,7 +121,8 @@ std::vector<double> numberList(const Ctx& c, const json& j, const char* key, siz
     for (const json& e : v) {
         if (!e.is_number()) c.fail("'" + std::string(key) + "' holds something that is not a number");
         double d = e.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > MAX_COORD) c.fail("'" + std::string(key) + "' holds a number out of range");
+        if (!std::isfinite(d) || std::fabs(d) > MAX_COORD)
+            c.fail("'" + std::string(key) + "' holds a number out of range");
         out.push_back(d);
     }
     return out;
@@ -140,16 +141,23 @@ Paint parsePaint(const Ctx& c, const json& j) {
     if (j.contains("linear")) {
         p.kind = Paint::Kind::Linear;
         auto v = numberList(c, j, "linear", 4, 4);
-        p.x0 = v[0]; p.y0 = v[1]; p.x1 = v[2]; p.y1 = v[3];
+        p.x0 = v[0];
+        p.y0 = v[1];
+        p.x1 = v[2];
+        p.y1 = v[3];
     } else {
         p.kind = Paint::Kind::Radial;
         auto v = numberList(c, j, "radial", 3, 3);
-        p.x0 = v[0]; p.y0 = v[1]; p.r = v[2];
+        p.x0 = v[0];
+        p.y0 = v[1];
+        p.r = v[2];
         if (p.r <= 0) c.fail("a radial gradient needs a positive radius");
-        p.x1 = p.x0; p.y1 = p.y0;
+        p.x1 = p.x0;
+        p.y1 = p.y0;
         if (j.contains("focal")) {
             auto f = numberList(c, j, "focal", 2, 2);
-            p.x1 = f[0]; p.y1 = f[1];
+            p.x1 = f[0];
+            p.y1 = f[1];
         }
     }
     if (!j.contains("stops") || !j["stops"].is_array() || j["stops"].size() < 2 || j["stops"].size() > 16)
@@ -165,7 +173,8 @@ Paint parsePaint(const Ctx& c, const json& j) {
         prev = gs.ratio;
         gs.color = parseColor(c, s[1]);
         if (s.size() == 3) {
-            if (!s[2].is_number() || !std::isfinite(s[2].get<double>()) || s[2].get<double>() < 0 || s[2].get<double>() > 1)
+            if (!s[2].is_number() || !std::isfinite(s[2].get<double>()) || s[2].get<double>() < 0 ||
+                s[2].get<double>() > 1)
                 c.fail("a gradient stop's alpha must be 0 to 1");
             gs.color.alpha = s[2].get<double>();
         }
@@ -187,21 +196,26 @@ ShapeDef parseShape(const Ctx& c, const json& j) {
         onlyKeys(c, j, {"type", "x", "y", "w", "h", "radius", "fill", "stroke"});
         req({"x", "y", "w", "h"});
         s.kind = ShapeDef::Kind::Rect;
-        s.x = coord("x"); s.y = coord("y");
-        s.w = number(c, j, "w", 0, MAX_COORD); s.h = number(c, j, "h", 0, MAX_COORD);
+        s.x = coord("x");
+        s.y = coord("y");
+        s.w = number(c, j, "w", 0, MAX_COORD);
+        s.h = number(c, j, "h", 0, MAX_COORD);
         s.radius = numberOr(c, j, "radius", 0, 0, MAX_COORD);
     } else if (type == "circle") {
         onlyKeys(c, j, {"type", "x", "y", "r", "fill", "stroke"});
         req({"x", "y", "r"});
         s.kind = ShapeDef::Kind::Circle;
-        s.x = coord("x"); s.y = coord("y");
+        s.x = coord("x");
+        s.y = coord("y");
         s.radius = number(c, j, "r", 0, MAX_COORD);
     } else if (type == "ellipse") {
         onlyKeys(c, j, {"type", "x", "y", "rx", "ry", "fill", "stroke"});
         req({"x", "y", "rx", "ry"});
         s.kind = ShapeDef::Kind::Ellipse;
-        s.x = coord("x"); s.y = coord("y");
-        s.rx = number(c, j, "rx", 0, MAX_COORD); s.ry = number(c, j, "ry", 0, MAX_COORD);
+        s.x = coord("x");
+        s.y = coord("y");
+        s.rx = number(c, j, "rx", 0, MAX_COORD);
+        s.ry = number(c, j, "ry", 0, MAX_COORD);
     } else if (type == "polygon") {
         onlyKeys(c, j, {"type", "points", "fill", "stroke"});
         req({"points"});
@@ -237,7 +251,8 @@ ShapeDef parseShape(const Ctx& c, const json& j) {
 }
 
 TextDef parseText(const Ctx& c, const json& j) {
-    onlyKeys(c, j, {"x", "y", "w", "h", "font", "size", "color", "bold", "align", "wrap", "multiline", "input", "text"});
+    onlyKeys(c, j,
+             {"x", "y", "w", "h", "font", "size", "color", "bold", "align", "wrap", "multiline", "input", "text"});
     TextDef t;
     t.x = numberOr(c, j, "x", 0, -MAX_COORD, MAX_COORD);
     t.y = numberOr(c, j, "y", 0, -MAX_COORD, MAX_COORD);
@@ -319,7 +334,8 @@ Placement parseSpan(const Ctx& c, const json& j, int frames) {
         if (!p.name.empty()) c.fail("plain shapes carry no instance name; place a symbol instead");
         const json& sh = j["shapes"];
         if (!sh.is_array() || sh.empty()) c.fail("'shapes' must be a non-empty list");
-        for (size_t i = 0; i < sh.size(); ++i) p.shapes.push_back(parseShape(c.at("shapes[" + std::to_string(i) + "]"), sh[i]));
+        for (size_t i = 0; i < sh.size(); ++i)
+            p.shapes.push_back(parseShape(c.at("shapes[" + std::to_string(i) + "]"), sh[i]));
     } else if (j.contains("text")) {
         p.kind = Placement::Kind::Text;
         p.text = parseText(c.at("text"), j["text"]);
@@ -367,7 +383,7 @@ ScriptOp parseOp(const Ctx& c, const json& j, const std::map<std::string, Variab
     else c.fail("a script operation is a name or an object with 'op'");
     using Op = ScriptOp::Op;
     static const std::map<std::string, Op> simple = {
-        {"stop", Op::Stop}, {"play", Op::Play}, {"nextFrame", Op::NextFrame}, {"prevFrame", Op::PrevFrame},
+        {"stop", Op::Stop}, {"play", Op::Play}, {"nextFrame", Op::NextFrame},      {"prevFrame", Op::PrevFrame},
         {"hide", Op::Hide}, {"show", Op::Show}, {"stopOffStage", Op::StopOffStage}};
     if (auto it = simple.find(name); it != simple.end()) {
         if (j.is_object()) onlyKeys(c, j, {"op"});
@@ -482,7 +498,8 @@ SymbolDef parseSymbol(const Ctx& c, const std::string& name, const json& j) {
             Ctx sc = c.at("scripts." + it.key());
             double f = toNumber(it.key());
             if (it.key().empty() || !std::isfinite(f) || f != std::floor(f) || f < 1 || f > s.frames)
-                sc.fail("script frame '" + it.key() + "' is outside the frames (1 to " + std::to_string(s.frames) + ")");
+                sc.fail("script frame '" + it.key() + "' is outside the frames (1 to " + std::to_string(s.frames) +
+                        ")");
             if (!it.value().is_array() || it.value().empty()) sc.fail("a script is a non-empty list of operations");
             std::vector<ScriptOp> ops;
             for (const json& o : it.value()) ops.push_back(parseOp(sc, o, s.variables, labels, s.frames));
@@ -517,8 +534,10 @@ SymbolDef parseSymbol(const Ctx& c, const std::string& name, const json& j) {
         }
         for (const LayerDef& l : s.layers) {
             if (l.maskedBy.empty()) continue;
-            auto m = std::find_if(s.layers.begin(), s.layers.end(), [&](const LayerDef& o) { return o.name == l.maskedBy; });
-            if (m == s.layers.end() || !m->mask) c.fail("layer '" + l.name + "' is masked by '" + l.maskedBy + "', which is not a mask layer");
+            auto m =
+                std::find_if(s.layers.begin(), s.layers.end(), [&](const LayerDef& o) { return o.name == l.maskedBy; });
+            if (m == s.layers.end() || !m->mask)
+                c.fail("layer '" + l.name + "' is masked by '" + l.maskedBy + "', which is not a mask layer");
         }
         // One instance name stands for one child on any frame.
         std::map<std::string, std::vector<std::pair<int, int>>> byName;
@@ -526,7 +545,8 @@ SymbolDef parseSymbol(const Ctx& c, const std::string& name, const json& j) {
             for (const Placement& p : l.spans) {
                 if (p.name.empty()) continue;
                 for (auto [a, b] : byName[p.name])
-                    if (p.from <= b && a <= p.to) c.fail("instance name '" + p.name + "' is used twice on the same frames");
+                    if (p.from <= b && a <= p.to)
+                        c.fail("instance name '" + p.name + "' is used twice on the same frames");
                 byName[p.name].emplace_back(p.from, p.to);
             }
     }
@@ -538,17 +558,28 @@ SymbolDef parseSymbol(const Ctx& c, const std::string& name, const json& j) {
 
 const char* scriptOpName(ScriptOp::Op op) {
     switch (op) {
-        case ScriptOp::Op::Stop: return "stop";
-        case ScriptOp::Op::Play: return "play";
-        case ScriptOp::Op::NextFrame: return "nextFrame";
-        case ScriptOp::Op::PrevFrame: return "prevFrame";
-        case ScriptOp::Op::Hide: return "hide";
-        case ScriptOp::Op::Show: return "show";
-        case ScriptOp::Op::Alpha: return "alpha";
-        case ScriptOp::Op::SetVar: return "set";
-        case ScriptOp::Op::StopOffStage: return "stopOffStage";
-        case ScriptOp::Op::GotoAndStop: return "gotoAndStop";
-        case ScriptOp::Op::GotoAndPlay: return "gotoAndPlay";
+        case ScriptOp::Op::Stop:
+            return "stop";
+        case ScriptOp::Op::Play:
+            return "play";
+        case ScriptOp::Op::NextFrame:
+            return "nextFrame";
+        case ScriptOp::Op::PrevFrame:
+            return "prevFrame";
+        case ScriptOp::Op::Hide:
+            return "hide";
+        case ScriptOp::Op::Show:
+            return "show";
+        case ScriptOp::Op::Alpha:
+            return "alpha";
+        case ScriptOp::Op::SetVar:
+            return "set";
+        case ScriptOp::Op::StopOffStage:
+            return "stopOffStage";
+        case ScriptOp::Op::GotoAndStop:
+            return "gotoAndStop";
+        case ScriptOp::Op::GotoAndPlay:
+            return "gotoAndPlay";
     }
     return "?";
 }
@@ -611,11 +642,13 @@ void ArtLoader::check(const ArtLibraryData& lib, const std::filesystem::path& ar
         for (const LayerDef& l : s.layers)
             for (const Placement& p : l.spans) {
                 if (p.kind == Placement::Kind::Symbol && !lib.symbols.count(p.symbol))
-                    throw ArtError(s.file + ": symbol '" + name + "': layer '" + l.name + "' places unknown symbol '" + p.symbol + "'");
+                    throw ArtError(s.file + ": symbol '" + name + "': layer '" + l.name + "' places unknown symbol '" +
+                                   p.symbol + "'");
                 if (p.kind == Placement::Kind::Bitmap && !artDir.empty()) {
                     std::error_code ec;
                     if (!std::filesystem::is_regular_file(artDir / p.bitmap.file, ec))
-                        throw ArtError(s.file + ": symbol '" + name + "': bitmap file '" + p.bitmap.file + "' is missing");
+                        throw ArtError(s.file + ": symbol '" + name + "': bitmap file '" + p.bitmap.file +
+                                       "' is missing");
                 }
             }
     }
@@ -635,7 +668,8 @@ void ArtLoader::check(const ArtLibraryData& lib, const std::filesystem::path& ar
                     std::string chain;
                     auto from = std::find(stack.begin(), stack.end(), p.symbol);
                     for (auto it = from; it != stack.end(); ++it) chain += *it + " -> ";
-                    throw ArtError(s.file + ": symbol '" + name + "': symbols contain each other (" + chain + p.symbol + ")");
+                    throw ArtError(s.file + ": symbol '" + name + "': symbols contain each other (" + chain + p.symbol +
+                                   ")");
                 }
                 if (m == White) visit(p.symbol);
             }

@@ -52,7 +52,10 @@ public:
             size_t save = i_++;
             if (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) ++i_;
             bool expDigits = false;
-            while (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) { ++i_; expDigits = true; }
+            while (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) {
+                ++i_;
+                expDigits = true;
+            }
             if (!expDigits) i_ = save;
         }
         std::string_view t = s_.substr(start, i_ - start);
@@ -78,8 +81,8 @@ private:
 };
 
 // An elliptic arc from (x0, y0) to (x, y) as cubic curves (SVG implementation notes F.6).
-void arcToCubics(std::vector<PathCommand>& out, double x0, double y0, double rx, double ry, double angleDeg,
-                 int large, int sweep, double x, double y) {
+void arcToCubics(std::vector<PathCommand>& out, double x0, double y0, double rx, double ry, double angleDeg, int large,
+                 int sweep, double x, double y) {
     if (x0 == x && y0 == y) return;
     rx = std::fabs(rx);
     ry = std::fabs(ry);
@@ -125,7 +128,10 @@ void arcToCubics(std::vector<PathCommand>& out, double x0, double y0, double rx,
         point(tb, bx, by);
         deriv(ta, dax, day);
         deriv(tb, dbx, dby);
-        if (i == segments - 1) { bx = x; by = y; }
+        if (i == segments - 1) {
+            bx = x;
+            by = y;
+        }
         out.push_back({PathCommand::Op::Cubic, {ax + k * dax, ay + k * day, bx - k * dbx, by - k * dby, bx, by}});
     }
 }
@@ -154,45 +160,74 @@ std::vector<PathCommand> parsePathData(std::string_view data) {
                 case 'M': {
                     double x = r.number() + ox, y = r.number() + oy;
                     out.push_back({first ? Op::Move : Op::Line, {x, y, 0, 0, 0, 0}});
-                    if (first) { sx = x; sy = y; }
-                    cx = x; cy = y;
+                    if (first) {
+                        sx = x;
+                        sy = y;
+                    }
+                    cx = x;
+                    cy = y;
                     break;
                 }
                 case 'L': {
                     double x = r.number() + ox, y = r.number() + oy;
                     out.push_back({Op::Line, {x, y, 0, 0, 0, 0}});
-                    cx = x; cy = y;
+                    cx = x;
+                    cy = y;
                     break;
                 }
-                case 'H': cx = r.number() + ox; out.push_back({Op::Line, {cx, cy, 0, 0, 0, 0}}); break;
-                case 'V': cy = r.number() + oy; out.push_back({Op::Line, {cx, cy, 0, 0, 0, 0}}); break;
+                case 'H':
+                    cx = r.number() + ox;
+                    out.push_back({Op::Line, {cx, cy, 0, 0, 0, 0}});
+                    break;
+                case 'V':
+                    cy = r.number() + oy;
+                    out.push_back({Op::Line, {cx, cy, 0, 0, 0, 0}});
+                    break;
                 case 'C': {
                     double a = r.number() + ox, b = r.number() + oy, c = r.number() + ox, d = r.number() + oy;
                     double x = r.number() + ox, y = r.number() + oy;
                     out.push_back({Op::Cubic, {a, b, c, d, x, y}});
-                    lcx = c; lcy = d; cx = x; cy = y;
+                    lcx = c;
+                    lcy = d;
+                    cx = x;
+                    cy = y;
                     break;
                 }
                 case 'S': {
                     double a = cx, b = cy;
-                    if (last == 'C' || last == 'S') { a = 2 * cx - lcx; b = 2 * cy - lcy; }
+                    if (last == 'C' || last == 'S') {
+                        a = 2 * cx - lcx;
+                        b = 2 * cy - lcy;
+                    }
                     double c = r.number() + ox, d = r.number() + oy, x = r.number() + ox, y = r.number() + oy;
                     out.push_back({Op::Cubic, {a, b, c, d, x, y}});
-                    lcx = c; lcy = d; cx = x; cy = y;
+                    lcx = c;
+                    lcy = d;
+                    cx = x;
+                    cy = y;
                     break;
                 }
                 case 'Q': {
                     double a = r.number() + ox, b = r.number() + oy, x = r.number() + ox, y = r.number() + oy;
                     out.push_back({Op::Quad, {a, b, x, y, 0, 0}});
-                    lcx = a; lcy = b; cx = x; cy = y;
+                    lcx = a;
+                    lcy = b;
+                    cx = x;
+                    cy = y;
                     break;
                 }
                 case 'T': {
                     double a = cx, b = cy;
-                    if (last == 'Q' || last == 'T') { a = 2 * cx - lcx; b = 2 * cy - lcy; }
+                    if (last == 'Q' || last == 'T') {
+                        a = 2 * cx - lcx;
+                        b = 2 * cy - lcy;
+                    }
                     double x = r.number() + ox, y = r.number() + oy;
                     out.push_back({Op::Quad, {a, b, x, y, 0, 0}});
-                    lcx = a; lcy = b; cx = x; cy = y;
+                    lcx = a;
+                    lcy = b;
+                    cx = x;
+                    cy = y;
                     break;
                 }
                 case 'A': {
@@ -200,12 +235,14 @@ std::vector<PathCommand> parsePathData(std::string_view data) {
                     int large = r.flag(), sweep = r.flag();
                     double x = r.number() + ox, y = r.number() + oy;
                     arcToCubics(out, cx, cy, rx, ry, rot, large, sweep, x, y);
-                    cx = x; cy = y;
+                    cx = x;
+                    cy = y;
                     break;
                 }
                 case 'Z':
                     out.push_back({Op::Close, {0, 0, 0, 0, 0, 0}});
-                    cx = sx; cy = sy;
+                    cx = sx;
+                    cy = sy;
                     break;
                 default:
                     r.fail("unknown path command");

@@ -179,8 +179,7 @@ void BitmapData::draw(const DisplayObject& source, const Matrix& matrix,
 
 void BitmapData::drawWithQuality(const DisplayObject& source, const Matrix& matrix,
                                  const std::optional<ColorTransform>& colorTransform, BlendMode blendMode,
-                                 const std::optional<Rectangle>& clipRect, bool smoothing,
-                                 const std::string& quality) {
+                                 const std::optional<Rectangle>& clipRect, bool smoothing, const std::string& quality) {
     if (!surface_) {
         trace("BitmapData.draw: disposed bitmap");
         return;

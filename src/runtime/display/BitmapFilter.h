@@ -24,7 +24,9 @@ FilterList cloneFilters(const FilterList& list);
 template <class Self>
 class FilterBase : public BitmapFilter {
 public:
-    std::shared_ptr<BitmapFilter> clone() const override { return std::make_shared<Self>(static_cast<const Self&>(*this)); }
+    std::shared_ptr<BitmapFilter> clone() const override {
+        return std::make_shared<Self>(static_cast<const Self&>(*this));
+    }
 };
 
 class BlurFilter : public FilterBase<BlurFilter> {
@@ -51,8 +53,17 @@ class DropShadowFilter : public FilterBase<DropShadowFilter> {
 public:
     DropShadowFilter(double d = 4, double ang = 45, uint32_t c = 0, double a = 1, double bx = 4, double by = 4,
                      double s = 1, int q = 1, bool in = false, bool ko = false, bool hide = false)
-        : distance(d), angle(ang), color(c), alpha(a), blurX(bx), blurY(by), strength(s), quality(q), inner(in),
-          knockout(ko), hideObject(hide) {}
+        : distance(d),
+          angle(ang),
+          color(c),
+          alpha(a),
+          blurX(bx),
+          blurY(by),
+          strength(s),
+          quality(q),
+          inner(in),
+          knockout(ko),
+          hideObject(hide) {}
     std::string className() const override { return "filters::DropShadowFilter"; }
     double distance, angle;
     uint32_t color;
@@ -63,11 +74,20 @@ public:
 
 class BevelFilter : public FilterBase<BevelFilter> {
 public:
-    BevelFilter(double d = 4, double ang = 45, uint32_t hc = 0xFFFFFF, double ha = 1, uint32_t sc = 0,
-                double sa = 1, double bx = 4, double by = 4, double s = 1, int q = 1, std::string t = "inner",
-                bool ko = false)
-        : distance(d), angle(ang), highlightColor(hc), highlightAlpha(ha), shadowColor(sc), shadowAlpha(sa),
-          blurX(bx), blurY(by), strength(s), quality(q), type(std::move(t)), knockout(ko) {}
+    BevelFilter(double d = 4, double ang = 45, uint32_t hc = 0xFFFFFF, double ha = 1, uint32_t sc = 0, double sa = 1,
+                double bx = 4, double by = 4, double s = 1, int q = 1, std::string t = "inner", bool ko = false)
+        : distance(d),
+          angle(ang),
+          highlightColor(hc),
+          highlightAlpha(ha),
+          shadowColor(sc),
+          shadowAlpha(sa),
+          blurX(bx),
+          blurY(by),
+          strength(s),
+          quality(q),
+          type(std::move(t)),
+          knockout(ko) {}
     std::string className() const override { return "filters::BevelFilter"; }
     double distance, angle;
     uint32_t highlightColor;

@@ -7,11 +7,20 @@ namespace rt {
 
 namespace {
 constexpr std::array<std::pair<BlendMode, std::string_view>, 14> kNames{{
-    {BlendMode::Normal, "normal"},     {BlendMode::Layer, "layer"},       {BlendMode::Add, "add"},
-    {BlendMode::Subtract, "subtract"}, {BlendMode::Multiply, "multiply"}, {BlendMode::Screen, "screen"},
-    {BlendMode::Lighten, "lighten"},   {BlendMode::Darken, "darken"},     {BlendMode::Difference, "difference"},
-    {BlendMode::Overlay, "overlay"},   {BlendMode::HardLight, "hardlight"}, {BlendMode::Invert, "invert"},
-    {BlendMode::Alpha, "alpha"},       {BlendMode::Erase, "erase"},
+    {BlendMode::Normal, "normal"},
+    {BlendMode::Layer, "layer"},
+    {BlendMode::Add, "add"},
+    {BlendMode::Subtract, "subtract"},
+    {BlendMode::Multiply, "multiply"},
+    {BlendMode::Screen, "screen"},
+    {BlendMode::Lighten, "lighten"},
+    {BlendMode::Darken, "darken"},
+    {BlendMode::Difference, "difference"},
+    {BlendMode::Overlay, "overlay"},
+    {BlendMode::HardLight, "hardlight"},
+    {BlendMode::Invert, "invert"},
+    {BlendMode::Alpha, "alpha"},
+    {BlendMode::Erase, "erase"},
 }};
 }
 

@@ -5,8 +5,22 @@
 
 namespace rt {
 
-enum class BlendMode { Normal, Layer, Add, Subtract, Multiply, Screen, Lighten, Darken, Difference, Overlay,
-                       HardLight, Invert, Alpha, Erase };
+enum class BlendMode {
+    Normal,
+    Layer,
+    Add,
+    Subtract,
+    Multiply,
+    Screen,
+    Lighten,
+    Darken,
+    Difference,
+    Overlay,
+    HardLight,
+    Invert,
+    Alpha,
+    Erase
+};
 
 // The platform's names ("normal", "add", "multiply", ...); an unknown name reads as Normal.
 BlendMode blendModeFromName(std::string_view name);

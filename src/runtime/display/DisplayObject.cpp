@@ -21,7 +21,14 @@ double normalizeDegrees(double d) {
 
 Matrix3D embed(const Matrix& m) {
     std::array<double, 16> r{};
-    r[0] = m.a; r[1] = m.b; r[4] = m.c; r[5] = m.d; r[10] = 1; r[12] = m.tx; r[13] = m.ty; r[15] = 1;
+    r[0] = m.a;
+    r[1] = m.b;
+    r[4] = m.c;
+    r[5] = m.d;
+    r[10] = 1;
+    r[12] = m.tx;
+    r[13] = m.ty;
+    r[15] = 1;
     return Matrix3D(r);
 }
 
@@ -125,13 +132,9 @@ void DisplayObject::setAlpha(double v) {
     colorTransform_.alphaMultiplier = std::clamp(v, 0.0, 1.0);
 }
 
-double DisplayObject::width() const {
-    return boundsIn(localToParentMatrix()).width;
-}
+double DisplayObject::width() const { return boundsIn(localToParentMatrix()).width; }
 
-double DisplayObject::height() const {
-    return boundsIn(localToParentMatrix()).height;
-}
+double DisplayObject::height() const { return boundsIn(localToParentMatrix()).height; }
 
 void DisplayObject::setWidth(double v) {
     if (!std::isfinite(v) || v < 0) return;
@@ -372,8 +375,8 @@ bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) c
                stageY <= b.bottom();
     }
     Point l = globalToLocal({stageX, stageY});
-    if (scrollRect_ && !Rectangle(scrollRect_->x, scrollRect_->y, scrollRect_->width, scrollRect_->height)
-                            .contains(l.x, l.y))
+    if (scrollRect_ &&
+        !Rectangle(scrollRect_->x, scrollRect_->y, scrollRect_->width, scrollRect_->height).contains(l.x, l.y))
         return false;
     if (mask_ && !mask_->hitTestPoint(stageX, stageY, true)) return false;
     if (hitTestContent(l.x, l.y)) return true;

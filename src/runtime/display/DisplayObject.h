@@ -24,7 +24,6 @@
 #include "runtime/geom/ColorTransform.h"
 #include "runtime/geom/Matrix.h"
 #include "runtime/geom/Matrix3D.h"
-#include "runtime/geom/Matrix3D.h"
 #include "runtime/geom/Point.h"
 #include "runtime/geom/Rectangle.h"
 #include "runtime/tween/Tweenable.h"

@@ -13,7 +13,7 @@ constexpr double kKappa = 0.5522847498307936;
 
 // An alpha in 0..1; a non-number counts as opaque.
 double unitAlpha(double a) { return std::isnan(a) ? 1.0 : std::clamp(a, 0.0, 1.0); }
-}
+}  // namespace
 
 void Graphics::push(GraphicsCommand c) {
     commands_.push_back(std::move(c));
@@ -91,8 +91,8 @@ void Graphics::lineStyle(double thickness, uint32_t color, double alpha, bool pi
     GraphicsCommand c;
     c.kind = GraphicsCommand::SetLine;
     c.line = std::make_shared<const LineStyle>(LineStyle{std::clamp(thickness, 0.0, 255.0), color & 0xFFFFFF,
-                                                         unitAlpha(alpha), pixelHinting, scaleMode,
-                                                         caps, joints, miterLimit});
+                                                         unitAlpha(alpha), pixelHinting, scaleMode, caps, joints,
+                                                         miterLimit});
     push(std::move(c));
 }
 
@@ -161,7 +161,9 @@ void Graphics::drawRoundRect(double x, double y, double w, double h, double ew, 
     pathOp({PathOp::Close, 0, 0, 0, 0, r, b - ry});
 }
 
-void Graphics::drawCircle(double x, double y, double radius) { drawEllipse(x - radius, y - radius, 2 * radius, 2 * radius); }
+void Graphics::drawCircle(double x, double y, double radius) {
+    drawEllipse(x - radius, y - radius, 2 * radius, 2 * radius);
+}
 
 void Graphics::drawEllipse(double x, double y, double w, double h) {
     double rx = w / 2, ry = h / 2, cx = x + rx, cy = y + ry, kx = rx * kKappa, ky = ry * kKappa;

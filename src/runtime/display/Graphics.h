@@ -26,8 +26,8 @@ struct GradientFill {
     bool radial = false;  // "linear" or "radial"
     std::vector<uint32_t> colors;
     std::vector<double> alphas;
-    std::vector<double> ratios;  // 0..255 along the gradient
-    Matrix matrix;               // maps the -819.2..819.2 gradient square into the shape
+    std::vector<double> ratios;        // 0..255 along the gradient
+    Matrix matrix;                     // maps the -819.2..819.2 gradient square into the shape
     std::string spreadMethod = "pad";  // "pad", "reflect", "repeat"
     double focalPointRatio = 0;
 };
@@ -47,8 +47,8 @@ struct LineStyle {
     double alpha = 1;
     bool pixelHinting = false;
     std::string scaleMode = "normal";
-    std::string caps = "round";   // "none", "round", "square"
-    std::string joints = "round"; // "round", "bevel", "miter"
+    std::string caps = "round";    // "none", "round", "square"
+    std::string joints = "round";  // "round", "bevel", "miter"
     double miterLimit = 3;
 };
 

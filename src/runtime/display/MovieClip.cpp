@@ -32,15 +32,15 @@ Matrix lerpMatrix(const Matrix& m0, const Matrix& m1, double t) {
     parts(m1, sx1, sy1, kx1, ky1);
     double sx = lerp(sx0, sx1, t), sy = lerp(sy0, sy1, t);
     double kx = lerpAngle(kx0, kx1, t), ky = lerpAngle(ky0, ky1, t);
-    return {sx * std::cos(ky), sx * std::sin(ky), -sy * std::sin(kx), sy * std::cos(kx), lerp(m0.tx, m1.tx, t),
-            lerp(m0.ty, m1.ty, t)};
+    return {sx * std::cos(ky), sx * std::sin(ky),     -sy * std::sin(kx),
+            sy * std::cos(kx), lerp(m0.tx, m1.tx, t), lerp(m0.ty, m1.ty, t)};
 }
 
 ColorTransform lerpColor(const ColorTransform& a, const ColorTransform& b, double t) {
-    return {lerp(a.redMultiplier, b.redMultiplier, t), lerp(a.greenMultiplier, b.greenMultiplier, t),
+    return {lerp(a.redMultiplier, b.redMultiplier, t),   lerp(a.greenMultiplier, b.greenMultiplier, t),
             lerp(a.blueMultiplier, b.blueMultiplier, t), lerp(a.alphaMultiplier, b.alphaMultiplier, t),
-            lerp(a.redOffset, b.redOffset, t),         lerp(a.greenOffset, b.greenOffset, t),
-            lerp(a.blueOffset, b.blueOffset, t),       lerp(a.alphaOffset, b.alphaOffset, t)};
+            lerp(a.redOffset, b.redOffset, t),           lerp(a.greenOffset, b.greenOffset, t),
+            lerp(a.blueOffset, b.blueOffset, t),         lerp(a.alphaOffset, b.alphaOffset, t)};
 }
 
 }  // namespace
@@ -59,9 +59,7 @@ MovieClip::MovieClip(std::shared_ptr<const SymbolDef> def) : def_(std::move(def)
 
 MovieClip::~MovieClip() { Timelines::instance().remove(this); }
 
-std::string MovieClip::className() const {
-    return def_ && !def_->className.empty() ? def_->className : "MovieClip";
-}
+std::string MovieClip::className() const { return def_ && !def_->className.empty() ? def_->className : "MovieClip"; }
 
 std::string MovieClip::currentLabel() const {
     std::string best;
@@ -230,25 +228,41 @@ void MovieClip::runScriptOf(int frame) {
 void MovieClip::runOp(const FrameScriptOp& op) {
     using Op = FrameScriptOp::Op;
     switch (op.op) {
-    case Op::Stop: stop(); break;
-    case Op::Play: play(); break;
-    case Op::NextFrame: nextFrame(); break;
-    case Op::PrevFrame: prevFrame(); break;
-    case Op::Hide: setVisible(false); break;
-    case Op::Show: setVisible(true); break;
-    case Op::Alpha: setAlpha(op.number); break;
-    case Op::SetVar: setProperty(op.var, op.value); break;
-    case Op::StopOffStage:
-        if (!stage()) stop();
-        break;
-    case Op::GotoAndStop:
-        if (op.label.empty()) gotoAndStop(static_cast<int>(op.number));
-        else gotoAndStop(op.label);
-        break;
-    case Op::GotoAndPlay:
-        if (op.label.empty()) gotoAndPlay(static_cast<int>(op.number));
-        else gotoAndPlay(op.label);
-        break;
+        case Op::Stop:
+            stop();
+            break;
+        case Op::Play:
+            play();
+            break;
+        case Op::NextFrame:
+            nextFrame();
+            break;
+        case Op::PrevFrame:
+            prevFrame();
+            break;
+        case Op::Hide:
+            setVisible(false);
+            break;
+        case Op::Show:
+            setVisible(true);
+            break;
+        case Op::Alpha:
+            setAlpha(op.number);
+            break;
+        case Op::SetVar:
+            setProperty(op.var, op.value);
+            break;
+        case Op::StopOffStage:
+            if (!stage()) stop();
+            break;
+        case Op::GotoAndStop:
+            if (op.label.empty()) gotoAndStop(static_cast<int>(op.number));
+            else gotoAndStop(op.label);
+            break;
+        case Op::GotoAndPlay:
+            if (op.label.empty()) gotoAndPlay(static_cast<int>(op.number));
+            else gotoAndPlay(op.label);
+            break;
     }
 }
 

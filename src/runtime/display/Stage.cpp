@@ -6,7 +6,10 @@
 namespace rt {
 
 Stage::Stage(double width, double height)
-    : width_(width), height_(height), fullWidth_(width), fullHeight_(height),
+    : width_(width),
+      height_(height),
+      fullWidth_(width),
+      fullHeight_(height),
       input_(std::make_unique<InputRouter>(*this)) {}
 
 Stage::~Stage() = default;

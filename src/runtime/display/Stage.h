@@ -25,7 +25,10 @@ public:
     void setStageSize(double width, double height);
     double fullScreenWidth() const { return fullWidth_; }
     double fullScreenHeight() const { return fullHeight_; }
-    void setFullScreenSize(double w, double h) { fullWidth_ = w; fullHeight_ = h; }
+    void setFullScreenSize(double w, double h) {
+        fullWidth_ = w;
+        fullHeight_ = h;
+    }
 
     double frameRate() const;
     void setFrameRate(double fps);

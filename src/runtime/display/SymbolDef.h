@@ -34,7 +34,7 @@ struct TimelineKey {
     Matrix matrix;                  // the child's transform in the clip
     ColorTransform colorTransform;  // alpha and tint
     bool visible = true;
-    bool tween = false;             // interpolate towards the next keyframe of the span
+    bool tween = false;  // interpolate towards the next keyframe of the span
 };
 
 struct TimelinePlacement {
@@ -48,7 +48,7 @@ struct TimelinePlacement {
 struct TimelineLayer {
     std::string name;
     bool mask = false;
-    std::string maskedBy;  // the name of a mask layer of the same symbol
+    std::string maskedBy;                  // the name of a mask layer of the same symbol
     std::vector<TimelinePlacement> spans;  // in frame order, not overlapping
 };
 
@@ -86,8 +86,8 @@ struct FrameScriptOp {
 struct SymbolDef {
     std::string className;  // the symbol's class name (what className() reports)
     int totalFrames = 1;
-    std::vector<std::pair<std::string, int>> labels;  // name, frame; in frame order
-    std::vector<TimelineLayer> layers;                // bottom layer first
+    std::vector<std::pair<std::string, int>> labels;    // name, frame; in frame order
+    std::vector<TimelineLayer> layers;                  // bottom layer first
     std::map<int, std::vector<FrameScriptOp>> scripts;  // by frame
     std::map<std::string, Value> variables;             // initial values, as dynamic properties
 };

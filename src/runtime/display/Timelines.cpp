@@ -25,7 +25,9 @@ void Timelines::remove(MovieClip* clip) {
     else clips_.erase(std::remove(clips_.begin(), clips_.end(), clip), clips_.end());
 }
 
-size_t Timelines::size() const { return std::count_if(clips_.begin(), clips_.end(), [](auto* c) { return c; }); }
+size_t Timelines::size() const {
+    return std::count_if(clips_.begin(), clips_.end(), [](auto* c) { return c; });
+}
 
 void Timelines::advanceAll() {
     if (running_) return;  // a script that runs frames itself does not nest passes

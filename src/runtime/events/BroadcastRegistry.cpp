@@ -22,9 +22,8 @@ void BroadcastRegistry::purge() {
 }
 
 size_t BroadcastRegistry::size(const std::string& type) const {
-    return std::count_if(items_.begin(), items_.end(), [&](const Item& i) {
-        return !i.entry->removed && i.entry->type == type;
-    });
+    return std::count_if(items_.begin(), items_.end(),
+                         [&](const Item& i) { return !i.entry->removed && i.entry->type == type; });
 }
 
 void BroadcastRegistry::broadcast(const std::string& type) {
@@ -34,9 +33,8 @@ void BroadcastRegistry::broadcast(const std::string& type) {
     for (const Item& i : items_) {
         if (i.entry->type == type) snapshot.push_back(i);
     }
-    std::stable_sort(snapshot.begin(), snapshot.end(), [](const Item& a, const Item& b) {
-        return a.entry->priority > b.entry->priority;
-    });
+    std::stable_sort(snapshot.begin(), snapshot.end(),
+                     [](const Item& a, const Item& b) { return a.entry->priority > b.entry->priority; });
     for (const Item& item : snapshot) {
         // A destroyed dispatcher marks its entries removed, so `target` is valid here.
         if (item.entry->removed) continue;

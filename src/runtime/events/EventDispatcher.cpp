@@ -12,18 +12,17 @@ ListenerId nextListenerId = 1;
 
 EventDispatcher::~EventDispatcher() { removeAllListeners(); }
 
-ListenerId EventDispatcher::addEventListener(const std::string& type, Listener fn,
-                                             bool useCapture, int priority) {
+ListenerId EventDispatcher::addEventListener(const std::string& type, Listener fn, bool useCapture, int priority) {
     return add(type, Owner(), std::move(fn), useCapture, priority, {});
 }
 
-ListenerId EventDispatcher::addEventListener(const std::string& type, Owner owner, Listener fn,
-                                             bool useCapture, int priority) {
+ListenerId EventDispatcher::addEventListener(const std::string& type, Owner owner, Listener fn, bool useCapture,
+                                             int priority) {
     return add(type, std::move(owner), std::move(fn), useCapture, priority, {});
 }
 
-ListenerId EventDispatcher::add(const std::string& type, Owner owner, Listener fn,
-                                bool useCapture, int priority, std::string key) {
+ListenerId EventDispatcher::add(const std::string& type, Owner owner, Listener fn, bool useCapture, int priority,
+                                std::string key) {
     if (!fn) return 0;
     if (!key.empty()) {
         // An entry whose owner died may share the key of a new object at the same
@@ -43,8 +42,7 @@ ListenerId EventDispatcher::add(const std::string& type, Owner owner, Listener f
     entry->useCapture = useCapture;
     entry->priority = priority;
     // Higher priority first; equal priorities keep registration order.
-    auto pos = std::find_if(entries_.begin(), entries_.end(),
-                            [&](const auto& e) { return e->priority < priority; });
+    auto pos = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e->priority < priority; });
     entries_.insert(pos, entry);
     if (BroadcastRegistry::isBroadcast(type)) BroadcastRegistry::instance().add(this, entry);
     return entry->id;
@@ -77,8 +75,7 @@ size_t EventDispatcher::removeEventListener(const std::string& type, Owner owner
     return n;
 }
 
-bool EventDispatcher::removeByKey(const std::string& type, const std::string& key,
-                                  bool useCapture) {
+bool EventDispatcher::removeByKey(const std::string& type, const std::string& key, bool useCapture) {
     for (const auto& e : entries_) {
         if (e->type == type && e->useCapture == useCapture && e->key == key) {
             drop(std::shared_ptr<Entry>(e));
@@ -106,9 +103,8 @@ void EventDispatcher::removeAllListeners() {
 }
 
 bool EventDispatcher::hasEventListener(const std::string& type) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) {
-        return e->type == type && !e->removed && e->owner.alive();
-    });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const auto& e) { return e->type == type && !e->removed && e->owner.alive(); });
 }
 
 bool EventDispatcher::invoke(Event& e, bool capture) {
@@ -138,8 +134,7 @@ bool EventDispatcher::dispatchEvent(Event& e) {
         std::weak_ptr<void> alive;
     };
     std::vector<Node> ancestors;
-    for (EventDispatcher* p = eventParent(); p; p = p->eventParent())
-        ancestors.push_back({p, p->lifetimeToken()});
+    for (EventDispatcher* p = eventParent(); p; p = p->eventParent()) ancestors.push_back({p, p->lifetimeToken()});
     auto self = lifetimeToken();
 
     e.phase_ = EventPhase::CAPTURING_PHASE;

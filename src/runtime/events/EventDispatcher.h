@@ -37,19 +37,19 @@ public:
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
 
-    ListenerId addEventListener(const std::string& type, Listener fn, bool useCapture = false,
+    ListenerId addEventListener(const std::string& type, Listener fn, bool useCapture = false, int priority = 0);
+    ListenerId addEventListener(const std::string& type, Owner owner, Listener fn, bool useCapture = false,
                                 int priority = 0);
-    ListenerId addEventListener(const std::string& type, Owner owner, Listener fn,
-                                bool useCapture = false, int priority = 0);
     // A member function of an owner; E may be Event or a subclass the type carries.
     template <class T, class E>
-    ListenerId addEventListener(const std::string& type, T* obj, void (T::*method)(E&),
-                                bool useCapture = false, int priority = 0) {
+    ListenerId addEventListener(const std::string& type, T* obj, void (T::*method)(E&), bool useCapture = false,
+                                int priority = 0) {
         static_assert(std::is_base_of_v<Lifetime, T>, "listener owners derive from rt::Lifetime");
         static_assert(std::is_base_of_v<Event, E>, "listeners take an event");
-        return add(type, Owner(static_cast<const Lifetime*>(obj)),
-                   [obj, method](Event& e) { (obj->*method)(static_cast<E&>(e)); }, useCapture,
-                   priority, methodKey(obj, method));
+        return add(
+            type, Owner(static_cast<const Lifetime*>(obj)),
+            [obj, method](Event& e) { (obj->*method)(static_cast<E&>(e)); }, useCapture, priority,
+            methodKey(obj, method));
     }
 
     // Removes one listener by its handle; false when it was not (or no longer) here.
@@ -57,8 +57,7 @@ public:
     // Removes every listener of the owner for the type (both phases); returns how many.
     size_t removeEventListener(const std::string& type, Owner owner);
     template <class T, class E>
-    bool removeEventListener(const std::string& type, T* obj, void (T::*method)(E&),
-                             bool useCapture = false) {
+    bool removeEventListener(const std::string& type, T* obj, void (T::*method)(E&), bool useCapture = false) {
         return removeByKey(type, methodKey(obj, method), useCapture);
     }
     // Removes every listener of the owner, of any type.
@@ -101,8 +100,7 @@ private:
         return k;
     }
 
-    ListenerId add(const std::string& type, Owner owner, Listener fn, bool useCapture,
-                   int priority, std::string key);
+    ListenerId add(const std::string& type, Owner owner, Listener fn, bool useCapture, int priority, std::string key);
     bool removeByKey(const std::string& type, const std::string& key, bool useCapture);
     void drop(const std::shared_ptr<Entry>& e);
     // Calls this object's listeners of one phase; false when this object died meanwhile.

@@ -20,8 +20,7 @@ public:
 
     // Immediate reads, for start-up code that needs its data at once.
     static bool readText(const std::string& relative, std::string& out, std::string* error = nullptr);
-    static bool readBytes(const std::string& relative, std::vector<uint8_t>& out,
-                          std::string* error = nullptr);
+    static bool readBytes(const std::string& relative, std::vector<uint8_t>& out, std::string* error = nullptr);
 };
 
 }  // namespace rt

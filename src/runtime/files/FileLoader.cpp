@@ -44,9 +44,9 @@ void FileLoader::loadText(const std::string& relativePath, Owner owner,
     if (!host || !done) return;
     std::string error, text;
     bool ok = AssetFiles::readText(relativePath, text, &error);
-    host->post([done = std::move(done), ok, text = std::move(text),
-                error = std::move(error)] { done(ok, ok ? text : error); },
-               std::move(owner));
+    host->post(
+        [done = std::move(done), ok, text = std::move(text), error = std::move(error)] { done(ok, ok ? text : error); },
+        std::move(owner));
 }
 
 }  // namespace rt

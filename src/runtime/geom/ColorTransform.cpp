@@ -33,8 +33,8 @@ void ColorTransform::concat(const ColorTransform& in) {
 bool ColorTransform::isIdentity() const { return *this == ColorTransform(); }
 
 bool ColorTransform::isAlphaOnly() const {
-    return redMultiplier == 1 && greenMultiplier == 1 && blueMultiplier == 1 && redOffset == 0 &&
-           greenOffset == 0 && blueOffset == 0 && alphaOffset == 0;
+    return redMultiplier == 1 && greenMultiplier == 1 && blueMultiplier == 1 && redOffset == 0 && greenOffset == 0 &&
+           blueOffset == 0 && alphaOffset == 0;
 }
 
 uint32_t ColorTransform::apply(uint32_t argb) const {
@@ -44,6 +44,5 @@ uint32_t ColorTransform::apply(uint32_t argb) const {
     return (ch(a * alphaMultiplier + alphaOffset) << 24) | (ch(r * redMultiplier + redOffset) << 16) |
            (ch(g * greenMultiplier + greenOffset) << 8) | ch(b * blueMultiplier + blueOffset);
 }
-
 
 }  // namespace rt

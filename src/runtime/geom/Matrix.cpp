@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace rt {
 
 void Matrix::concat(const Matrix& m) {
@@ -58,8 +57,8 @@ void Matrix::createGradientBox(double width, double height, double rotation, dou
 }
 
 Rectangle Matrix::transformRect(const Rectangle& r) const {
-    Point p[4] = {transformPoint({r.x, r.y}), transformPoint({r.right(), r.y}),
-                  transformPoint({r.x, r.bottom()}), transformPoint({r.right(), r.bottom()})};
+    Point p[4] = {transformPoint({r.x, r.y}), transformPoint({r.right(), r.y}), transformPoint({r.x, r.bottom()}),
+                  transformPoint({r.right(), r.bottom()})};
     double l = p[0].x, t = p[0].y, rr = p[0].x, bb = p[0].y;
     for (auto& q : p) {
         l = std::min(l, q.x);
@@ -69,6 +68,5 @@ Rectangle Matrix::transformRect(const Rectangle& r) const {
     }
     return {l, t, rr - l, bb - t};
 }
-
 
 }  // namespace rt

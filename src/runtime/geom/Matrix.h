@@ -34,7 +34,10 @@ struct Matrix {
         r.invert();
         return r;
     }
-    void translate(double dx, double dy) { tx += dx; ty += dy; }
+    void translate(double dx, double dy) {
+        tx += dx;
+        ty += dy;
+    }
     void scale(double sx, double sy);
     void rotate(double radians);
     // Scale, then rotation, then translation.

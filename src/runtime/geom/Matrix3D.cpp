@@ -75,13 +75,17 @@ void Matrix3D::prependTranslation(double x, double y, double z) { prepend(transl
 
 void Matrix3D::appendScale(double x, double y, double z) {
     Matrix3D s;
-    s.m_[0] = x; s.m_[5] = y; s.m_[10] = z;
+    s.m_[0] = x;
+    s.m_[5] = y;
+    s.m_[10] = z;
     append(s);
 }
 
 void Matrix3D::prependScale(double x, double y, double z) {
     Matrix3D s;
-    s.m_[0] = x; s.m_[5] = y; s.m_[10] = z;
+    s.m_[0] = x;
+    s.m_[5] = y;
+    s.m_[10] = z;
     prepend(s);
 }
 

@@ -26,7 +26,11 @@ public:
     void setRawData(const std::array<double, 16>& raw) { m_ = raw; }
     double determinant() const;
     Vector3D position() const { return {m_[12], m_[13], m_[14]}; }
-    void setPosition(const Vector3D& p) { m_[12] = p.x; m_[13] = p.y; m_[14] = p.z; }
+    void setPosition(const Vector3D& p) {
+        m_[12] = p.x;
+        m_[13] = p.y;
+        m_[14] = p.z;
+    }
 
     void append(const Matrix3D& lhs);
     void prepend(const Matrix3D& rhs);

@@ -15,7 +15,10 @@ struct Point {
     double length() const { return std::sqrt(x * x + y * y); }
     Point add(const Point& o) const { return {x + o.x, y + o.y}; }
     Point subtract(const Point& o) const { return {x - o.x, y - o.y}; }
-    void offset(double dx, double dy) { x += dx; y += dy; }
+    void offset(double dx, double dy) {
+        x += dx;
+        y += dy;
+    }
     // Scales the vector to the given length; a zero vector stays zero.
     void normalize(double len) {
         double l = length();
@@ -32,7 +35,6 @@ struct Point {
         return {b.x + (a.x - b.x) * f, b.y + (a.y - b.y) * f};
     }
     static Point polar(double len, double angle) { return {len * std::cos(angle), len * std::sin(angle)}; }
-
 };
 
 }  // namespace rt

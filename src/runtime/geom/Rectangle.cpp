@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace rt {
 
 bool Rectangle::containsRect(const Rectangle& r) const {
@@ -25,6 +24,5 @@ Rectangle Rectangle::unionWith(const Rectangle& r) const {
     double rr = std::max(right(), r.right()), b = std::max(bottom(), r.bottom());
     return {l, t, rr - l, b - t};
 }
-
 
 }  // namespace rt

@@ -32,8 +32,16 @@ struct Rectangle {
     bool intersects(const Rectangle& r) const { return !intersection(r).isEmpty(); }
     Rectangle intersection(const Rectangle& r) const;
     Rectangle unionWith(const Rectangle& r) const;
-    void inflate(double dx, double dy) { x -= dx; y -= dy; width += 2 * dx; height += 2 * dy; }
-    void offset(double dx, double dy) { x += dx; y += dy; }
+    void inflate(double dx, double dy) {
+        x -= dx;
+        y -= dy;
+        width += 2 * dx;
+        height += 2 * dy;
+    }
+    void offset(double dx, double dy) {
+        x += dx;
+        y += dy;
+    }
     bool equals(const Rectangle& r) const { return x == r.x && y == r.y && width == r.width && height == r.height; }
     bool operator==(const Rectangle& r) const { return equals(r); }
 };

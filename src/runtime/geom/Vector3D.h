@@ -27,17 +27,39 @@ struct Vector3D {
     // Makes the vector unit length and returns the former length; a zero vector stays zero.
     double normalize() {
         double l = length();
-        if (l != 0) { x /= l; y /= l; z /= l; }
+        if (l != 0) {
+            x /= l;
+            y /= l;
+            z /= l;
+        }
         return l;
     }
-    void scaleBy(double s) { x *= s; y *= s; z *= s; }
-    void negate() { x = -x; y = -y; z = -z; }
-    void incrementBy(const Vector3D& o) { x += o.x; y += o.y; z += o.z; }
-    void decrementBy(const Vector3D& o) { x -= o.x; y -= o.y; z -= o.z; }
+    void scaleBy(double s) {
+        x *= s;
+        y *= s;
+        z *= s;
+    }
+    void negate() {
+        x = -x;
+        y = -y;
+        z = -z;
+    }
+    void incrementBy(const Vector3D& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+    }
+    void decrementBy(const Vector3D& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+    }
     // Divides x, y and z by w (a perspective divide); w of 0 leaves the vector unchanged.
     void project() {
         if (w == 0) return;
-        x /= w; y /= w; z /= w;
+        x /= w;
+        y /= w;
+        z /= w;
     }
     bool equals(const Vector3D& o, bool allFour = false) const {
         return x == o.x && y == o.y && z == o.z && (!allFour || w == o.w);

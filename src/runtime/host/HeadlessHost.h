@@ -38,8 +38,8 @@ protected:
 private:
     void rebase();
 
-    double base_ = 0;         // clock value when the frame rate was last seen
-    double rateAtBase_ = 0;   // that frame rate
+    double base_ = 0;        // clock value when the frame rate was last seen
+    double rateAtBase_ = 0;  // that frame rate
     uint64_t stepsSinceBase_ = 0;
     double virtualNow_ = 0;
     double wallStart_ = DEFAULT_WALL_CLOCK_MS;

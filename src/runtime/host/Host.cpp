@@ -38,8 +38,7 @@ int Host::getTimer() const { return toInt(std::floor(now_)); }
 
 double Host::wallClockMs() const {
     using namespace std::chrono;
-    return static_cast<double>(
-        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+    return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
 double Host::random() {

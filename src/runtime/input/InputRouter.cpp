@@ -43,8 +43,7 @@ Pick pick(DisplayObject* o, double sx, double sy) {
 
 }  // namespace
 
-InputRouter::InputRouter(Stage& stage)
-    : stage_(stage), binding_(FramePhase::Input, [this] { drain(); }) {}
+InputRouter::InputRouter(Stage& stage) : stage_(stage), binding_(FramePhase::Input, [this] { drain(); }) {}
 
 DisplayObject* InputRouter::targetAt(double x, double y) const {
     Pick p = pick(&stage_, x, y);
@@ -125,12 +124,24 @@ void InputRouter::post(std::function<void()> fn) {
     queue_.push_back(std::move(fn));
 }
 
-void InputRouter::postMouseDown(double x, double y) { post([=, this] { mouseDown(x, y); }); }
-void InputRouter::postMouseMove(double x, double y) { post([=, this] { mouseMove(x, y); }); }
-void InputRouter::postMouseUp(double x, double y) { post([=, this] { mouseUp(x, y); }); }
-void InputRouter::postTouchBegin(int id, double x, double y) { post([=, this] { touchBegin(id, x, y); }); }
-void InputRouter::postTouchMove(int id, double x, double y) { post([=, this] { touchMove(id, x, y); }); }
-void InputRouter::postTouchEnd(int id, double x, double y) { post([=, this] { touchEnd(id, x, y); }); }
+void InputRouter::postMouseDown(double x, double y) {
+    post([=, this] { mouseDown(x, y); });
+}
+void InputRouter::postMouseMove(double x, double y) {
+    post([=, this] { mouseMove(x, y); });
+}
+void InputRouter::postMouseUp(double x, double y) {
+    post([=, this] { mouseUp(x, y); });
+}
+void InputRouter::postTouchBegin(int id, double x, double y) {
+    post([=, this] { touchBegin(id, x, y); });
+}
+void InputRouter::postTouchMove(int id, double x, double y) {
+    post([=, this] { touchMove(id, x, y); });
+}
+void InputRouter::postTouchEnd(int id, double x, double y) {
+    post([=, this] { touchEnd(id, x, y); });
+}
 
 void InputRouter::drain() {
     // Input queued by the handlers themselves waits for the next frame.

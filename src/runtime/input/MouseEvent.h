@@ -12,7 +12,11 @@ public:
     static inline const std::string CLICK = "click";
 
     MouseEvent(std::string type, double stageX, double stageY, double localX, double localY, bool buttonDown)
-        : Event(std::move(type), true, false), stageX(stageX), stageY(stageY), localX(localX), localY(localY),
+        : Event(std::move(type), true, false),
+          stageX(stageX),
+          stageY(stageY),
+          localX(localX),
+          localY(localY),
           buttonDown(buttonDown) {}
 
     double stageX, stageY, localX, localY;

@@ -14,8 +14,13 @@ public:
 
     TouchEvent(std::string type, int touchPointID, bool isPrimaryTouchPoint, double stageX, double stageY,
                double localX, double localY)
-        : Event(std::move(type), true, false), touchPointID(touchPointID), isPrimaryTouchPoint(isPrimaryTouchPoint),
-          stageX(stageX), stageY(stageY), localX(localX), localY(localY) {}
+        : Event(std::move(type), true, false),
+          touchPointID(touchPointID),
+          isPrimaryTouchPoint(isPrimaryTouchPoint),
+          stageX(stageX),
+          stageY(stageY),
+          localX(localX),
+          localY(localY) {}
 
     int touchPointID;
     bool isPrimaryTouchPoint;

@@ -11,8 +11,8 @@ namespace rt {
 LocalDate LocalDate::now() {
     if (Host* h = Host::current()) return fromTime(h->wallClockMs());
     using namespace std::chrono;
-    return fromTime(static_cast<double>(
-        duration_cast<std::chrono::milliseconds>(system_clock::now().time_since_epoch()).count()));
+    return fromTime(
+        static_cast<double>(duration_cast<std::chrono::milliseconds>(system_clock::now().time_since_epoch()).count()));
 }
 
 LocalDate LocalDate::fromTime(double ms) {

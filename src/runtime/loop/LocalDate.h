@@ -6,9 +6,9 @@ namespace rt {
 
 struct LocalDate {
     int fullYear = 1970;
-    int month = 0;   // 0..11
-    int date = 1;    // 1..31
-    int day = 4;     // 0 = Sunday
+    int month = 0;  // 0..11
+    int date = 1;   // 1..31
+    int day = 4;    // 0 = Sunday
     int hours = 0;
     int minutes = 0;
     int seconds = 0;

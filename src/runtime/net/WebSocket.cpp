@@ -65,8 +65,8 @@ ParsedUrl parseWssUrl(const std::string& url) {
         out.host = authority.substr(0, colon);
         if (colon != std::string::npos) out.port = authority.substr(colon + 1);
     }
-    if (out.host.empty() || out.port.empty() ||
-        out.port.find_first_not_of("0123456789") != std::string::npos || out.port.size() > 5) {
+    if (out.host.empty() || out.port.empty() || out.port.find_first_not_of("0123456789") != std::string::npos ||
+        out.port.size() > 5) {
         throw std::invalid_argument("WebSocket: bad address " + url);
     }
     return out;
@@ -123,8 +123,8 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
 
     void start() {
         if (finished) return;
-        sslContext.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                               ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+        sslContext.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                               ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
         sslContext.set_verify_mode(ssl::verify_peer);
         boost::system::error_code ec;
         if (options.caFile.empty()) {
@@ -149,19 +149,16 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
         auto& lowest = beast::get_lowest_layer(*ws);
         lowest.expires_after(std::chrono::milliseconds(options.handshakeTimeoutMs));
         lowest.async_connect(results, [self = shared_from_this()](const boost::system::error_code& e,
-                                                                   const tcp::endpoint&) {
-            self->onConnect(e);
-        });
+                                                                  const tcp::endpoint&) { self->onConnect(e); });
     }
 
     void onConnect(const boost::system::error_code& ec) {
         if (finished) return;
         if (ec) return fail("connect", ec);
         beast::get_lowest_layer(*ws).expires_after(std::chrono::milliseconds(options.handshakeTimeoutMs));
-        ws->next_layer().async_handshake(ssl::stream_base::client,
-                                         [self = shared_from_this()](const boost::system::error_code& e) {
-                                             self->onTlsHandshake(e);
-                                         });
+        ws->next_layer().async_handshake(
+            ssl::stream_base::client,
+            [self = shared_from_this()](const boost::system::error_code& e) { self->onTlsHandshake(e); });
     }
 
     void onTlsHandshake(const boost::system::error_code& ec) {
@@ -186,17 +183,15 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
         }));
         ws->control_callback([weak = weak_from_this()](websocket::frame_type kind, beast::string_view) {
             auto self = weak.lock();
-            if (self && kind == websocket::frame_type::pong && !self->finished && self->owner &&
-                self->owner->onPong) {
+            if (self && kind == websocket::frame_type::pong && !self->finished && self->owner && self->owner->onPong) {
                 call(self->owner->onPong);
             }
         });
         std::string hostHeader = url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host;
         if (url.port != "443") hostHeader += ":" + url.port;
-        ws->async_handshake(hostHeader, url.target,
-                            [self = shared_from_this()](const boost::system::error_code& e) {
-                                self->onWsHandshake(e);
-                            });
+        ws->async_handshake(hostHeader, url.target, [self = shared_from_this()](const boost::system::error_code& e) {
+            self->onWsHandshake(e);
+        });
     }
 
     void onWsHandshake(const boost::system::error_code& ec) {
@@ -246,8 +241,8 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
             case OpKind::Text: {
                 auto text = std::make_shared<std::string>(std::move(op.payload));
                 ws->text(true);
-                ws->async_write(asio::buffer(*text), [self, text](const boost::system::error_code& ec,
-                                                                  std::size_t) { self->onWrite(ec); });
+                ws->async_write(asio::buffer(*text),
+                                [self, text](const boost::system::error_code& ec, std::size_t) { self->onWrite(ec); });
                 break;
             }
             case OpKind::Ping:
@@ -257,13 +252,13 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
             case OpKind::Close:
                 state = CLOSING;
                 sentCloseCode = op.code;
-                ws->async_close(websocket::close_reason(static_cast<websocket::close_code>(op.code),
-                                                        op.payload.substr(0, 123)),
-                                [self](const boost::system::error_code& ec) {
-                                    // The closing handshake is over once the close completes.
-                                    if (!ec) return self->finishClosed();
-                                    self->onWrite(ec);
-                                });
+                ws->async_close(
+                    websocket::close_reason(static_cast<websocket::close_code>(op.code), op.payload.substr(0, 123)),
+                    [self](const boost::system::error_code& ec) {
+                        // The closing handshake is over once the close completes.
+                        if (!ec) return self->finishClosed();
+                        self->onWrite(ec);
+                    });
                 break;
         }
     }

@@ -26,22 +26,21 @@ AnalyticsLog::AnalyticsLog() : AnalyticsLog(dataDirectory() + "/analytics.log") 
 AnalyticsLog::AnalyticsLog(std::string path) : path_(std::move(path)) {}
 
 void AnalyticsLog::screenView(const std::string& name) {
-    append(nlohmann::json{{"time", wallClock()}, {"type", "screen"}, {"name", name}}
-               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    append(nlohmann::json{{"time", wallClock()}, {"type", "screen"}, {"name", name}}.dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-void AnalyticsLog::event(const std::string& category, const std::string& action,
-                         const std::string& label, double value) {
-    nlohmann::json j{{"time", wallClock()}, {"type", "event"}, {"category", category},
-                     {"action", action},    {"label", label}};
+void AnalyticsLog::event(const std::string& category, const std::string& action, const std::string& label,
+                         double value) {
+    nlohmann::json j{
+        {"time", wallClock()}, {"type", "event"}, {"category", category}, {"action", action}, {"label", label}};
     // JSON has no NaN or infinity: such a value is written as null.
     j["value"] = std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
     append(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void AnalyticsLog::exception(const std::string& description, bool fatal) {
-    append(nlohmann::json{{"time", wallClock()}, {"type", "exception"}, {"description", description},
-                          {"fatal", fatal}}
+    append(nlohmann::json{{"time", wallClock()}, {"type", "exception"}, {"description", description}, {"fatal", fatal}}
                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 

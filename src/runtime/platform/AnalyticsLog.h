@@ -11,8 +11,8 @@ class Analytics {
 public:
     virtual ~Analytics() = default;
     virtual void screenView(const std::string& name) = 0;
-    virtual void event(const std::string& category, const std::string& action,
-                       const std::string& label, double value) = 0;
+    virtual void event(const std::string& category, const std::string& action, const std::string& label,
+                       double value) = 0;
     virtual void exception(const std::string& description, bool fatal) = 0;
 };
 
@@ -22,8 +22,7 @@ public:
     explicit AnalyticsLog(std::string path);
 
     void screenView(const std::string& name) override;
-    void event(const std::string& category, const std::string& action, const std::string& label,
-               double value) override;
+    void event(const std::string& category, const std::string& action, const std::string& label, double value) override;
     void exception(const std::string& description, bool fatal) override;
     const std::string& path() const { return path_; }
 

@@ -116,17 +116,32 @@ void compose(Image& img, const Plane& cover, uint32_t color, bool inner, bool kn
             if (inner) {
                 la *= a;
                 if (knockout) {
-                    oa = la; orr = cr * la; og = cg * la; ob = cb * la;
+                    oa = la;
+                    orr = cr * la;
+                    og = cg * la;
+                    ob = cb * la;
                 } else {
-                    oa = a; orr = cr * la + r * (1 - la); og = cg * la + g * (1 - la); ob = cb * la + b * (1 - la);
+                    oa = a;
+                    orr = cr * la + r * (1 - la);
+                    og = cg * la + g * (1 - la);
+                    ob = cb * la + b * (1 - la);
                 }
             } else if (knockout) {
                 float k = la * (1 - a);
-                oa = k; orr = cr * k; og = cg * k; ob = cb * k;
+                oa = k;
+                orr = cr * k;
+                og = cg * k;
+                ob = cb * k;
             } else if (hideObject) {
-                oa = la; orr = cr * la; og = cg * la; ob = cb * la;
+                oa = la;
+                orr = cr * la;
+                og = cg * la;
+                ob = cb * la;
             } else {
-                oa = a + la * (1 - a); orr = r + cr * la * (1 - a); og = g + cg * la * (1 - a); ob = b + cb * la * (1 - a);
+                oa = a + la * (1 - a);
+                orr = r + cr * la * (1 - a);
+                og = g + cg * la * (1 - a);
+                ob = b + cb * la * (1 - a);
             }
             img.px(x, y) = pack(oa, orr, og, ob);
         }

@@ -39,35 +39,35 @@ void walk(const Graphics& g, Sink& sink) {
 
     for (const auto& c : g.commands()) {
         switch (c.kind) {
-        case GraphicsCommand::BeginFill:
-            flushFill();
-            fill = c.fill.get();
-            fillOps.push_back({PathOp::Move, 0, 0, 0, 0, penX, penY});
-            break;
-        case GraphicsCommand::EndFill:
-            flushFill();
-            fill = nullptr;
-            break;
-        case GraphicsCommand::SetLine:
-            if (!fill) flushStrokes();
-            line = c.line.get();
-            strokes.push_back({*line, {PathOp{PathOp::Move, 0, 0, 0, 0, penX, penY}}});
-            break;
-        case GraphicsCommand::ClearLine:
-            if (!fill) flushStrokes();
-            line = nullptr;
-            break;
-        case GraphicsCommand::Path:
-            if (fill) fillOps.push_back(c.path);
-            if (line && !strokes.empty()) strokes.back().ops.push_back(c.path);
-            if (c.path.kind != PathOp::Close) {
-                penX = c.path.x;
-                penY = c.path.y;
-            }
-            break;
-        case GraphicsCommand::Triangles:
-            sink.triangles(*c.triangles, fill, line);
-            break;
+            case GraphicsCommand::BeginFill:
+                flushFill();
+                fill = c.fill.get();
+                fillOps.push_back({PathOp::Move, 0, 0, 0, 0, penX, penY});
+                break;
+            case GraphicsCommand::EndFill:
+                flushFill();
+                fill = nullptr;
+                break;
+            case GraphicsCommand::SetLine:
+                if (!fill) flushStrokes();
+                line = c.line.get();
+                strokes.push_back({*line, {PathOp{PathOp::Move, 0, 0, 0, 0, penX, penY}}});
+                break;
+            case GraphicsCommand::ClearLine:
+                if (!fill) flushStrokes();
+                line = nullptr;
+                break;
+            case GraphicsCommand::Path:
+                if (fill) fillOps.push_back(c.path);
+                if (line && !strokes.empty()) strokes.back().ops.push_back(c.path);
+                if (c.path.kind != PathOp::Close) {
+                    penX = c.path.x;
+                    penY = c.path.y;
+                }
+                break;
+            case GraphicsCommand::Triangles:
+                sink.triangles(*c.triangles, fill, line);
+                break;
         }
     }
     flushFill();
@@ -77,19 +77,27 @@ void replay(cairo_t* cr, const std::vector<PathOp>& ops) {
     cairo_new_path(cr);
     for (const auto& op : ops) {
         switch (op.kind) {
-        case PathOp::Move: cairo_move_to(cr, op.x, op.y); break;
-        case PathOp::Line: cairo_line_to(cr, op.x, op.y); break;
-        case PathOp::Cubic: cairo_curve_to(cr, op.x1, op.y1, op.x2, op.y2, op.x, op.y); break;
-        case PathOp::Close: cairo_close_path(cr); break;
+            case PathOp::Move:
+                cairo_move_to(cr, op.x, op.y);
+                break;
+            case PathOp::Line:
+                cairo_line_to(cr, op.x, op.y);
+                break;
+            case PathOp::Cubic:
+                cairo_curve_to(cr, op.x1, op.y1, op.x2, op.y2, op.x, op.y);
+                break;
+            case PathOp::Close:
+                cairo_close_path(cr);
+                break;
         }
     }
 }
 
 void setStroke(cairo_t* cr, const LineStyle& l) {
-    cairo_set_line_cap(cr, l.caps == "none" ? CAIRO_LINE_CAP_BUTT
+    cairo_set_line_cap(cr, l.caps == "none"     ? CAIRO_LINE_CAP_BUTT
                            : l.caps == "square" ? CAIRO_LINE_CAP_SQUARE
                                                 : CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, l.joints == "bevel" ? CAIRO_LINE_JOIN_BEVEL
+    cairo_set_line_join(cr, l.joints == "bevel"   ? CAIRO_LINE_JOIN_BEVEL
                             : l.joints == "miter" ? CAIRO_LINE_JOIN_MITER
                                                   : CAIRO_LINE_JOIN_ROUND);
     cairo_set_miter_limit(cr, std::max(1.0, l.miterLimit));
@@ -142,7 +150,8 @@ void forTriangles(const TrianglesOp& t, F f) {
             }
         }
         for (int k = 0; k < 3 && ok; ++k)
-            ok = std::isfinite(tri.x[k]) && std::isfinite(tri.y[k]) && std::isfinite(tri.u[k]) && std::isfinite(tri.v[k]);
+            ok = std::isfinite(tri.x[k]) && std::isfinite(tri.y[k]) && std::isfinite(tri.u[k]) &&
+                 std::isfinite(tri.v[k]);
         if (!ok) continue;
         double cross = (tri.x[1] - tri.x[0]) * (tri.y[2] - tri.y[0]) - (tri.y[1] - tri.y[0]) * (tri.x[2] - tri.x[0]);
         if (t.culling == "positive" && cross > 0) continue;
@@ -214,7 +223,8 @@ struct PaintSink {
                 cairo_pattern_t* p = cairo_pattern_create_for_surface(tex);
                 cairo_pattern_set_matrix(p, &m);
                 cairo_pattern_set_extend(p, bf->repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-                cairo_pattern_set_filter(p, (bf->smooth && opt.smoothing) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+                cairo_pattern_set_filter(p,
+                                         (bf->smooth && opt.smoothing) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
                 cairo_set_source(cr, p);
                 trianglePath(cr, tri);
                 if (ct.alphaMultiplier < 1) {
@@ -342,16 +352,15 @@ bool GraphicsPainter::setFillSource(cairo_t* cr, const FillStyle& fill, const Co
         return true;
     }
     if (auto* g = std::get_if<GradientFill>(&fill)) {
-        cairo_pattern_t* p = g->radial
-                                 ? cairo_pattern_create_radial(std::clamp(g->focalPointRatio, -1.0, 1.0) * 819.2, 0, 0,
-                                                               0, 0, 819.2)
-                                 : cairo_pattern_create_linear(-819.2, 0, 819.2, 0);
+        cairo_pattern_t* p = g->radial ? cairo_pattern_create_radial(std::clamp(g->focalPointRatio, -1.0, 1.0) * 819.2,
+                                                                     0, 0, 0, 0, 819.2)
+                                       : cairo_pattern_create_linear(-819.2, 0, 819.2, 0);
         for (size_t i = 0; i < g->colors.size(); ++i) {
             uint32_t c = ct.apply((uint32_t(std::lround(std::clamp(g->alphas[i], 0.0, 1.0) * 255)) << 24) |
                                   (g->colors[i] & 0xFFFFFF));
             cairo_pattern_add_color_stop_rgba(p, std::clamp(g->ratios[i], 0.0, 255.0) / 255.0,
-                                              ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                                              (c & 0xFF) / 255.0, (c >> 24) / 255.0);
+                                              ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+                                              (c >> 24) / 255.0);
         }
         cairo_pattern_set_extend(p, g->spreadMethod == "reflect"  ? CAIRO_EXTEND_REFLECT
                                     : g->spreadMethod == "repeat" ? CAIRO_EXTEND_REPEAT

@@ -30,7 +30,14 @@ struct Space3D {
 
 Matrix3D embed(const Matrix& m) {
     std::array<double, 16> r{};
-    r[0] = m.a; r[1] = m.b; r[4] = m.c; r[5] = m.d; r[10] = 1; r[12] = m.tx; r[13] = m.ty; r[15] = 1;
+    r[0] = m.a;
+    r[1] = m.b;
+    r[4] = m.c;
+    r[5] = m.d;
+    r[10] = 1;
+    r[12] = m.tx;
+    r[13] = m.ty;
+    r[15] = 1;
     return Matrix3D(r);
 }
 
@@ -90,8 +97,8 @@ void renderBody(cairo_t* cr, const DisplayObject& o, const Matrix& M, const Colo
     cairo_restore(cr);
 }
 
-void renderOffscreen(cairo_t* cr, const DisplayObject& o, const Matrix& M, const ColorTransform& ct,
-                     const Space3D& s3, const Pass& pass, bool isRoot, bool filtered) {
+void renderOffscreen(cairo_t* cr, const DisplayObject& o, const Matrix& M, const ColorTransform& ct, const Space3D& s3,
+                     const Pass& pass, bool isRoot, bool filtered) {
     int pad = filtered ? FilterPainter::padding(o.filtersRef()) : 1;
     double cx1, cy1, cx2, cy2;
     cairo_save(cr);
@@ -188,9 +195,7 @@ std::shared_ptr<BitmapData> Renderer::stageToBitmap(const Stage& stage) {
     return bmp;
 }
 
-bool Renderer::saveStagePNG(const Stage& stage, const std::string& path) {
-    return stageToBitmap(stage)->savePNG(path);
-}
+bool Renderer::saveStagePNG(const Stage& stage, const std::string& path) { return stageToBitmap(stage)->savePNG(path); }
 
 void Renderer::drawInto(cairo_surface_t* target, const DisplayObject& source, const Matrix& matrix,
                         const ColorTransform& ct, BlendMode blend, const std::optional<Rectangle>& clipRect,
@@ -241,20 +246,42 @@ void Renderer::paintBitmap(cairo_t* cr, const BitmapData& bitmap, const Matrix& 
 void Renderer::setBlend(cairo_t* cr, BlendMode mode) {
     cairo_operator_t op = CAIRO_OPERATOR_OVER;
     switch (mode) {
-    case BlendMode::Normal:
-    case BlendMode::Layer: op = CAIRO_OPERATOR_OVER; break;
-    case BlendMode::Add: op = CAIRO_OPERATOR_ADD; break;
-    case BlendMode::Multiply: op = CAIRO_OPERATOR_MULTIPLY; break;
-    case BlendMode::Screen: op = CAIRO_OPERATOR_SCREEN; break;
-    case BlendMode::Lighten: op = CAIRO_OPERATOR_LIGHTEN; break;
-    case BlendMode::Darken: op = CAIRO_OPERATOR_DARKEN; break;
-    case BlendMode::Difference:
-    case BlendMode::Subtract:
-    case BlendMode::Invert: op = CAIRO_OPERATOR_DIFFERENCE; break;
-    case BlendMode::Overlay: op = CAIRO_OPERATOR_OVERLAY; break;
-    case BlendMode::HardLight: op = CAIRO_OPERATOR_HARD_LIGHT; break;
-    case BlendMode::Alpha: op = CAIRO_OPERATOR_DEST_IN; break;
-    case BlendMode::Erase: op = CAIRO_OPERATOR_DEST_OUT; break;
+        case BlendMode::Normal:
+        case BlendMode::Layer:
+            op = CAIRO_OPERATOR_OVER;
+            break;
+        case BlendMode::Add:
+            op = CAIRO_OPERATOR_ADD;
+            break;
+        case BlendMode::Multiply:
+            op = CAIRO_OPERATOR_MULTIPLY;
+            break;
+        case BlendMode::Screen:
+            op = CAIRO_OPERATOR_SCREEN;
+            break;
+        case BlendMode::Lighten:
+            op = CAIRO_OPERATOR_LIGHTEN;
+            break;
+        case BlendMode::Darken:
+            op = CAIRO_OPERATOR_DARKEN;
+            break;
+        case BlendMode::Difference:
+        case BlendMode::Subtract:
+        case BlendMode::Invert:
+            op = CAIRO_OPERATOR_DIFFERENCE;
+            break;
+        case BlendMode::Overlay:
+            op = CAIRO_OPERATOR_OVERLAY;
+            break;
+        case BlendMode::HardLight:
+            op = CAIRO_OPERATOR_HARD_LIGHT;
+            break;
+        case BlendMode::Alpha:
+            op = CAIRO_OPERATOR_DEST_IN;
+            break;
+        case BlendMode::Erase:
+            op = CAIRO_OPERATOR_DEST_OUT;
+            break;
     }
     cairo_set_operator(cr, op);
 }

@@ -33,10 +33,12 @@ bool isBoolText(const std::string& v) {
 }  // namespace
 
 Settings::Settings() {
-    define({"data-dir", "", "Folder of the local store, secrets, logs and settings.json "
-                            "(default: $XDG_DATA_HOME/brobs, else ~/.local/share/brobs)"});
-    define({"assets-dir", "", "Folder of the game's data (default: the assets folder next to "
-                              "the program or in the source tree)"});
+    define({"data-dir", "",
+            "Folder of the local store, secrets, logs and settings.json "
+            "(default: $XDG_DATA_HOME/brobs, else ~/.local/share/brobs)"});
+    define({"assets-dir", "",
+            "Folder of the game's data (default: the assets folder next to "
+            "the program or in the source tree)"});
     define({"backend-host", "127.0.0.1", "Host name of the game backend"});
     define({"backend-port", "8443", "Port of the game backend"});
     define({"backend-url", "", "Full WebSocket address of the backend (overrides host and port)"});
@@ -71,9 +73,7 @@ Settings::Entry* Settings::find(const std::string& name) {
     return nullptr;
 }
 
-const Settings::Entry* Settings::find(const std::string& name) const {
-    return const_cast<Settings*>(this)->find(name);
-}
+const Settings::Entry* Settings::find(const std::string& name) const { return const_cast<Settings*>(this)->find(name); }
 
 std::string Settings::envName(const std::string& name) {
     std::string n = "BROBS_";
@@ -168,8 +168,7 @@ void Settings::readFile(const std::string& path) {
     }
 }
 
-Settings::Outcome Settings::load(const std::vector<std::string>& args,
-                                 const std::vector<std::string>& environment) {
+Settings::Outcome Settings::load(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
     Outcome out;
     auto fail = [&](const std::string& msg) {
         out.exit = true;

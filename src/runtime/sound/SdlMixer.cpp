@@ -83,7 +83,10 @@ int SdlMixer::start(const std::shared_ptr<const SoundBuffer>& sound, double star
     if (!chunk) return -1;
     int free = -1;
     for (int i = 0; i < CHANNELS; ++i)
-        if (!voices_[i].busy && !Mix_Playing(i)) { free = i; break; }
+        if (!voices_[i].busy && !Mix_Playing(i)) {
+            free = i;
+            break;
+        }
     if (free < 0) return -1;
     double length = sound->lengthMs();
     startMs = std::clamp(std::isfinite(startMs) ? startMs : 0.0, 0.0, length);

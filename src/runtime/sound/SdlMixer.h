@@ -45,8 +45,8 @@ private:
     void applyTransform(int voice, const SoundTransform& t);
 
     bool open_ = false;
-    int rate_ = 44100;     // the device's, as opened
-    int frameBytes_ = 4;   // bytes of one sample frame (all channels)
+    int rate_ = 44100;    // the device's, as opened
+    int frameBytes_ = 4;  // bytes of one sample frame (all channels)
     std::string error_;
     std::array<Voice, CHANNELS> voices_{};
     // Decoded sounds, by buffer; a buffer is kept alive while its chunk exists.

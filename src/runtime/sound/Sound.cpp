@@ -47,12 +47,15 @@ void Sound::load(const std::string& assetPath) {
         pending_ = ticket;
         std::weak_ptr<int> weakTicket = ticket;
         if (Host* host = Host::current())
-            host->post([this, weakTicket, assetPath, error] {
-                auto t = weakTicket.lock();
-                if (!t || pending_ != t) return;
-                pending_.reset();
-                dispatchEvent(ErrorEvent(Event::IO_ERROR, "Error #2032: Stream Error. URL: " + assetPath + " (" + error + ")", 2032));
-            }, Owner(this));
+            host->post(
+                [this, weakTicket, assetPath, error] {
+                    auto t = weakTicket.lock();
+                    if (!t || pending_ != t) return;
+                    pending_.reset();
+                    dispatchEvent(ErrorEvent(
+                        Event::IO_ERROR, "Error #2032: Stream Error. URL: " + assetPath + " (" + error + ")", 2032));
+                },
+                Owner(this));
         return;
     }
     loadFile(file);
@@ -70,7 +73,8 @@ void Sound::loadFile(const std::filesystem::path& file) {
         try {
             buffer_ = readSoundFile(file);
         } catch (const std::exception& e) {
-            dispatchEvent(ErrorEvent(Event::IO_ERROR, "Error #2032: Stream Error. URL: " + file.string() + " (" + e.what() + ")", 2032));
+            dispatchEvent(ErrorEvent(Event::IO_ERROR,
+                                     "Error #2032: Stream Error. URL: " + file.string() + " (" + e.what() + ")", 2032));
             return;
         }
         dispatchEvent(Event(Event::COMPLETE));

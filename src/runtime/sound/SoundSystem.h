@@ -39,7 +39,7 @@ private:
 
     std::unique_ptr<Mixer> mixer_;
     bool deviceMixer_ = false;
-    std::weak_ptr<void> hookToken_;  // expires with the hook, that is with its host
+    std::weak_ptr<void> hookToken_;                         // expires with the hook, that is with its host
     std::map<int, std::shared_ptr<SoundChannel>> playing_;  // by voice
 };
 

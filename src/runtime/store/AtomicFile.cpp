@@ -38,8 +38,7 @@ std::string AtomicFile::moveAside(const std::string& path) {
 
 void AtomicFile::setFaultHookForTests(FaultHook h) { hook() = std::move(h); }
 
-bool AtomicFile::write(const std::string& path, std::string_view content, mode_t mode,
-                       std::string* error) {
+bool AtomicFile::write(const std::string& path, std::string_view content, mode_t mode, std::string* error) {
     namespace fs = std::filesystem;
     auto failed = [&](const std::string& what) {
         if (error) *error = what + ": " + std::strerror(errno);

@@ -14,8 +14,7 @@ class AtomicFile {
 public:
     // Writes `content` to `path` with the given mode; creates missing folders (0700).
     // Returns false and fills `error` on failure.
-    static bool write(const std::string& path, std::string_view content, mode_t mode,
-                      std::string* error = nullptr);
+    static bool write(const std::string& path, std::string_view content, mode_t mode, std::string* error = nullptr);
 
     // Renames a damaged file to `<path>.damaged-<n>` (the first free n) and returns
     // the new name, or an empty text when it could not be moved.

@@ -22,8 +22,8 @@ std::map<std::string, std::weak_ptr<SharedObject>>& cache() {
 bool SharedObject::validName(const std::string& name) {
     if (name.empty() || name.size() > 200 || name[0] == '.') return false;
     for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '_' || c == '-' || c == '.';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                  c == '.';
         if (!ok) return false;
     }
     return true;
@@ -50,8 +50,7 @@ std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name) {
     return so;
 }
 
-SharedObject::SharedObject(std::string name, std::string path)
-    : name_(std::move(name)), path_(std::move(path)) {}
+SharedObject::SharedObject(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {}
 
 void SharedObject::load() {
     std::error_code ec;
@@ -77,8 +76,7 @@ void SharedObject::load() {
     if (std::string aside = AtomicFile::moveAside(path_); !aside.empty()) {
         damagedPath_ = aside;
         status_ = Status::Damaged;
-        trace("SharedObject: the store \"" + name_ + "\" was damaged; kept as " + aside +
-              " and started empty");
+        trace("SharedObject: the store \"" + name_ + "\" was damaged; kept as " + aside + " and started empty");
         return;
     }
     // It could not be moved: use memory only, so that no flush overwrites it.

@@ -14,10 +14,10 @@ namespace rt {
 class SharedObject {
 public:
     enum class Status {
-        New,        // no file yet
-        Loaded,     // read from its file
-        Damaged,    // the file was unreadable and has been moved aside
-        Unusable,   // invalid name or unreadable folder: kept in memory only
+        New,       // no file yet
+        Loaded,    // read from its file
+        Damaged,   // the file was unreadable and has been moved aside
+        Unusable,  // invalid name or unreadable folder: kept in memory only
     };
     enum class FlushStatus { Flushed, Failed };
 

@@ -48,8 +48,8 @@ std::string decode(const std::string& s) {
             continue;
         }
         std::string name = s.substr(i + 1, semi - i - 1);
-        static const std::map<std::string, std::string> named{
-            {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", "\xC2\xA0"}};
+        static const std::map<std::string, std::string> named{{"lt", "<"},    {"gt", ">"},   {"amp", "&"},
+                                                              {"quot", "\""}, {"apos", "'"}, {"nbsp", "\xC2\xA0"}};
         if (auto it = named.find(lower(name)); it != named.end()) {
             out += it->second;
         } else if (name.size() > 1 && name[0] == '#') {
@@ -58,7 +58,7 @@ std::string decode(const std::string& s) {
             uint32_t cp = 0;
             bool ok = !digits.empty() && digits.size() <= 7;
             for (char c : digits) {
-                int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                int d = std::isdigit(static_cast<unsigned char>(c))           ? c - '0'
                         : hex && std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10
                                                                               : -1;
                 if (d < 0) ok = false;
@@ -163,8 +163,8 @@ std::vector<TextRun> HtmlText::parse(const std::string& html, const TextFormat& 
             continue;
         }
         // A "<" that does not open a tag is text.
-        bool opens = i + 1 < html.size() &&
-                     (std::isalpha(static_cast<unsigned char>(html[i + 1])) || html[i + 1] == '/');
+        bool opens =
+            i + 1 < html.size() && (std::isalpha(static_cast<unsigned char>(html[i + 1])) || html[i + 1] == '/');
         size_t end = html.find('>', i);
         if (opens && end != std::string::npos && html.find('<', i + 1) < end) opens = false;
         if (!opens) {
@@ -222,8 +222,8 @@ std::vector<TextRun> HtmlText::parse(const std::string& html, const TextFormat& 
     }
     flush();
     // A paragraph close at the very end adds no empty line.
-    if (!runs.empty() && runs.back().text.size() > 0 && runs.back().text.back() == '\n' &&
-        html.size() >= 4 && lower(html.substr(html.size() - 4)) == "</p>") {
+    if (!runs.empty() && runs.back().text.size() > 0 && runs.back().text.back() == '\n' && html.size() >= 4 &&
+        lower(html.substr(html.size() - 4)) == "</p>") {
         runs.back().text.pop_back();
         if (runs.back().text.empty()) runs.pop_back();
     }
@@ -235,12 +235,23 @@ std::string HtmlText::escape(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -253,8 +264,8 @@ std::string HtmlText::toHtml(const std::vector<TextRun>& runs) {
         std::snprintf(color, sizeof color, "#%06X", r.format.color.value_or(0) & 0xFFFFFF);
         char size[32];
         std::snprintf(size, sizeof size, "%.15g", r.format.size.value_or(12));
-        std::string open = "<FONT FACE=\"" + escape(r.format.font.value_or("_sans")) + "\" SIZE=\"" +
-                           size + "\" COLOR=\"" + color + "\">";
+        std::string open = "<FONT FACE=\"" + escape(r.format.font.value_or("_sans")) + "\" SIZE=\"" + size +
+                           "\" COLOR=\"" + color + "\">";
         std::string close = "</FONT>";
         if (r.format.bold.value_or(false)) {
             open += "<B>";

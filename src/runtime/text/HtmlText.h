@@ -12,7 +12,7 @@
 namespace rt {
 
 struct TextRun {
-    std::string text;  // UTF-8; line breaks are "\n"
+    std::string text;   // UTF-8; line breaks are "\n"
     TextFormat format;  // complete (every field set)
 };
 

@@ -226,7 +226,7 @@ void TextField::applyAttributes(PangoLayout* layout, const ColorTransform* ct) c
         FontChoice fc = FontTable::lookup(r.format.font.value_or("_sans"));
         add(pango_attr_family_new(fc.family.c_str()));
         add(pango_attr_weight_new((fc.forceBold || r.format.bold.value_or(false)) ? PANGO_WEIGHT_BOLD
-                                                                                   : PANGO_WEIGHT_NORMAL));
+                                                                                  : PANGO_WEIGHT_NORMAL));
         if (r.format.italic.value_or(false)) add(pango_attr_style_new(PANGO_STYLE_ITALIC));
         if (r.format.underline.value_or(false)) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
         add(pango_attr_size_new_absolute(int(std::max(1.0, r.format.size.value_or(12)) * PANGO_SCALE)));

@@ -11,9 +11,7 @@ constexpr double BACK = 1.70158;
 
 double powIn(double t, int n) { return std::pow(t, n); }
 double powOut(double t, int n) { return 1 - std::pow(1 - t, n); }
-double powInOut(double t, int n) {
-    return t < 0.5 ? std::pow(2 * t, n) / 2 : 1 - std::pow(2 * (1 - t), n) / 2;
-}
+double powInOut(double t, int n) { return t < 0.5 ? std::pow(2 * t, n) / 2 : 1 - std::pow(2 * (1 - t), n) / 2; }
 }  // namespace
 
 double Ease::linear(double t) { return t; }
@@ -99,8 +97,6 @@ double Ease::bounceOut(double t) {
     return n * t * t + 0.984375;
 }
 double Ease::bounceIn(double t) { return 1 - bounceOut(1 - t); }
-double Ease::bounceInOut(double t) {
-    return t < 0.5 ? (1 - bounceOut(1 - 2 * t)) / 2 : (1 + bounceOut(2 * t - 1)) / 2;
-}
+double Ease::bounceInOut(double t) { return t < 0.5 ? (1 - bounceOut(1 - 2 * t)) / 2 : (1 + bounceOut(2 * t - 1)) / 2; }
 
 }  // namespace rt

@@ -31,7 +31,7 @@ struct Ease {
     static double circIn(double t);
     static double circOut(double t);
     static double circInOut(double t);
-    static double backIn(double t);   // overshoot 1.70158
+    static double backIn(double t);  // overshoot 1.70158
     static double backOut(double t);
     static double backInOut(double t);
     static double elasticIn(double t);  // amplitude 1, period 0.3

@@ -27,8 +27,7 @@ TweenId Tween::delayedCall(double seconds, Owner owner, std::function<void()> fn
     return e ? e->delayedCall(seconds, std::move(owner), std::move(fn), now()) : 0;
 }
 
-size_t Tween::killTweensOf(const TweenTarget& target, bool complete,
-                           const std::vector<std::string>& onlyProps) {
+size_t Tween::killTweensOf(const TweenTarget& target, bool complete, const std::vector<std::string>& onlyProps) {
     auto* e = engine();
     return e ? e->killTweensOf(target, complete, onlyProps) : 0;
 }

@@ -74,8 +74,7 @@ TweenId TweenEngine::delayedCall(double secs, Owner owner, std::function<void()>
     return add(it, false);
 }
 
-size_t TweenEngine::killTweensOf(const TweenTarget& target, bool complete,
-                                 const std::vector<std::string>& onlyProps) {
+size_t TweenEngine::killTweensOf(const TweenTarget& target, bool complete, const std::vector<std::string>& onlyProps) {
     size_t n = 0;
     for (const auto& it : std::vector(items_)) {
         if (it->dead || it->isCall || it->target.id() != target.id()) continue;
@@ -130,9 +129,8 @@ bool TweenEngine::kill(TweenId id) {
 }
 
 bool TweenEngine::isTweening(const TweenTarget& target) const {
-    return std::any_of(items_.begin(), items_.end(), [&](const ItemPtr& it) {
-        return !it->dead && !it->isCall && it->target.id() == target.id();
-    });
+    return std::any_of(items_.begin(), items_.end(),
+                       [&](const ItemPtr& it) { return !it->dead && !it->isCall && it->target.id() == target.id(); });
 }
 
 size_t TweenEngine::size() const {

@@ -16,8 +16,7 @@ public:
 
     // An object that is both Tweenable and a Lifetime (display objects).
     template <class T>
-        requires(std::is_base_of_v<Tweenable, T> && std::is_base_of_v<Lifetime, T>)
-    TweenTarget(T* obj) {
+    requires(std::is_base_of_v<Tweenable, T>&& std::is_base_of_v<Lifetime, T>) TweenTarget(T* obj) {
         if (!obj) return;
         object_ = obj;
         owner_ = Owner(static_cast<const Lifetime*>(obj));
@@ -25,8 +24,7 @@ public:
     }
     // A shared Tweenable; the tween holds it weakly.
     template <class T>
-        requires std::is_base_of_v<Tweenable, T>
-    TweenTarget(const std::shared_ptr<T>& obj) {
+    requires std::is_base_of_v<Tweenable, T> TweenTarget(const std::shared_ptr<T>& obj) {
         if (!obj) return;
         object_ = obj.get();
         owner_ = Owner(obj);

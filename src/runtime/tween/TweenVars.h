@@ -14,10 +14,10 @@ namespace rt {
 
 struct TweenVars {
     std::vector<std::pair<std::string, double>> props;
-    double delay = 0;          // seconds
-    EaseFn ease = nullptr;     // null: Ease::DEFAULT
-    int repeat = 0;            // further cycles after the first; -1 repeats forever
-    bool yoyo = false;         // every other cycle runs backwards
+    double delay = 0;       // seconds
+    EaseFn ease = nullptr;  // null: Ease::DEFAULT
+    int repeat = 0;         // further cycles after the first; -1 repeats forever
+    bool yoyo = false;      // every other cycle runs backwards
     std::function<void()> onStart;
     std::function<void()> onUpdate;
     std::function<void()> onComplete;
@@ -34,10 +34,23 @@ struct TweenVars {
         props.emplace_back(name, value);
         return *this;
     }
-    TweenVars& withDelay(double seconds) { delay = seconds; return *this; }
-    TweenVars& withEase(EaseFn e) { ease = e; return *this; }
-    TweenVars& withRepeat(int n, bool yo = false) { repeat = n; yoyo = yo; return *this; }
-    TweenVars& ownedBy(Owner o) { owner = std::move(o); return *this; }
+    TweenVars& withDelay(double seconds) {
+        delay = seconds;
+        return *this;
+    }
+    TweenVars& withEase(EaseFn e) {
+        ease = e;
+        return *this;
+    }
+    TweenVars& withRepeat(int n, bool yo = false) {
+        repeat = n;
+        yoyo = yo;
+        return *this;
+    }
+    TweenVars& ownedBy(Owner o) {
+        owner = std::move(o);
+        return *this;
+    }
     template <class F, class... A>
     TweenVars& withOnComplete(F&& f, A&&... args) {
         onComplete = bindCall(std::forward<F>(f), std::forward<A>(args)...);

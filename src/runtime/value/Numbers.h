@@ -67,8 +67,8 @@ inline double toNumber(std::string_view text) {
         neg = body[0] == '-';
         body.remove_prefix(1);
     }
-    if (body == "Infinity") return neg ? -std::numeric_limits<double>::infinity()
-                                       : std::numeric_limits<double>::infinity();
+    if (body == "Infinity")
+        return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     if (body.empty() || body[0] == '+' || body[0] == '-') return NaN;
     // from_chars rejects a leading '+', and "inf"/"nan" spellings are not numbers here.
     for (char c : body) {

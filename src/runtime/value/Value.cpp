@@ -21,12 +21,18 @@ Value Value::newObject() { return Value(std::make_shared<ValueObject>()); }
 
 double Value::toNumber() const {
     switch (kind()) {
-        case Kind::Undefined: return NaN;
-        case Kind::Null: return 0;
-        case Kind::Boolean: return std::get<bool>(v_) ? 1 : 0;
-        case Kind::Number: return std::get<double>(v_);
-        case Kind::String: return rt::toNumber(std::get<std::string>(v_));
-        case Kind::Object: return NaN;
+        case Kind::Undefined:
+            return NaN;
+        case Kind::Null:
+            return 0;
+        case Kind::Boolean:
+            return std::get<bool>(v_) ? 1 : 0;
+        case Kind::Number:
+            return std::get<double>(v_);
+        case Kind::String:
+            return rt::toNumber(std::get<std::string>(v_));
+        case Kind::Object:
+            return NaN;
     }
     return NaN;
 }
@@ -34,26 +40,36 @@ double Value::toNumber() const {
 bool Value::toBool() const {
     switch (kind()) {
         case Kind::Undefined:
-        case Kind::Null: return false;
-        case Kind::Boolean: return std::get<bool>(v_);
+        case Kind::Null:
+            return false;
+        case Kind::Boolean:
+            return std::get<bool>(v_);
         case Kind::Number: {
             double d = std::get<double>(v_);
             return d != 0 && !std::isnan(d);
         }
-        case Kind::String: return !std::get<std::string>(v_).empty();
-        case Kind::Object: return true;
+        case Kind::String:
+            return !std::get<std::string>(v_).empty();
+        case Kind::Object:
+            return true;
     }
     return false;
 }
 
 std::string Value::toString() const {
     switch (kind()) {
-        case Kind::Undefined: return "undefined";
-        case Kind::Null: return "null";
-        case Kind::Boolean: return std::get<bool>(v_) ? "true" : "false";
-        case Kind::Number: return numberToText(std::get<double>(v_));
-        case Kind::String: return std::get<std::string>(v_);
-        case Kind::Object: return "[object Object]";
+        case Kind::Undefined:
+            return "undefined";
+        case Kind::Null:
+            return "null";
+        case Kind::Boolean:
+            return std::get<bool>(v_) ? "true" : "false";
+        case Kind::Number:
+            return numberToText(std::get<double>(v_));
+        case Kind::String:
+            return std::get<std::string>(v_);
+        case Kind::Object:
+            return "[object Object]";
     }
     return {};
 }
@@ -79,11 +95,16 @@ bool Value::strictEquals(const Value& o) const {
     if (kind() != o.kind()) return false;
     switch (kind()) {
         case Kind::Undefined:
-        case Kind::Null: return true;
-        case Kind::Boolean: return std::get<bool>(v_) == std::get<bool>(o.v_);
-        case Kind::Number: return std::get<double>(v_) == std::get<double>(o.v_);
-        case Kind::String: return std::get<std::string>(v_) == std::get<std::string>(o.v_);
-        case Kind::Object: return object() == o.object();
+        case Kind::Null:
+            return true;
+        case Kind::Boolean:
+            return std::get<bool>(v_) == std::get<bool>(o.v_);
+        case Kind::Number:
+            return std::get<double>(v_) == std::get<double>(o.v_);
+        case Kind::String:
+            return std::get<std::string>(v_) == std::get<std::string>(o.v_);
+        case Kind::Object:
+            return object() == o.object();
     }
     return false;
 }

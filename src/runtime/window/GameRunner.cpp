@@ -9,9 +9,9 @@
 
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/display/BitmapData.h"
-#include "runtime/files/AssetFiles.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
+#include "runtime/files/AssetFiles.h"
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/settings/Settings.h"
@@ -52,8 +52,9 @@ void GameRunner::defineSettings(Settings& settings) {
     if (!settings.defined("screenshot"))
         settings.define({"screenshot", "", "Write the stage as a PNG file after --frames frames, then quit"});
     if (!settings.defined("frames"))
-        settings.define({"frames", "0", "Frames to run before the screenshot or, headless, before quitting "
-                                        "(0: until the window closes; 1 headless)"});
+        settings.define({"frames", "0",
+                         "Frames to run before the screenshot or, headless, before quitting "
+                         "(0: until the window closes; 1 headless)"});
 }
 
 int GameRunner::run(const Settings& settings, const Scene& scene) {

@@ -145,11 +145,13 @@ void SdlWindow::handle(const SDL_Event& e) {
 
 cairo_surface_t* SdlWindow::beginFrame() {
     updateBoxes();
-    if (!surface_ || cairo_image_surface_get_width(surface_) != pixelW_ || cairo_image_surface_get_height(surface_) != pixelH_) {
+    if (!surface_ || cairo_image_surface_get_width(surface_) != pixelW_ ||
+        cairo_image_surface_get_height(surface_) != pixelH_) {
         if (surface_) cairo_surface_destroy(surface_);
         if (texture_) SDL_DestroyTexture(texture_);
         surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelW_, pixelH_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelW_, pixelH_);
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelW_, pixelH_);
     }
     // The bars around the design area stay black.
     cairo_t* cr = cairo_create(surface_);
@@ -163,7 +165,8 @@ void SdlWindow::present() {
     if (!surface_ || !texture_) return;
     cairo_surface_flush(surface_);
     // Cairo's ARGB32 is 32-bit native-endian ARGB, which is SDL's ARGB8888.
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface_), cairo_image_surface_get_stride(surface_));
+    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface_),
+                      cairo_image_surface_get_stride(surface_));
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);

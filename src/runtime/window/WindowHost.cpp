@@ -17,7 +17,8 @@ namespace rt {
 
 WindowHost::WindowHost(Stage& stage, const std::string& title)
     : stage_(stage),
-      window_(std::make_unique<SdlWindow>(title, static_cast<int>(stage.stageWidth()), static_cast<int>(stage.stageHeight()))),
+      window_(std::make_unique<SdlWindow>(title, static_cast<int>(stage.stageWidth()),
+                                          static_cast<int>(stage.stageHeight()))),
       textFocus_(stage) {
     setFrameRate(stage.frameRate());
     startTicks_ = static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / SDL_GetPerformanceFrequency();
@@ -54,8 +55,12 @@ void WindowHost::pointer(int id, SdlWindow::Phase phase, double x, double y) {
             window_->setTextInput(textFocus_.pointerDown(x, y));
             in.touchBegin(id, x, y);
             break;
-        case SdlWindow::Phase::Move: in.touchMove(id, x, y); break;
-        case SdlWindow::Phase::End: in.touchEnd(id, x, y); break;
+        case SdlWindow::Phase::Move:
+            in.touchMove(id, x, y);
+            break;
+        case SdlWindow::Phase::End:
+            in.touchEnd(id, x, y);
+            break;
     }
 }
 

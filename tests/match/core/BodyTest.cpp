@@ -42,7 +42,9 @@ TEST(Dyna, FroundRoundsHalfUpInDoublePrecision) {
 
 TEST(Dyna, AttributesGiveCoefficients) {
     Dyna d;
-    struct Case { double a, mass, input; } cases[] = {{0, 1, 0.9}, {10, 1.7, 1.6}, {3, 1.21, 1.11}, {100, 8, 7.9}};
+    struct Case {
+        double a, mass, input;
+    } cases[] = {{0, 1, 0.9}, {10, 1.7, 1.6}, {3, 1.21, 1.11}, {100, 8, 7.9}};
     for (const auto& c : cases) {
         d.setAttributeForce(c.a);
         d.setAttributeSpeed(c.a);
@@ -97,7 +99,11 @@ struct Recorder {
 };
 
 TEST(Dyna, WallContactSoundAndPush) {
-    struct Case { double depth; bool sound; double coef; } cases[] = {{-4, false, 0}, {-7.5, true, 0.5}, {-12, true, 1}};
+    struct Case {
+        double depth;
+        bool sound;
+        double coef;
+    } cases[] = {{-4, false, 0}, {-7.5, true, 0.5}, {-12, true, 1}};
     for (const auto& c : cases) {
         Recorder r;
         VRN_Brob& b = r.m.body(0);
@@ -178,16 +184,18 @@ TEST(VRN_Brob, SideTwoAimsInFieldCoordinates) {
     ctx.setCurTeam(2);
     VRN_Brob b(2);
     b.setGame(&ctx);
-    b.setPos(0, -300);  // shown at (0, 300)
+    b.setPos(0, -300);        // shown at (0, 300)
     b.aimAt(DPoint{0, 250});  // towards the top of the screen
     EXPECT_EQ(b.vArrowOrder, (DPoint{-0.0, 50}));
     EXPECT_EQ(b.getOrder(), "0,5000");
 }
 
 TEST(VRN_Brob, FormatValue) {
-    struct Case { double v; const char* text; } cases[] = {
-        {-0.125, "-12"}, {1.005, "100"}, {-0.004, "0"}, {0.005, "1"}, {-0.005, "0"}, {-0.015, "-1"},
-        {0, "0"}, {-0.0, "0"}, {1.25, "125"}, {-3.5, "-350"}, {std::nan(""), "0"}};
+    struct Case {
+        double v;
+        const char* text;
+    } cases[] = {{-0.125, "-12"}, {1.005, "100"}, {-0.004, "0"}, {0.005, "1"},   {-0.005, "0"},      {-0.015, "-1"},
+                 {0, "0"},        {-0.0, "0"},    {1.25, "125"}, {-3.5, "-350"}, {std::nan(""), "0"}};
     for (const auto& c : cases) EXPECT_EQ(VRN_Brob::formatValue(c.v), c.text) << c.v;
 }
 

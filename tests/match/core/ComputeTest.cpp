@@ -112,8 +112,11 @@ TEST(VRN_Compute, PreviewCostsNoHitPoints) {
 
 TEST(VRN_Compute, ContactSounds) {
     // Hard sound and hit points only between the sides with hit points on; soft otherwise.
-    struct Case { bool hitPoints; int other; const char* first; } cases[] = {
-        {true, 3, "setHP"}, {false, 3, "soundImpactSoft"}, {true, 1, "soundImpactSoft"}};
+    struct Case {
+        bool hitPoints;
+        int other;
+        const char* first;
+    } cases[] = {{true, 3, "setHP"}, {false, 3, "soundImpactSoft"}, {true, 1, "soundImpactSoft"}};
     for (const auto& c : cases) {
         TestMatch m(matchtest::teamDesc(), matchtest::teamDesc(), c.hitPoints);
         m.place({{40, 0}, {-60, 330}, {60, 330}, {0, -300}, {60, -330}, {-60, -330}, {150, 150}});
@@ -146,7 +149,8 @@ TEST(VRN_Compute, GoalTurnLeavesTheModelAtTheLastFrame) {
 TEST(VRN_Compute, BothSidesEmptiedRestartsFromKickOff) {
     TestMatch m;
     m.place({{-60, 340}, {0, 340}, {60, 340}, {-60, -340}, {0, -340}, {60, -340}, {0, 0}});
-    VRN_Compute c(&m.ctx, m.ctx.brobs(), "0,0,9000_1,0,9000_2,0,9000_timer,1,50_3,0,-9000_4,0,-9000_5,0,-9000_timer,2,50");
+    VRN_Compute c(&m.ctx, m.ctx.brobs(),
+                  "0,0,9000_1,0,9000_2,0,9000_timer,1,50_3,0,-9000_4,0,-9000_5,0,-9000_timer,2,50");
     ASSERT_EQ(c.getResult(), 3);
     c.applyToBodies(m.ctx.brobs());
     ASSERT_TRUE(m.ctx.afterTurn(3));

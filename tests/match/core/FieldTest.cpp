@@ -52,9 +52,15 @@ TEST(Field, LeftWallOverlap) {
 }
 
 TEST(Field, GoalMouthElimination) {
-    struct Case { double x, y; bool killed; bool pushed; } cases[] = {
-        {89, -380, true, false}, {91, -380, false, true}, {89, -379.8, true, false}, {89, -379.79, false, false},
-        {-89, 380, true, false}};
+    struct Case {
+        double x, y;
+        bool killed;
+        bool pushed;
+    } cases[] = {{89, -380, true, false},
+                 {91, -380, false, true},
+                 {89, -379.8, true, false},
+                 {89, -379.79, false, false},
+                 {-89, 380, true, false}};
     for (const auto& c : cases) {
         matchtest::TestMatch m;
         auto& ball = m.body(6);
@@ -147,14 +153,14 @@ TEST(Field, OrdersShownOnTheField) {
 TEST(Field, BodyInRangeOfATouch) {
     matchtest::TestMatch m;
     auto& f = m.field();
-    EXPECT_EQ(f.getBrobInRange(DPoint{0, 260}).get(), &m.body(0));       // 40 away
-    EXPECT_EQ(f.getBrobInRange(DPoint{0, 259.99}), nullptr);              // 40.01 away
-    EXPECT_EQ(f.getBrobInRange(DPoint{0, 0}), nullptr);                   // the ball is nobody's
-    EXPECT_EQ(f.getBrobInRange(DPoint{0, -300}), nullptr);                // the opponent's piece
+    EXPECT_EQ(f.getBrobInRange(DPoint{0, 260}).get(), &m.body(0));  // 40 away
+    EXPECT_EQ(f.getBrobInRange(DPoint{0, 259.99}), nullptr);        // 40.01 away
+    EXPECT_EQ(f.getBrobInRange(DPoint{0, 0}), nullptr);             // the ball is nobody's
+    EXPECT_EQ(f.getBrobInRange(DPoint{0, -300}), nullptr);          // the opponent's piece
     EXPECT_EQ(f.getBrobInRange(DPoint{-30, 330}).get(), &m.body(1));
-    EXPECT_EQ(f.getBrobInRange(DPoint{-30, 315}).get(), &m.body(0));      // a tie goes to the earlier
+    EXPECT_EQ(f.getBrobInRange(DPoint{-30, 315}).get(), &m.body(0));  // a tie goes to the earlier
     m.ctx.setCurTeam(2);
-    EXPECT_EQ(f.getBrobInRange(DPoint{0, 300}).get(), &m.body(3));        // shown mirrored
+    EXPECT_EQ(f.getBrobInRange(DPoint{0, 300}).get(), &m.body(3));  // shown mirrored
 }
 
 TEST(Field, DepthOrder) {

@@ -19,7 +19,8 @@ std::unique_ptr<VRN_Compute> compute(TestMatch& m, const std::string& orders) {
 
 TEST(Golden, KickOffAllSixOrdered) {
     TestMatch m;
-    auto c = compute(m, "0,0,-9000_1,4000,-6000_2,-3000,-8000_timer,1,240_3,0,9000_4,-5000,7000_5,2000,8500_timer,2,240");
+    auto c =
+        compute(m, "0,0,-9000_1,4000,-6000_2,-3000,-8000_timer,1,240_3,0,9000_4,-5000,7000_5,2000,8500_timer,2,240");
     matchtest::expectGolden("kickoff_all_six", matchtest::recordText(*c));
     // Worked example, piece 1 in step 1: order (40, -60) gives the force (3200, -4800), the
     // speed (640, -960), damped by 0.992 to (634.88, -952.32); the move is (2.53952, -3.80928),

@@ -51,20 +51,24 @@ TEST(OrderString, ReaderTakesItemsApart) {
 }
 
 TEST(OrderString, BadItemsAreRefused) {
-    struct Case { const char* orders; size_t pieces; size_t refused; } cases[] = {
-        {"0,1,1__1,1,1_timer,1,5", 2, 1},                  // empty item
-        {"-1,5,5_timer,1,5", 0, 1},                        // negative index
-        {"x,5,5_timer,1,5", 0, 1},                         // no index
-        {"0,5_timer,1,5", 0, 1},                           // missing coordinate
-        {"0,NaN,5_timer,1,5", 0, 1},                       // no number
-        {"0,99999999999999999999,5_timer,1,5", 0, 1},      // huge
-        {"0,100001,0_timer,1,5", 0, 1},                    // beyond 1000 units
-        {"0,1e5,0_timer,1,5", 1, 0},                       // read as 1 hundredth, like parseInt
-        {"1000,1,1_timer,1,5", 0, 1},                      // index out of any list
-        {"0,1,1_timer,3,5", 0, 2},                         // timer naming no side: its items go too
-        {"0,1,1_timer,1,5_extra,booster:1:0", 1, 1},       // booster of the other side
-        {"0,1,1_timer,1,5_extra,booster:0:x", 1, 1},       // malformed booster
-        {"0,1,1_timer,1,5_3,1,1_timer,2,5_4,1,1", 2, 1},   // items after both timers
+    struct Case {
+        const char* orders;
+        size_t pieces;
+        size_t refused;
+    } cases[] = {
+        {"0,1,1__1,1,1_timer,1,5", 2, 1},                 // empty item
+        {"-1,5,5_timer,1,5", 0, 1},                       // negative index
+        {"x,5,5_timer,1,5", 0, 1},                        // no index
+        {"0,5_timer,1,5", 0, 1},                          // missing coordinate
+        {"0,NaN,5_timer,1,5", 0, 1},                      // no number
+        {"0,99999999999999999999,5_timer,1,5", 0, 1},     // huge
+        {"0,100001,0_timer,1,5", 0, 1},                   // beyond 1000 units
+        {"0,1e5,0_timer,1,5", 1, 0},                      // read as 1 hundredth, like parseInt
+        {"1000,1,1_timer,1,5", 0, 1},                     // index out of any list
+        {"0,1,1_timer,3,5", 0, 2},                        // timer naming no side: its items go too
+        {"0,1,1_timer,1,5_extra,booster:1:0", 1, 1},      // booster of the other side
+        {"0,1,1_timer,1,5_extra,booster:0:x", 1, 1},      // malformed booster
+        {"0,1,1_timer,1,5_3,1,1_timer,2,5_4,1,1", 2, 1},  // items after both timers
     };
     for (const auto& c : cases) {
         auto r = OrderString::read(c.orders);
@@ -88,7 +92,8 @@ TEST(OrderString, SidesOfTheItems) {
 }
 
 // The forces a turn computation's copies start with (before anything moves).
-std::vector<DPoint> forcesOf(matchtest::TestMatch& m, const std::string& orders, std::vector<std::string>* refused = nullptr) {
+std::vector<DPoint> forcesOf(matchtest::TestMatch& m, const std::string& orders,
+                             std::vector<std::string>* refused = nullptr) {
     match::VRN_Compute c(&m.ctx, m.ctx.brobs(), "");
     for (auto& b : c.vBrobs) b->resetSpeed();
     c.vRefused.clear();

@@ -25,7 +25,8 @@ TEST(InstantReplay, WritesAndReadsARecord) {
     ASSERT_EQ(f.size(), 5u);
     EXPECT_EQ(f[0], "0,1,2_timer,1,5");
     EXPECT_EQ(f[3], "4");
-    EXPECT_EQ(f[4], "0,125,-350,0_1,-6000,33000,0_2,6000,33000,0_3,0,-30000,0_4,6000,-33000,0_5,-6000,-33000,0_6,0,0,1");
+    EXPECT_EQ(f[4],
+              "0,125,-350,0_1,-6000,33000,0_2,6000,33000,0_3,0,-30000,0_4,6000,-33000,0_5,-6000,-33000,0_6,0,0,1");
     InstantReplay::Record r;
     std::string error;
     ASSERT_TRUE(InstantReplay::parse(text, r, error)) << error;
@@ -58,11 +59,16 @@ TEST(InstantReplay, MalformedRecordsAreRefused) {
     InstantReplay::Record r;
     std::string error;
     ASSERT_TRUE(InstantReplay::parse(ok, r, error)) << error;
-    const std::string bad[] = {
-        "", "x" + S + "y", S + team + S + team + S + "3" + S + "a" + S + "b",
-        S + "nojson" + S + team + S + "3", S + team + S + team + S + "-1", S + team + S + team + S + "3x",
-        S + team + S + team + S + "3" + S + "0,1,2", S + team + S + team + S + "3" + S + "0,1,2,5",
-        S + team + S + team + S + "3" + S + "0,10000001,2,0", S + team + S + team + S + "3" + S + ""};
+    const std::string bad[] = {"",
+                               "x" + S + "y",
+                               S + team + S + team + S + "3" + S + "a" + S + "b",
+                               S + "nojson" + S + team + S + "3",
+                               S + team + S + team + S + "-1",
+                               S + team + S + team + S + "3x",
+                               S + team + S + team + S + "3" + S + "0,1,2",
+                               S + team + S + team + S + "3" + S + "0,1,2,5",
+                               S + team + S + team + S + "3" + S + "0,10000001,2,0",
+                               S + team + S + team + S + "3" + S + ""};
     for (const auto& text : bad) {
         error.clear();
         EXPECT_FALSE(InstantReplay::parse(text, r, error)) << text;
@@ -81,7 +87,8 @@ TEST(VRN_Rules, ServerValues) {
     VRN_Rules::vDev = true;
     VRN_Rules::parseDataSuddenDeath(&sd);
     EXPECT_EQ(VRN_Rules::vTimerDuration, 500);
-    auto misc = nlohmann::json::parse(R"({"timeout_leaver_client": "12", "resolution_show_orders": 0.4, "resolution_show_moves": 1.5})");
+    auto misc = nlohmann::json::parse(
+        R"({"timeout_leaver_client": "12", "resolution_show_orders": 0.4, "resolution_show_moves": 1.5})");
     VRN_Rules::parseGameMisc(&misc);
     EXPECT_EQ(VRN_Rules::vTimeoutLeaver, 12);
     EXPECT_EQ(VRN_Rules::vResolutionShowOrders, 0.4);
@@ -111,7 +118,8 @@ TEST(VRN_Rules, MissingValuesKeepTheirs) {
     VRN_Rules::parseDataSuddenDeath(nullptr);
     VRN_Rules::parseGameMisc(nullptr);
     VRN_Rules::parseDataHitPoints(nullptr);
-    EXPECT_EQ(traces, (std::vector<std::string>{"parseDataSuddenDeath o=null", "parseGameMisc o=null", "parseDataHitPoints o=null"}));
+    EXPECT_EQ(traces, (std::vector<std::string>{"parseDataSuddenDeath o=null", "parseGameMisc o=null",
+                                                "parseDataHitPoints o=null"}));
     VRN_Rules::vTrace = nullptr;
 }
 

@@ -30,10 +30,14 @@ TEST(VRN_Team, ReadsADescription) {
 }
 
 TEST(VRN_Team, AttributesAreKeptInRange) {
-    struct Case { const char* value; int attribute; } cases[] = {
-        {"-5", 0}, {"1e300", 100}, {"250", 100}, {"\"12\"", 12}, {"\"abc\"", 0}, {"7.9", 7}, {"null", 0}, {"[1]", 0}};
+    struct Case {
+        const char* value;
+        int attribute;
+    } cases[] = {{"-5", 0},      {"1e300", 100}, {"250", 100}, {"\"12\"", 12},
+                 {"\"abc\"", 0}, {"7.9", 7},     {"null", 0},  {"[1]", 0}};
     for (const auto& c : cases) {
-        std::string p = std::string("{\"force\":") + c.value + ",\"speed\":" + c.value + ",\"vitality\":" + c.value + "}";
+        std::string p =
+            std::string("{\"force\":") + c.value + ",\"speed\":" + c.value + ",\"vitality\":" + c.value + "}";
         std::string desc = "{\"shirt\":\"S\",\"player1\":" + p + ",\"player2\":{},\"player3\":{}}";
         VRN_Team t;
         ASSERT_TRUE(t.parseTeam(1, desc)) << c.value;
@@ -45,7 +49,11 @@ TEST(VRN_Team, AttributesAreKeptInRange) {
 }
 
 TEST(VRN_Team, RefusesWhatItCannotRead) {
-    const char* bad[] = {"", "not json", "[1,2,3]", "{\"player1\":{},\"player2\":{}}", "{\"player1\":{},\"player2\":{},\"player3\":5}",
+    const char* bad[] = {"",
+                         "not json",
+                         "[1,2,3]",
+                         "{\"player1\":{},\"player2\":{}}",
+                         "{\"player1\":{},\"player2\":{},\"player3\":5}",
                          "{\"player1\":{},\"player2\":{},\"player3\":{}"};
     for (const char* d : bad) {
         VRN_Team t;
@@ -71,7 +79,11 @@ TEST(VRN_Bot, AlwaysWritesItsThreePieces) {
 }
 
 TEST(VRN_Bot, ShootsOrFallsBack) {
-    struct Case { double pieceY; DPoint ball; DPoint order; } cases[] = {
+    struct Case {
+        double pieceY;
+        DPoint ball;
+        DPoint order;
+    } cases[] = {
         // Piece at (0, -50), ball at (30, 100): towards the ball (length 152.97 > 90, so
         // limited to 90 first), then times 0.7.
         {-50, {30, 100}, {0, 0}},

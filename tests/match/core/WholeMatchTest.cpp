@@ -67,7 +67,8 @@ std::string playMatch() {
         c.applyToBodies(ctx.brobs());
         int result = c.getResult();
         out << turn << " " << joined << " -> " << result;
-        for (const auto& b : ctx.brobs()) out << " " << matchtest::hundredths(b->vPos.x) << "," << matchtest::hundredths(b->vPos.y);
+        for (const auto& b : ctx.brobs())
+            out << " " << matchtest::hundredths(b->vPos.x) << "," << matchtest::hundredths(b->vPos.y);
         out << "\n";
         if (ctx.afterTurn(result)) {
             if (ctx.vGoals[0] >= 2 || ctx.vGoals[1] >= 2) break;

@@ -25,14 +25,14 @@ TEST(OrderRules, AcceptsOnlyTheSidesOwnWellFormedItems) {
         {"0,125,-350_1,0,0_2,-80,441_timer,1,95", 1, true},
         {"timer,2,0", 2, true},  // no piece in play
         {"3,1,1_4,2,2_5,3,3_timer,2,240", 2, true},
-        {"3,1,1_timer,1,240", 1, false},          // a piece of side 2
-        {"0,1,1_timer,1,241", 1, false},          // more time than the match has
+        {"3,1,1_timer,1,240", 1, false},  // a piece of side 2
+        {"0,1,1_timer,1,241", 1, false},  // more time than the match has
         {"0,1,1_timer,1,-1", 1, false},
         {"0,1,1_timer,1,10_timer,1,10", 1, false},
-        {"0,1_timer,1,10", 1, false},             // missing coordinate
+        {"0,1_timer,1,10", 1, false},  // missing coordinate
         {"0,1,1,1_timer,1,10", 1, false},
         {"0,+1,1_timer,1,10", 1, false},
-        {"0,1,1_timer,1,10_", 1, false},          // empty item
+        {"0,1,1_timer,1,10_", 1, false},  // empty item
         {"0,1,1__timer,1,10", 1, false},
         {"0,1234567890,1_timer,1,10", 1, false},  // more than nine digits
         {"", 1, false},
@@ -139,9 +139,10 @@ TEST(Matchmaking, PairsNearSkillsAndWidensWithTime) {
 }
 
 TEST(Accounts, DisplayNamesAreChecked) {
-    for (const char* ok : {"Zoé", "Player_1", "Jean-Luc Picard", "山田太郎"}) EXPECT_TRUE(srv::Account::validDisplayName(ok)) << ok;
-    for (const char* bad : {"ab", "<script>", "a  b c", " abc", "abc ", "tab\there", "\xC3\x28xx", "name\xE2\x80\x8Bzero",
-                            "12345678901234567"}) {
+    for (const char* ok : {"Zoé", "Player_1", "Jean-Luc Picard", "山田太郎"})
+        EXPECT_TRUE(srv::Account::validDisplayName(ok)) << ok;
+    for (const char* bad : {"ab", "<script>", "a  b c", " abc", "abc ", "tab\there", "\xC3\x28xx",
+                            "name\xE2\x80\x8Bzero", "12345678901234567"}) {
         EXPECT_FALSE(srv::Account::validDisplayName(bad)) << bad;
     }
 }
@@ -166,7 +167,8 @@ TEST(Settings, FlagsOverEnvironmentOverFileOverDefaults) {
         std::ofstream f(dir / "settings.json");
         f << R"({"port": 9000, "host": "127.0.0.2", "matchmakingTimeout": 12, "dev": true})";
     }
-    std::map<std::string, std::string> env = {{"BROBS_BACKEND_PORT", "9100"}, {"BROBS_BACKEND_MATCHMAKING_TIMEOUT", "20"}};
+    std::map<std::string, std::string> env = {{"BROBS_BACKEND_PORT", "9100"},
+                                              {"BROBS_BACKEND_MATCHMAKING_TIMEOUT", "20"}};
     auto lookup = [&](const std::string& k) -> std::optional<std::string> {
         auto it = env.find(k);
         if (it == env.end()) return std::nullopt;
@@ -175,11 +177,11 @@ TEST(Settings, FlagsOverEnvironmentOverFileOverDefaults) {
     srv::ServerSettings s;
     auto r = s.parse({"--data-dir", dir.string(), "--port=0"}, lookup);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(s.port, 0);                     // flag
-    EXPECT_EQ(s.matchmakingTimeoutSec, 20);   // environment
-    EXPECT_EQ(s.host, "127.0.0.2");           // file
+    EXPECT_EQ(s.port, 0);                    // flag
+    EXPECT_EQ(s.matchmakingTimeoutSec, 20);  // environment
+    EXPECT_EQ(s.host, "127.0.0.2");          // file
     EXPECT_TRUE(s.dev);
-    EXPECT_EQ(s.leaverTimeoutSec, 75);        // default
+    EXPECT_EQ(s.leaverTimeoutSec, 75);  // default
     EXPECT_EQ(s.effectiveConfigFile(), dir / "server-config.json");
 
     srv::ServerSettings bad;

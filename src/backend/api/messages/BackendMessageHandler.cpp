@@ -25,9 +25,7 @@ BackendMessageHandler& BackendMessageHandler::setHandler(const std::string& mess
     return *this;
 }
 
-bool BackendMessageHandler::isKnownKind(const std::string& messageClass) {
-    return kinds().count(messageClass) > 0;
-}
+bool BackendMessageHandler::isKnownKind(const std::string& messageClass) { return kinds().count(messageClass) > 0; }
 
 void BackendMessageHandler::handle(const JsonPtr& message) {
     if (!message || !message->is_object()) return;

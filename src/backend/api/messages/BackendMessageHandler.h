@@ -27,9 +27,9 @@ public:
         });
     }
 
-#define BACKEND_MESSAGE(Cls, ...)                                              \
+#define BACKEND_MESSAGE(Cls, ...)                                                 \
     BackendMessageHandler& set##Cls##Handler(std::function<void(const Cls&)> h) { \
-        return setHandler<Cls>(Cls::MESSAGE_TYPE, std::move(h));               \
+        return setHandler<Cls>(Cls::MESSAGE_TYPE, std::move(h));                  \
     }
 #include "backend/api/messages/BackendMessages.def"
 #undef BACKEND_MESSAGE

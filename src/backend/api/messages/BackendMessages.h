@@ -11,13 +11,13 @@
 namespace backend {
 
 #include "backend/api/GetterMacros.h"
-#define BACKEND_MESSAGE(Cls, ...)                                   \
-    class Cls : public BackendResponse {                            \
-    public:                                                         \
-        static constexpr const char* TYPE_NAME = #Cls;              \
-        static constexpr const char* MESSAGE_TYPE = "." #Cls;       \
-        explicit Cls(JsonPtr d) : BackendResponse(std::move(d)) {}  \
-        __VA_ARGS__                                                 \
+#define BACKEND_MESSAGE(Cls, ...)                                  \
+    class Cls : public BackendResponse {                           \
+    public:                                                        \
+        static constexpr const char* TYPE_NAME = #Cls;             \
+        static constexpr const char* MESSAGE_TYPE = "." #Cls;      \
+        explicit Cls(JsonPtr d) : BackendResponse(std::move(d)) {} \
+        __VA_ARGS__                                                \
     };
 #include "backend/api/messages/BackendMessages.def"
 #undef BACKEND_MESSAGE

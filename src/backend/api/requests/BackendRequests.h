@@ -12,17 +12,16 @@
 namespace backend {
 
 #include "backend/api/SetterMacros.h"
-#define BACKEND_REQUEST(Cls, Response, ...)                                        \
-    class Cls : public BackendRequestOf<Cls, Response> {                           \
-    public:                                                                        \
-        using SelfType = Cls;                                                      \
-        static constexpr const char* TYPE_NAME = #Cls;                             \
-        static constexpr const char* CLASS_NAME = "." #Cls;                        \
-        explicit Cls(BackendClientLink client)                                     \
-            : BackendRequestOf<Cls, Response>(std::move(client)) {                 \
-            (*data)["@class"] = CLASS_NAME;                                        \
-        }                                                                          \
-        __VA_ARGS__                                                                \
+#define BACKEND_REQUEST(Cls, Response, ...)                                                           \
+    class Cls : public BackendRequestOf<Cls, Response> {                                              \
+    public:                                                                                           \
+        using SelfType = Cls;                                                                         \
+        static constexpr const char* TYPE_NAME = #Cls;                                                \
+        static constexpr const char* CLASS_NAME = "." #Cls;                                           \
+        explicit Cls(BackendClientLink client) : BackendRequestOf<Cls, Response>(std::move(client)) { \
+            (*data)["@class"] = CLASS_NAME;                                                           \
+        }                                                                                             \
+        __VA_ARGS__                                                                                   \
     };
 #include "backend/api/requests/BackendRequests.def"
 #undef BACKEND_REQUEST

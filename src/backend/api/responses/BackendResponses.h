@@ -11,12 +11,12 @@
 namespace backend {
 
 #include "backend/api/GetterMacros.h"
-#define BACKEND_RESPONSE(Cls, ...)                                  \
-    class Cls : public BackendResponse {                            \
-    public:                                                         \
-        static constexpr const char* TYPE_NAME = #Cls;              \
-        explicit Cls(JsonPtr d) : BackendResponse(std::move(d)) {}  \
-        __VA_ARGS__                                                 \
+#define BACKEND_RESPONSE(Cls, ...)                                 \
+    class Cls : public BackendResponse {                           \
+    public:                                                        \
+        static constexpr const char* TYPE_NAME = #Cls;             \
+        explicit Cls(JsonPtr d) : BackendResponse(std::move(d)) {} \
+        __VA_ARGS__                                                \
     };
 #include "backend/api/responses/BackendResponses.def"
 #undef BACKEND_RESPONSE

@@ -10,12 +10,12 @@
 namespace backend {
 
 #include "backend/api/GetterMacros.h"
-#define BACKEND_TYPE(Cls, ...)                                      \
-    class Cls : public BackendData {                                \
-    public:                                                         \
-        static constexpr const char* TYPE_NAME = #Cls;              \
+#define BACKEND_TYPE(Cls, ...)                                           \
+    class Cls : public BackendData {                                     \
+    public:                                                              \
+        static constexpr const char* TYPE_NAME = #Cls;                   \
         explicit Cls(JsonPtr d = nullptr) : BackendData(std::move(d)) {} \
-        __VA_ARGS__                                                 \
+        __VA_ARGS__                                                      \
     };
 #include "backend/api/types/BackendTypes.def"
 #undef BACKEND_TYPE
