@@ -1,0 +1,18 @@
+#pragma once
+// Real elapsed time inside a frame, for work that spreads itself over several frames
+// within a time budget (the clip rasteriser, for example). The frame clock (Host::now)
+// stands still during a frame, so such budgets read this clock instead: a steady clock
+// in milliseconds by default; tests replace its source to make budgets deterministic.
+#include <functional>
+
+namespace rt {
+
+class WorkClock {
+public:
+    // Milliseconds from an arbitrary origin; never goes backwards with the default source.
+    static double now();
+    // Replaces the source (an empty function restores the steady clock).
+    static void setSource(std::function<double()> source);
+};
+
+}  // namespace rt
