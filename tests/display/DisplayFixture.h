@@ -49,6 +49,15 @@ inline const char* kArt = R"({"version": 1, "symbols": {
   "Twins": {"frames": 2, "scripts": {"1": ["stop"]}, "layers": [
      {"spans": [{"name": "mcL", "symbol": "RedBox", "x": 0, "keys": [{"frame": 2, "y": 4}]}]},
      {"spans": [{"name": "mcR", "symbol": "RedBox", "x": 30, "keys": [{"frame": 2, "y": 4}]}]}]},
+  "Limb": {"frames": 4, "labels": {"wave": 3}, "scripts": {"1": ["stop"]}, "layers": [{"spans": [
+     {"name": "mcHand", "symbol": "RedBox", "x": 0, "keys": [{"frame": 2, "x": 2}, {"frame": 3, "x": 4}, {"frame": 4, "x": 6}]}]}]},
+  "Body": {"frames": 4, "variables": {"vAnims": {"type": "string"}},
+     "scripts": {"1": ["stop"], "2": [{"op": "set", "var": "vAnims", "value": "mcLeg.nextFrame()once"}]},
+     "layers": [{"spans": [{"name": "mcArm", "symbol": "Limb", "x": 0,
+                            "keys": [{"frame": 2, "y": 1}, {"frame": 3, "y": 2}, {"frame": 4, "y": 3}]}]},
+                {"spans": [{"name": "mcLeg", "symbol": "Limb", "x": 20}]}]},
+  "ShiftedBox": {"layers": [{"spans": [{"shapes": [{"type": "rect", "x": 5, "y": 5, "w": 10, "h": 10, "fill": "#ff0000"}]}]}]},
+  "Pair": {"layers": [{"spans": [{"name": "mcP", "symbol": "RedBox"}]}, {"spans": [{"name": "mcQ", "symbol": "ShiftedBox"}]}]},
   "Quarters": {"layers": [{"spans": [{"shapes": [
      {"type": "rect", "x": 0, "y": 0, "w": 128, "h": 512, "fill": "#ff0000"},
      {"type": "rect", "x": 128, "y": 0, "w": 256, "h": 512, "fill": "#00ff00"},
