@@ -253,7 +253,8 @@ def bell(freq, seconds, decay):
     """A chime: a fundamental with the inharmonic partials of a small bell."""
     out = zeros(seconds)
     for ratio, amp, dk in ((1.0, 1.0, 1.0), (2.76, 0.45, 0.55), (5.40, 0.25, 0.3), (8.93, 0.12, 0.2)):
-        mix(out, envelope(tone(freq * ratio, seconds), 0.002, decay * dk), 0, amp)
+        if freq * ratio < 0.45 * RATE:  # partials above half the sample rate would fold back as noise
+            mix(out, envelope(tone(freq * ratio, seconds), 0.002, decay * dk), 0, amp)
     return out
 
 
@@ -452,7 +453,7 @@ def punch(rng, base, smack):
     out = zeros(0.3)
     thump = envelope(tone(lambda t: base * (0.4 ** min(1.0, t / 0.12)), 0.3), 0.001, 0.07)
     mix(out, thump, 0, 1.0)
-    slap = envelope(filt(noise(0.05, rng), "low", 2200), 0.0005, 0.012)
+    slap = envelope(filt(noise(0.1, rng), "low", 2200), 0.0005, 0.012)
     mix(out, slap, 0, smack)
     return normalize(soft_clip(out, 2.0), 0.95)
 
