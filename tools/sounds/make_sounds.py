@@ -101,37 +101,33 @@ def noise(seconds, rng):
     return [rng.uniform(-1, 1) for _ in range(int(seconds * RATE))]
 
 
+def shaped(buf, gain):
+    """buf scaled by gain(t), t in seconds from its start."""
+    return [v * gain(i / RATE) for i, v in enumerate(buf)]
+
+
 def envelope(buf, attack, decay_tau, hold=0.0):
     """Linear attack, an optional hold, then an exponential decay with time constant tau."""
-    out = []
-    for i, v in enumerate(buf):
-        t = i / RATE
+
+    def gain(t):
         if t < attack:
-            g = t / attack
-        elif t < attack + hold:
-            g = 1.0
-        else:
-            g = math.exp(-(t - attack - hold) / decay_tau) if decay_tau > 0 else 0.0
-        out.append(v * g)
-    return out
+            return t / attack
+        if t < attack + hold:
+            return 1.0
+        return math.exp(-(t - attack - hold) / decay_tau) if decay_tau > 0 else 0.0
+
+    return shaped(buf, gain)
 
 
 def adsr(buf, a, d, s, r):
-    n = len(buf)
-    total = n / RATE
-    out = []
-    for i, v in enumerate(buf):
-        t = i / RATE
-        if t < a:
-            g = t / a
-        elif t < a + d:
-            g = 1 - (1 - s) * (t - a) / d
-        else:
-            g = s
-        if t > total - r:
-            g *= max(0.0, (total - t) / r)
-        out.append(v * g)
-    return out
+    """Attack, decay to the sustain level s, and a release over the last r seconds."""
+    total = len(buf) / RATE
+
+    def gain(t):
+        g = t / a if t < a else 1 - (1 - s) * (t - a) / d if t < a + d else s
+        return g * max(0.0, (total - t) / r) if t > total - r else g
+
+    return shaped(buf, gain)
 
 
 class Biquad:
