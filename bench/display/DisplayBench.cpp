@@ -1,7 +1,8 @@
 // Display library benchmarks: rasterising the shared art of start-up (the cards, the ten
 // particle images, the reward icons and the world map, resolution 1, as the shell's start-up
 // converts them); one display frame of 60 playing bitmap clips and about 200 live particles
-// on a 640 x 960 stage (frame cycle and rendering); one frame of the spinning sphere.
+// on a 640 x 960 stage (frame cycle and rendering); one frame of the spinning sphere (and
+// the sphere's own share of it, without the drawing).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -140,6 +141,19 @@ void BM_SphereFrame(benchmark::State& state) {
     map->destroy();
 }
 BENCHMARK(BM_SphereFrame)->Unit(benchmark::kMillisecond);
+
+// The sphere's own work of a frame (turn, depth sort, triangle list) without the drawing.
+void BM_SphereTurn(benchmark::State& state) {
+    host();
+    auto sphere = rt::make<torvik::BitmapSphere>(rt::ArtLibrary::create("MapMonde"), 4.8, 10);
+    double angle = 0;
+    for (auto _ : state) {
+        sphere->AbsRotateSphere(0, angle += 1, 0);
+        benchmark::DoNotOptimize(sphere->drawnTiles());
+    }
+    sphere->destroy();
+}
+BENCHMARK(BM_SphereTurn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
