@@ -175,7 +175,7 @@ TEST(Golden, KillAndGoalInTheLastStep) {
     ASSERT_GE(f150.size(), 2u);
     EXPECT_EQ(matchtest::eventText(f150[f150.size() - 2]), "killed step=150 id=1");
     EXPECT_EQ(matchtest::eventText(f150.back()), "killed step=150 id=6");
-    EXPECT_EQ(matchtest::eventText(c->vMovie[151].events.at(0)), "winner step=151 winner=1");
+    EXPECT_EQ(matchtest::eventText(c->vMovie[151].events[0]), "winner step=151 winner=1");
     // Both are delivered by the playback's last read.
     c->initResolution();
     c->getEvents(149.5 / 150);
