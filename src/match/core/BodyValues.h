@@ -19,6 +19,8 @@ public:
     void push_back(const T& v) {
         if (vCount < MAX_BODIES) vValues[vCount++] = v;
     }
+    // The first n values (at most MAX_BODIES), to be written by index.
+    void setSize(std::size_t n) { vCount = n < MAX_BODIES ? n : MAX_BODIES; }
     T& operator[](std::size_t i) { return vValues[i]; }
     const T& operator[](std::size_t i) const { return vValues[i]; }
     T* data() { return vValues.data(); }

@@ -32,14 +32,10 @@ void Dyna::setPos(double x, double y) {
     fround(vPos);
 }
 
-void Dyna::doDamp(double dt, double coef) {
-    double f = 1 - (vDamp * coef) * dt;
-    vSpeed.x = vSpeed.x * f;
-    vSpeed.y = vSpeed.y * f;
-    fround(vSpeed);
+void Dyna::update(double dt) {
+    Dyna* self = this;
+    integrate(&self, 1, dt);
 }
-
-void Dyna::update(double dt) { integrate(*this, dt); }
 
 void Dyna::resetSpeed() {
     vSpeed = DPoint{0, 0};

@@ -3,6 +3,7 @@
 // integrated in fixed steps, with a spring contact against another body and against a wall.
 // Every operation keeps the order of the arithmetic that both devices share.
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "match/core/DPoint.h"
@@ -53,7 +54,12 @@ public:
     virtual void setAttributeForce(double a = 100);
     virtual void setAttributeSpeed(double a = 100);
     virtual void setPos(double x, double y);
-    virtual void doDamp(double dt, double coef = 1);
+    virtual void doDamp(double dt, double coef = 1) {
+        double f = 1 - (vDamp * coef) * dt;
+        vSpeed.x = vSpeed.x * f;
+        vSpeed.y = vSpeed.y * f;
+        fround(vSpeed);
+    }
     virtual void update(double dt);
     virtual void updateStart(double) {}
     virtual void updateEnd(double) {}
@@ -88,33 +94,53 @@ protected:
     // them with its own, called directly rather than through the virtual table. The
     // arithmetic is the same code either way.
     template <class Body>
-    static void integrate(Body& b, double dt);
+    static void integrate(Body* const* bodies, std::size_t n, double dt);
+    // The body-to-body contact: the cheap test that rejects far pairs, then the rest (out of
+    // line, for the pairs that may touch).
     template <class Body, class Other>
     static bool smoothContact(Body& self, Other& other);
+    template <class Body, class Other>
+    static bool smoothContactNear(Body& self, Other& other, double dx, double dy, double L);
 };
 
 template <class Body>
-void Dyna::integrate(Body& b, double dt) {
-    b.updateStart(dt);
-    b.vSpeed.x = b.vSpeed.x + b.vForce.x / b.vMass;
-    b.vSpeed.y = b.vSpeed.y + b.vForce.y / b.vMass;
-    if (b.vSpeed.longerThan(b.vSpeedMax)) b.vSpeed.normalize(b.vSpeedMax);
-    fround(b.vSpeed);
-    b.vSpeed.x = b.vSpeed.x + b.vSpeed.x * ((b.vDamp * -10) * dt);
-    b.vSpeed.y = b.vSpeed.y + b.vSpeed.y * ((b.vDamp * -10) * dt);
-    fround(b.vSpeed);
-    if (b.vSpeed.shorterThan(1)) b.vSpeed = DPoint{0, 0};
-    b.vForce = DPoint{0, 0};
-    b.vPos.x = b.vPos.x + b.vSpeed.x * dt;
-    b.vPos.y = b.vPos.y + b.vSpeed.y * dt;
-    fround(b.vPos);
-    if (!b.vIsCompressed) {
-        b.resetCompress();
-        b.unCompress();
+void Dyna::integrate(Body* const* bodies, std::size_t n, double dt) {
+    // Each phase runs across the group before the next one starts. No body reads another's
+    // state here, so every body computes exactly what its own step alone would, in the same
+    // order; spreading the phases lets the processor overlap the bodies' long chains of
+    // divisions instead of waiting on one body at a time.
+    for (std::size_t i = 0; i < n; ++i) {
+        Body& b = *bodies[i];
+        b.updateStart(dt);
+        b.vSpeed.x = b.vSpeed.x + b.vForce.x / b.vMass;
+        b.vSpeed.y = b.vSpeed.y + b.vForce.y / b.vMass;
+        if (b.vSpeed.longerThan(b.vSpeedMax)) b.vSpeed.normalize(b.vSpeedMax);
+        fround(b.vSpeed);
     }
-    b.vIsCompressed = false;
-    b.updateEnd(dt);
-    b.refresh();
+    for (std::size_t i = 0; i < n; ++i) {
+        Body& b = *bodies[i];
+        b.vSpeed.x = b.vSpeed.x + b.vSpeed.x * ((b.vDamp * -10) * dt);
+        b.vSpeed.y = b.vSpeed.y + b.vSpeed.y * ((b.vDamp * -10) * dt);
+        fround(b.vSpeed);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        Body& b = *bodies[i];
+        if (b.vSpeed.shorterThan(1)) b.vSpeed = DPoint{0, 0};
+        b.vForce = DPoint{0, 0};
+        b.vPos.x = b.vPos.x + b.vSpeed.x * dt;
+        b.vPos.y = b.vPos.y + b.vSpeed.y * dt;
+        fround(b.vPos);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        Body& b = *bodies[i];
+        if (!b.vIsCompressed) {
+            b.resetCompress();
+            b.unCompress();
+        }
+        b.vIsCompressed = false;
+        b.updateEnd(dt);
+        b.refresh();
+    }
 }
 
 template <class Body, class Other>
@@ -126,6 +152,11 @@ bool Dyna::smoothContact(Body& self, Other& other) {
     // Most pairs are far apart: the rounded root of dx*dx + dy*dy is never below |dx| or |dy|,
     // so either one at L or beyond already means no contact.
     if (std::fabs(dx) >= L || std::fabs(dy) >= L) return false;
+    return smoothContactNear(self, other, dx, dy, L);
+}
+
+template <class Body, class Other>
+bool Dyna::smoothContactNear(Body& self, Other& other, double dx, double dy, double L) {
     double d = std::sqrt(dx * dx + dy * dy);
     if (!(d < L)) return false;
     double S = (self.vSpringStrength + other.vSpringStrength) * 0.5;

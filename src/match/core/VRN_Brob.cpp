@@ -68,14 +68,17 @@ void VRN_Brob::refresh() {
 
 int VRN_Brob::convertAttribute(double a) { return rt::toInt(a * 5 + 100); }
 
-void VRN_Brob::update(double dt) { integrate(*this, dt); }
+void VRN_Brob::update(double dt) {
+    VRN_Brob* self = this;
+    integrate(&self, 1, dt);
+}
+
+void VRN_Brob::updateAll(VRN_Brob* const* bodies, std::size_t n, double dt) { integrate(bodies, n, dt); }
 
 bool VRN_Brob::onSmoothCollision(Dyna& other) {
     if (VRN_Brob* b = other.asBrob()) return smoothContact(*this, *b);
     return smoothContact(*this, other);
 }
-
-bool VRN_Brob::onSmoothCollision(VRN_Brob& other) { return smoothContact(*this, other); }
 
 double VRN_Brob::getKickCoef(const Dyna& a, const Dyna& b) const {
     const VRN_Brob* ba = a.asConstBrob();

@@ -96,10 +96,12 @@ public:
 
     std::string toString() const override;
     void update(double dt) override;
+    // update for each of n bodies; what each computes is what its own update would.
+    static void updateAll(VRN_Brob* const* bodies, std::size_t n, double dt);
     bool onSmoothCollision(Dyna& other) override;
     // The contact of two pieces or balls (the turn computation's pairs), without asking the
     // other body what it is.
-    bool onSmoothCollision(VRN_Brob& other);
+    bool onSmoothCollision(VRN_Brob& other) { return smoothContact(*this, other); }
     void refresh() override;
     double getKickCoef(const Dyna& a, const Dyna& b) const override;
     void isKillInside() override;

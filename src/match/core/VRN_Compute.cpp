@@ -83,18 +83,25 @@ void VRN_Compute::computeRun() {
 void VRN_Compute::nextStep() {
     vStep = vStep + 1;
     checkCollisions();
+    // Every body in list order: an eliminated one is damped hard and integrated without its
+    // hooks; one in play gets the late damping, beforeUpdate, the integration and afterUpdate.
+    // A body's integration and hooks touch only its own state, so the bodies are integrated
+    // together (VRN_Brob::updateAll) between the hooks: each ends exactly as it would alone.
+    VRN_Brob* group[MAX_BODIES];
+    std::size_t n = 0;
     for (const BrobPtr& p : vBrobs) {
         VRN_Brob& b = *p;
         if (b.isKilled) {
             b.doDamp(vStepDt, 250);
-            b.update(vStepDt);
         } else {
             if (vStep > vStepDamp) b.doDamp(vStepDt, 30);
             b.beforeUpdate();
-            b.update(vStepDt);
-            b.afterUpdate();
         }
+        group[n++] = &b;
     }
+    VRN_Brob::updateAll(group, n, vStepDt);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!group[i]->isKilled) group[i]->afterUpdate();
 }
 
 void VRN_Compute::checkCollisions() {
@@ -124,11 +131,15 @@ void VRN_Compute::linkEvents() {
 
 void VRN_Compute::saveStep() {
     MatchFrame& f = vMovie.emplace_back();
-    for (const BrobPtr& p : vBrobs) {
-        const VRN_Brob& b = *p;
-        f.pos.push_back(b.vPos);
-        f.facing.push_back(b.getFacing());
-        f.compress.push_back(DPoint{b.vCompressAngle, b.vCompressRatio});
+    std::size_t n = std::min(vBrobs.size(), MAX_BODIES);
+    f.pos.setSize(n);
+    f.facing.setSize(n);
+    f.compress.setSize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const VRN_Brob& b = *vBrobs[i];
+        f.pos[i] = b.vPos;
+        f.facing[i] = b.getFacing();
+        f.compress[i] = DPoint{b.vCompressAngle, b.vCompressRatio};
     }
     f.vEventsFrom = vEventsLastFrom;
     f.vEventsTo = vEvents.size();
@@ -175,11 +186,15 @@ MatchState VRN_Compute::getPosAtPercentTime(double p) const {
     double f = vStepTotal * p - t;
     const MatchFrame& a = vMovie[static_cast<std::size_t>(t)];
     const MatchFrame& b = vMovie[static_cast<std::size_t>(u)];
-    for (std::size_t i = 0; i < a.pos.size(); ++i) {
-        s.pos.push_back(DPoint{a.pos[i].x + f * (b.pos[i].x - a.pos[i].x), a.pos[i].y + f * (b.pos[i].y - a.pos[i].y)});
-        s.facing.push_back(a.facing[i]);
+    std::size_t n = a.pos.size();
+    s.pos.setSize(n);
+    s.facing.setSize(n);
+    s.compress.setSize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        s.pos[i] = DPoint{a.pos[i].x + f * (b.pos[i].x - a.pos[i].x), a.pos[i].y + f * (b.pos[i].y - a.pos[i].y)};
+        s.facing[i] = a.facing[i];
         double r = a.compress[i].y;
-        s.compress.push_back(DPoint{a.compress[i].x, r + f * (b.compress[i].y - r)});
+        s.compress[i] = DPoint{a.compress[i].x, r + f * (b.compress[i].y - r)};
     }
     return s;
 }
