@@ -1,7 +1,6 @@
 #include "app/Global.h"
 
 #include "display/Toolz.h"
-#include "match/core/CoreLinks.h"
 #include "runtime/geom/ColorTransform.h"
 #include "runtime/platform/Trace.h"
 #include "runtime/value/Numbers.h"
@@ -21,17 +20,6 @@ std::string firstChars(std::string_view text, size_t n) {
     }
     return std::string(text);
 }
-
-// The lockstep core reports its errors and traces here, and reads this registry's development
-// and hit-point switches (one source each), through links set once when the program starts.
-[[maybe_unused]] const bool gMatchCoreLinked = [] {
-    match::CoreLinks& links = match::CoreLinks::current();
-    links.onError = [](std::string_view text, bool fatal) { Global::onError(text, fatal); };
-    links.trace = [](std::string_view text) { Global::myTrace(text); };
-    links.vDev = &Global::vDev;
-    links.vHitPoints = &Global::vHitPoints;
-    return true;
-}();
 
 }  // namespace
 
