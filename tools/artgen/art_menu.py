@@ -845,7 +845,8 @@ def upgrade():
         head.add(S.Text(x=-270, y=-137, w=32, h=26, size=16, colour=S.TEXT, align="center", bold=True, font=S.FONT_TITLE, wrap=False,
                         value=cat, input_field=False), frm=f, to=f, layer="letter")
     deco = FILE.sym("graf_menu_fla:UpgradeCharScreen_163", scripts=STOP)
-    deco.add([rect(-280, -6, 560, 12, fill=vgrad(-6, 6, ("#000000", 0), ("#000000", 0.35), ("#000000", 0)))])
+    deco.add([rect(-250, -1.5, 500, 3, fill=lin(-250, 0, 250, 0, (0, S.GOLD, 0), (0.5, S.GOLD_LIGHT, 0.9), (1, S.GOLD, 0))),
+              poly([(0, -7), (7, 0), (0, 7), (-7, 0)], fill=S.GOLD_LIGHT, line=S.stroke(S.OUTLINE, 1.5))])
     status_badge("UpgradeCharScreen_Status", with_active=True, r=24)
 
     disabled = FILE.sym("UpgradeCharScreen_Button")

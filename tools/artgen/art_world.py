@@ -124,4 +124,4 @@ def build():
     pins = [(2, 49, "mcCup"), (-74, 41, None), (-43, -23, None), (139, 36, None), (3, 6.5, None), (151, -34, None)]
     for i, (lon, lat, name) in enumerate(pins):
         x, y = project(lon, lat, 0, 0, TW, TH)
-        sp.add("cup_earth", name=name, layer="pin%d" % i, x=x, y=y, scale=0.25)
+        sp.add("cup_earth", name=name, layer="pin%d" % i, x=x, y=y, scale=0.7)
