@@ -8,6 +8,7 @@
 
 #include "art/ArtClasses.h"
 #include "runtime/artlib/ArtLibrary.h"
+#include "runtime/artlib/ArtLoader.h"
 #include "runtime/host/HeadlessHost.h"
 
 namespace arttest {
@@ -22,11 +23,21 @@ inline const nlohmann::json& contract() {
     return c;
 }
 
+// The library is read once; every test's host gets its own copy.
+inline const rt::art::ArtLibraryData& shippedData() {
+    static rt::art::ArtLibraryData data = rt::art::ArtLoader::loadDirectory(source("assets/art"));
+    return data;
+}
+
 struct ShippedArt : ::testing::Test {
-    static void SetUpTestSuite() { rt::ArtLibrary::load(source("assets/art")); }
-    static void TearDownTestSuite() { rt::ArtLibrary::clear(); }
-    void SetUp() override { symbols::registerClasses(); }
-    void TearDown() override { symbols::unregisterClasses(); }
+    void SetUp() override {
+        rt::ArtLibrary::use(shippedData(), source("assets/art"));
+        symbols::registerClasses();
+    }
+    void TearDown() override {
+        symbols::unregisterClasses();
+        rt::ArtLibrary::clear();
+    }
     rt::HeadlessHost host;
 };
 

@@ -187,7 +187,7 @@ def build():
     for row in range(2):
         for c in (-200, 0, 200):
             put(sh, "ShopItem", c, -250 + row * 256)
-            put(sh, "CardGraf", c, -256 + row * 256, scale=1.05)
+            put(sh, "CardGraf", c, -250 + row * 256)
     put(sh, "ListTitle", 0, 140)
     for c in (-200, 0, 200):
         put(sh, "CardManagerSlot", c, 270)
