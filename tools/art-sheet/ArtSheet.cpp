@@ -114,9 +114,11 @@ Samples loadSamples(const Options& o) {
     for (auto it = contract["symbols"].begin(); it != contract["symbols"].end(); ++it) {
         if (!it.value().contains("children")) continue;
         for (const auto& c : it.value()["children"]) {
-            if (!c.contains("keys")) continue;
+            if (!c.contains("keys") && !c.contains("samples")) continue;
             std::string best;
-            for (const auto& k : c["keys"])
+            for (const auto& t : c.value("samples", nlohmann::json::array()))
+                if (t.get<std::string>().size() > best.size()) best = t.get<std::string>();
+            for (const auto& k : c.value("keys", nlohmann::json::array()))
                 for (auto& d : docs) {
                     std::string t = d.document_element().child(k.get<std::string>().c_str()).text().as_string();
                     if (t.size() > best.size()) best = t;
@@ -140,12 +142,17 @@ void prepare(rt::DisplayObjectContainer& node, const std::string& symbol, const 
             tf && o.sample && tf->text().empty() && !c->name().empty()) {
             auto s = samples.find(symbol);
             auto t = s == samples.end() ? std::map<std::string, std::string>::const_iterator() : s->second.find(p);
-            tf->setText(s != samples.end() && t != s->second.end() ? t->second : humanise(c->name()));
+            if (s != samples.end() && t != s->second.end()) tf->setHtmlText("<B>" + t->second + "</B>");
+            else tf->setText(humanise(c->name()));
         }
         if (auto box = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(c)) {
-            // Paths in the contract start at the symbol that names them.
-            if (auto clip = std::dynamic_pointer_cast<rt::MovieClip>(c); clip && samples.count(clip->className()))
-                prepare(*box, clip->className(), "", o, samples, false);
+            // Paths in the contract start at the symbol that names them (a review copy of one
+            // frame, "Name_atN", stands for its symbol).
+            std::string cls = c->className();
+            if (size_t at = cls.rfind("_at"); at != std::string::npos && at + 3 < cls.size() &&
+                                              std::isdigit(static_cast<unsigned char>(cls[at + 3])))
+                cls = cls.substr(0, at);
+            if (samples.count(cls)) prepare(*box, cls, "", o, samples, false);
             else prepare(*box, symbol, p, o, samples, false);
         }
     }

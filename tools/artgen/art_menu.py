@@ -660,9 +660,9 @@ def home():
     rc.add(MARK, name="mcCountdown", layer="countdown", y=84)
 
     inv = FILE.sym("HomeFacebookInvite")
-    inv.add(S.panel(-96, -58, 192, 136, 20, top="#4166b0", bottom="#263f76"), layer="panel")
+    inv.add(S.panel(-100, -58, 200, 168, 20, top="#4166b0", bottom="#263f76"), layer="panel")
     inv.add(S.badge_circle(0, -58, 22, "facebook", shadow=True) + icons.facebook_f("#ffffff", 0, -56, 13), layer="badge")
-    text(inv, "txtInvite", S.cfield(0, 12, 176, 17, colour=S.TEXT, lines=4))
+    text(inv, "txtInvite", S.cfield(0, 28, 184, 16, colour=S.TEXT, lines=5))
 
     # The state badge of a piece that is not ready.
     wbg = FILE.sym("WarningGraf_BG", frames=2, scripts=STOP)
@@ -841,8 +841,8 @@ def upgrade():
                        line=S.stroke(S.OUTLINE, S.STROKE)),
                   circle(-160, -10, 120, fill=rad(-160, -10, 120, (0, "#ffffff", 0.28), (1, "#ffffff", 0))),
                   ellipse(-160, 96, 90, 22, fill=rad(-160, 96, 90, (0, "#000000", 0.4), (1, "#000000", 0)))] +
-                 S.badge_circle(-254, -124, 18, S.CATEGORY[cat]), frm=f, to=f, layer="body")
-        head.add(S.Text(x=-270, y=-137, w=32, h=26, size=16, colour=S.TEXT, align="center", bold=True, font=S.FONT_TITLE, wrap=False,
+                 S.badge_circle(252, 122, 18, S.CATEGORY[cat]), frm=f, to=f, layer="body")
+        head.add(S.Text(x=236, y=109, w=32, h=26, size=16, colour=S.TEXT, align="center", bold=True, font=S.FONT_TITLE, wrap=False,
                         value=cat, input_field=False), frm=f, to=f, layer="letter")
     deco = FILE.sym("graf_menu_fla:UpgradeCharScreen_163", scripts=STOP)
     deco.add([rect(-250, -1.5, 500, 3, fill=lin(-250, 0, 250, 0, (0, S.GOLD, 0), (0.5, S.GOLD_LIGHT, 0.9), (1, S.GOLD, 0))),
@@ -873,7 +873,7 @@ def upgrade():
     text(u, "txtUgrade", S.cfield(40, -372, 380, 26, colour=S.TEXT_GOLD, font=S.FONT_TITLE))
     u.add(MARK, name="mcQuit", layer="quit", x=262, y=-416)
     u.add(MARK, name="mcHelp", layer="help", x=-262, y=-416)
-    u.add(MARK, name="mcPuppet", layer="puppet", x=-140, y=-246)
+    u.add(MARK, name="mcPuppet", layer="puppet", x=-128, y=-246)
     text(u, "txtName", S.cfield(120, -310, 300, 28, colour=S.TEXT, font=S.FONT_TITLE))
     u.add("UpgradeCharScreen_Status", name="mcStatus", layer="status", x=30, y=-236)
     text(u, "txtCurrentStatus", S.field(70, -262, 200, 18, colour=S.TEXT, align="left", lines=3))
@@ -1025,19 +1025,20 @@ def settings():
 
     # Frames 3 to 37: another account is linked to the social account; pick one.
     text(st, "txtFacebookAlreadyLinked", S.cfield(20, -120, 440, 21, colour=S.TEXT, lines=4), frm=3, to=37)
-    st.add(MARK, name="mcButtonFacebook", layer="btFb", frm=3, to=38, y=40, keys=[{"frame": 38, "y": 230}])
-    st.add(MARK, name="mcButtonGuest", layer="btGuest", frm=3, to=38, y=130, keys=[{"frame": 38, "y": 334}])
+    st.add(MARK, name="mcButtonFacebook", layer="btFb", frm=3, to=38, y=40, keys=[{"frame": 38, "y": 200}])
+    st.add(MARK, name="mcButtonGuest", layer="btGuest", frm=3, to=38, y=130, keys=[{"frame": 38, "y": 310}])
     st.add(S.badge_circle(-160, 40, 18, "facebook") + icons.facebook_f("#ffffff", -160, 42, 10) +
            S.badge_circle(-160, 130, 18, "blue") + icons.icon("person", "#ffffff", -160, 130, 11), frm=3, to=37, layer="choiceicons")
 
     # Frame 38: the first choice.
     text(st, "txtIntroInvite", S.cfield(0, -360, 540, 30, colour=S.TEXT_GOLD, font=S.FONT_TITLE, lines=2), frm=38, to=38)
     text(st, "txtIntroQuestion", S.cfield(0, -278, 540, 22, colour=S.TEXT, lines=2), frm=38, to=38)
-    st.add(S.well(-270, -226, 540, 330, 18), frm=38, to=38, layer="benefits")
-    text(st, "txtIntroBenefits", S.cfield(0, -196, 500, 22, colour=S.TEXT_GOLD), frm=38, to=38)
-    text(st, "txtIntroBenefitsContents", S.field(-246, -170, 492, 18, colour=S.TEXT, align="left", lines=8), frm=38, to=38)
-    text(st, "txtIntroAdvice", S.cfield(0, 150, 540, 18, colour=S.TEXT, lines=3), frm=38, to=38)
-    text(st, "txtIntroNoPost", S.cfield(0, 412, 540, 14, colour=S.TEXT_DIM, lines=2, bold=False), frm=38, to=38)
+    st.add(S.well(-270, -226, 540, 250, 18), frm=38, to=38, layer="benefits")
+    st.add([poly(star_points(-230, -100 + 32 * i, 8, 3.5), fill=S.GOLD_LIGHT) for i in range(-2, 3)], frm=38, to=38, layer="bullets")
+    text(st, "txtIntroBenefits", S.cfield(0, -194, 500, 22, colour=S.TEXT_GOLD), frm=38, to=38)
+    text(st, "txtIntroBenefitsContents", S.field(-212, -166, 466, 19, colour=S.TEXT, align="left", lines=6), frm=38, to=38)
+    text(st, "txtIntroAdvice", S.cfield(0, 84, 540, 18, colour=S.TEXT, lines=3), frm=38, to=38)
+    text(st, "txtIntroNoPost", S.cfield(0, 408, 540, 14, colour=S.TEXT_DIM, lines=2, bold=False), frm=38, to=38)
 
 
 # ---------------------------------------------------------------- logos
