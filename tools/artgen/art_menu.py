@@ -798,12 +798,13 @@ def screens():
     background()
 
     wel = FILE.sym("WelcomeScreen")
-    wel.add(S.panel(-280, -300, 560, 600, 28), layer="panel")
-    wel.add([circle(0, -250, 120, fill=rad(0, -250, 120, (0, "#fff2a8", 0.35), (1, "#fff2a8", 0)))] +
-            S.badge_circle(0, -250, 62, (S.GREEN, S.GREEN_LIGHT, S.GREEN_DARK), shadow=True) + icons.icon("ball", "#ffffff", 0, -250, 40),
+    wel.add(S.panel(-280, -230, 560, 480, 28), layer="panel")
+    wel.add([circle(0, -230, 120, fill=rad(0, -230, 120, (0, "#fff2a8", 0.35), (1, "#fff2a8", 0)))] +
+            S.badge_circle(0, -230, 62, (S.GREEN, S.GREEN_LIGHT, S.GREEN_DARK), shadow=True) + icons.icon("ball", "#ffffff", 0, -230, 40),
             layer="emblem")
-    text(wel, "txtWelcome", S.field(-250, -160, 500, 24, colour=S.TEXT, lines=8))
-    wel.add(MARK, name="mcGo", layer="go", y=226)
+    wel.add(S.well(-250, -140, 500, 260, 18), layer="well")
+    text(wel, "txtWelcome", S.cfield(0, -10, 470, 24, colour=S.TEXT, lines=7))
+    wel.add(MARK, name="mcGo", layer="go", y=186)
 
     # The profile popup.
     lvl = FILE.sym("ProfilScreen_Level")
@@ -1046,13 +1047,17 @@ def settings():
 
 def logos():
     lv = FILE.sym("Logo_Vexlane")
-    word = "BROBS"
-    out = [rect(-92, -30, 184, 60, 30, fill=vgrad(-30, 30, S.NAVY_TOP, S.NAVY_DEEP), line=S.stroke(S.OUTLINE, S.STROKE)),
-           rect(-86, -26, 172, 22, 11, fill={"color": "#ffffff", "alpha": 0.12})]
-    out += S.badge_circle(-62, 0, 22, (S.GREEN, S.GREEN_LIGHT, S.GREEN_DARK)) + icons.icon("ball", "#ffffff", -62, 0, 14, drop=False)
+    out = S.shadow_rect(-120, -36, 240, 72, 36) + [
+        rect(-120, -36, 240, 72, 36, fill=vgrad(-36, 36, "#2f63a0", S.NAVY_BOT, S.NAVY_DEEP), line=S.stroke(S.OUTLINE, S.STROKE)),
+        rect(-114, -31, 228, 62, 31, line=S.stroke(S.GOLD, 2, 0.9)),
+        rect(-104, -28, 208, 24, 12, fill={"color": "#ffffff", "alpha": 0.12})]
+    out += S.badge_circle(-112, 0, 34, (S.GREEN, S.GREEN_LIGHT, S.GREEN_DARK), shadow=True) + icons.icon("ball", "#ffffff", -112, 0, 23)
+    out += [circle(-34 + i * 13, 22, 4.5, fill=S.SIDE1_LIGHT, line=S.stroke(S.OUTLINE, 1)) for i in range(3)]
+    out += [circle(46 + i * 13, 22, 4.5, fill=S.SIDE2_LIGHT, line=S.stroke(S.OUTLINE, 1)) for i in range(3)]
+    out += [poly(star_points(20, 22, 5, 2.2), fill=S.GOLD_LIGHT)]
     lv.add(out, layer="plate")
-    lv.add(S.Text(x=-40, y=-22, w=128, h=44, size=30, colour=S.TEXT_GOLD, align="center", bold=True, font=S.FONT_TITLE, wrap=False,
-                  value=word, input_field=False), layer="word")
+    lv.add(S.Text(x=-70, y=-27, w=180, h=44, size=36, colour=S.TEXT_GOLD, align="center", bold=True, font=S.FONT_TITLE, wrap=False,
+                  value="BROBS", input_field=False), layer="word")
     cr = FILE.sym("Logo_Credits")
     cr.add([rect(-110, -14, 220, 28, 14, fill={"color": S.NAVY_DEEP, "alpha": 0.6})] +
            [circle(-86 + i * 12, 0, 4, fill=c) for i, c in enumerate((S.SIDE1, S.SIDE1, S.SIDE1))] +

@@ -102,10 +102,11 @@ def field(x, y, w, size, colour=TEXT, align="center", bold=True, font=FONT_BODY,
 
 
 def cfield(cx, cy, w, size, **kw):
-    """A text field centred on (cx, cy)."""
+    """A text field centred on (cx, cy): capitals sit above the middle of a line box, so
+    the box goes a little lower for the letters to look centred."""
     lines = kw.get("lines", 1)
     h = line_height(size) + (lines - 1) * round(size * 1.2)
-    return field(cx - w / 2, cy - h / 2, w, size, **kw)
+    return field(cx - w / 2, cy - h / 2 + round(size * 0.08), w, size, **kw)
 
 
 # ---------------------------------------------------------------- shadow
