@@ -149,8 +149,8 @@ void prepare(rt::DisplayObjectContainer& node, const std::string& symbol, const 
             // Paths in the contract start at the symbol that names them (a review copy of one
             // frame, "Name_atN", stands for its symbol).
             std::string cls = c->className();
-            if (size_t at = cls.rfind("_at"); at != std::string::npos && at + 3 < cls.size() &&
-                                              std::isdigit(static_cast<unsigned char>(cls[at + 3])))
+            if (size_t at = cls.rfind("_at");
+                at != std::string::npos && at + 3 < cls.size() && std::isdigit(static_cast<unsigned char>(cls[at + 3])))
                 cls = cls.substr(0, at);
             if (samples.count(cls)) prepare(*box, cls, "", o, samples, false);
             else prepare(*box, symbol, p, o, samples, false);
