@@ -107,7 +107,10 @@ void checkChild(const ArtLibraryData& lib, const std::string& name, const Symbol
             continue;
         }
         const SymbolDef& placed = lib.symbols.at(child->symbol);
-        EXPECT_FALSE(placed.sprite) << where << ": the code takes it for a clip, not a sprite";
+        // A child is a clip unless its art class is a sprite (the figure's shirt triangles).
+        const json& symbols = contract()["symbols"];
+        bool sprite = c.contains("class") && symbols.contains(c["class"]) && symbols[c["class"]]["base"] == "sprite";
+        EXPECT_EQ(placed.sprite, sprite) << where << ": the code takes it for a " << (sprite ? "sprite" : "clip");
         if (c.contains("class")) {
             EXPECT_EQ(child->symbol, c["class"].get<std::string>()) << where << ": wrong art class";
         }
@@ -139,12 +142,13 @@ TEST(ArtContract, EveryClassIsShippedAsTheCodeNeedsIt) {
         EXPECT_EQ(s.sprite, e["base"] == "sprite") << name << ": wrong base";
         checkTimeline(name, s, e);
         std::map<int, std::vector<std::string>> want, got;
-        for (const auto& [frame, ops] : e.value("scripts", json::object()).items())
+        const json scripts = e.value("scripts", json::object()), variables = e.value("variables", json::object());
+        for (const auto& [frame, ops] : scripts.items())
             for (const json& o : ops) want[std::stoi(frame)].push_back(describe(o));
         for (const auto& [frame, ops] : s.scripts)
             for (const ScriptOp& o : ops) got[frame].push_back(describe(o));
         EXPECT_EQ(got, want) << name << ": frame scripts differ";
-        for (const auto& [var, type] : e.value("variables", json::object()).items())
+        for (const auto& [var, type] : variables.items())
             EXPECT_TRUE(s.variables.count(var)) << name << ": timeline variable " << var << " missing";
         for (const json& c : e.value("children", json::array())) checkChild(lib, name, s, c);
     }

@@ -645,7 +645,7 @@ def home():
     go.add(icons.icon("ball", "#ffffff", -104, -2, 18), layer="ball")
     go.add("Gauge_bloc_go_42_Text", name="mcTXT", layer="text", x=10)
     bp = FILE.sym("ButtonPlayMeta")
-    bp.add(MARK, name="mcField", layer="field", y=-66, scale=0.5)
+    bp.add(MARK, name="mcField", layer="field", y=-52, scale=0.46)
     for n, (x, y) in ((1, (0, -90)), (2, (-86, 10)), (3, (86, 10))):
         bp.add(MARK, name="mcPerso%d" % n, layer="perso%d" % n, x=x, y=y)
     bp.add("graf_generic_fla:Gauge_bloc_go_42", name="btPlay", layer="play", y=178)

@@ -35,7 +35,10 @@ def frame_copy(name, frame):
             if f.endswith(".json"):
                 ART.update(json.load(open(os.path.join(art, f), encoding="utf-8"))["symbols"])
     src = ART[name]
-    copy = P.sym("%s_at%d" % (name.replace(":", "_"), frame))
+    copy_name = "%s_at%d" % (name.replace(":", "_"), frame)
+    if any(x.name == copy_name for x in P.symbols):
+        return copy_name
+    copy = P.sym(copy_name)
     for layer in src.get("layers", []):
         for span in layer["spans"]:
             if span.get("from", 1) <= frame <= span.get("to", src.get("frames", 1)):
@@ -52,7 +55,7 @@ def frame_copy(name, frame):
                     t.box = sp.pop("text")
                     content = t
                 copy.add(content, layer=layer["name"], **sp)
-    return copy.name
+    return copy_name
 
 
 def screen(name, frames=1):
@@ -74,10 +77,29 @@ def form(s, x, y, frame=1):
     figure(s, x - 50, y + 14, 1.8)
 
 
+def tab_bar(s, selected):
+    """The tab bar as the top bar lays it out with one tab chosen."""
+    put(s, "LowBarGraf2_Shadow", 0, 480)
+    small = 624 / 5.571428571428571
+    big = small * 1.5714285714285714
+    left = int(-624 * 0.5)
+    for i in range(1, 6):
+        w = big if i == selected else small
+        centre = int(left + w * 0.5)
+        left = int(centre + w * 0.5)
+        base = 1 if i == 1 else 5 if i == 5 else 3
+        frame = base + (1 if i == selected else 0)
+        native = 176 if i == selected else 112
+        put(s, frame_copy("LowBar_TabBack", frame), centre, 480 - 48, scaleX=(w + 2) / native)
+        icon_y = (-34 if i == 3 else -26) if i == selected else 0
+        put(s, frame_copy("LowBar_Icons", i), centre, 480 - 48 + icon_y)
+    put(s, "LowBar_Title", int(-312 + 2 * small + big / 2), 480 - 48 + 32)
+
+
 def build():
     h = screen("Preview_Home")
     put(h, "ProfileGraf", 0, -354)
-    put(h, "Foot2_FullView", 0, -126, scale=0.5)
+    put(h, "Foot2_FullView", 0, -112, scale=0.46)
     b = (0, -60)
     put(h, "ButtonPlayMeta", *b)
     for x, y in ((0, -90), (-86, 10), (86, 10)):
@@ -88,7 +110,7 @@ def build():
     put(h, "CountdownGraf", -220, 324)
     put(h, "HomeFacebookInvite", 220, 200)
     put(h, "TopBarGraf", 0, -480)
-    put(h, "LowBarGraf2", 0, 480)
+    tab_bar(h, 3)
     h.add(SCREEN, layer="frame")
 
     for f in (1, 2, 3, 38):
