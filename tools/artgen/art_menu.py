@@ -876,15 +876,15 @@ def upgrade():
     u.add(MARK, name="mcHelp", layer="help", x=-262, y=-416)
     u.add(MARK, name="mcPuppet", layer="puppet", x=-128, y=-246)
     text(u, "txtName", S.cfield(120, -310, 300, 28, colour=S.TEXT, font=S.FONT_TITLE))
-    u.add("UpgradeCharScreen_Status", name="mcStatus", layer="status", x=30, y=-236)
-    text(u, "txtCurrentStatus", S.field(70, -262, 200, 18, colour=S.TEXT, align="left", lines=3))
+    u.add("UpgradeCharScreen_Status", name="mcStatus", layer="status", x=46, y=-236)
+    text(u, "txtCurrentStatus", S.field(80, -262, 196, 18, colour=S.TEXT, align="left", lines=3))
     u.add(S.well(-280, -86, 560, 62, 14), layer="jobwell", frm=1, to=1)
     u.add(S.well(-280, -86, 560, 62, 14, colour="#5a3312") + [rect(-280, -86, 560, 62, 14, line=S.stroke(S.ORANGE, 2, 0.7))],
           layer="jobwell", frm=2, to=2)
     text(u, "txtNoMoreUpgrade", S.cfield(0, -55, 520, 20, colour=S.TEXT_GOLD, lines=2))
     text(u, "txtNextTimer", S.field(-258, -70, 300, 19, colour=S.TEXT, align="left"))
     u.add(MARK, name="mcDuration", layer="duration", x=120, y=-55)
-    u.add(MARK, name="mcCountdown", layer="countdown", x=120, y=-180)
+    u.add(MARK, name="mcCountdown", layer="countdown", x=130, y=-192)
     for i, cls in enumerate(("164", "165", "166"), start=1):
         u.add("graf_menu_fla:UpgradeCharScreen_" + cls, name="mcAttribute%d" % i, layer="attr%d" % i, y=40 + (i - 1) * 140)
 

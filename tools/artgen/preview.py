@@ -195,7 +195,32 @@ def build():
     put(r, frame_copy("RewardPopupGraf", 2))
     for x in (-160, 0, 160):
         figure(r, x, -150, 2.3)
+    put(r, "CardGraf", 0, 300)
+    put(r, "CountdownGraf", 44, -20)
     r.add(SCREEN, layer="frame")
+
+    u2 = screen("Preview_Training_Busy")
+    put(u2, "MsgboxBG", 0, 0, scaleX=7, scaleY=10)
+    put(u2, frame_copy("UpgradeCharScreen", 2))
+    figure(u2, -128, -246, 4.5)
+    put(u2, "MenuButton_Quit", 262, -416)
+    put(u2, "MenuButton_Help", -262, -416)
+    put(u2, "CountdownGraf", 120, -180)
+    put(u2, "SpeedUpGraf", 120, -180)
+    u2.add(SCREEN, layer="frame")
+
+    lf = screen("Preview_Friends")
+    put(lf, "MsgboxBG", 0, 0, scaleX=7, scaleY=10)
+    put(lf, frame_copy("LeaderBoardBG", 22), 0, -299)
+    put(lf, "FacebookButton", 0, -299 + 470)
+    for i, x in enumerate((-212, -44, 124)):
+        put(lf, "OngletTitle" if i < 2 else frame_copy("OngletTitle", 22), x, -299)
+    put(lf, "MenuButton_Quit", 262, -307)
+    lf.add(SCREEN, layer="frame")
+
+    ca = P.sym("Preview_CardReveal")
+    for i, f in enumerate((1, 4, 7, 10, 12, 14, 20, 26)):
+        put(ca, frame_copy("CardAnimation", f), -700 + i * 200, 0)
 
     hp = screen("Preview_Help")
     put(hp, "MsgboxBG", 0, 0, scaleX=7, scaleY=10)
