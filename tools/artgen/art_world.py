@@ -117,7 +117,7 @@ def build():
                                       (1, "#03122a", 0.6))),
             circle(0, 0, 51.5, line=stroke("#8fd0ff", 2.5, 0.55)),
             circle(0, 0, 54, line=stroke("#8fd0ff", 3, 0.18)),
-            ellipse(-17, -24, 19, 10, fill=lin(0, -34, 0, -14, (0, "#ffffff", 0.45), (1, "#ffffff", 0)))])
+            ellipse(-18, -26, 14, 7, fill=lin(0, -33, 0, -19, (0, "#ffffff", 0.38), (1, "#ffffff", 0)))])
     cup = FILE.sym("cup_earth")
     cup.add([circle(0, 0, 15, fill=rad(0, 0, 15, (0, S.GOLD_LIGHT, 0.7), (1, S.GOLD, 0)))] + S.trophy(0, -2, 7))
     sp = FILE.sym("sprites360")
