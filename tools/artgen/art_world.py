@@ -56,6 +56,7 @@ PLACES = [(2, 49), (-74, 41), (-118, 34), (-43, -23), (-58, -35), (139, 36), (11
           (-99, 19), (-79, 44), (-87, 42), (-122, 47), (-46, -23.5), (-77, -12), (-74, 4.6), (103, 1.3), (121, 31), (127, 37.5),
           (100.5, 13.7), (72.8, 19), (55, 25), (46.7, 24.7), (36.8, -1.3), (-66, 10.5), (-70.6, -33.4), (174.8, -36.8), (24.9, 60.2)]
 
+MAP = (-310, -195, 620, 310)   # the matchmaking map: left, top, width, height
 LAND_TOP, LAND_BOTTOM = "#6cc35d", "#3f9442"
 OCEAN_TOP, OCEAN_BOTTOM = "#2f7fc4", "#154a86"
 
@@ -87,14 +88,25 @@ def grid(x0, y0, w, h, alpha=0.12, width=1):
 
 
 def build():
-    # The matchmaking map, centred on the screen: ocean, a grid, the continents.
-    W, H = 700, 350
-    x0, y0 = -W / 2, -H / 2 - 40
+    # The matchmaking map, centred on the screen: ocean, a grid, the continents, the lights
+    # of the places where players appear and the routes between some of them.
+    x0, y0, W, H = MAP
     mm = FILE.sym("MapMonde")
     mm.add([rect(-380, -600, 760, 1200, fill=rad(0, -40, 720, (0, "#2a73b5"), (0.55, "#17477f"), (1, "#081b33")))] +
-           grid(x0, y0, W, H) +
+           grid(-380 - W, y0 - 2 * H, 3 * W, 5 * H, 0.06) + grid(x0, y0, W, H) +
            [rect(x0 - 2, y0 - 2, W + 4, H + 4, 18, line=stroke("#ffffff", 1.5, 0.12))], layer="ocean")
     mm.add(land(x0, y0, W, H), layer="land")
+    routes = []
+    for a, b in ((0, 1), (0, 5), (1, 3), (5, 18), (8, 6), (15, 0), (2, 5), (27, 7), (16, 13), (3, 36)):
+        (ax, ay), (bx, by) = project(*PLACES[a], x0, y0, W, H), project(*PLACES[b], x0, y0, W, H)
+        mx, my = (ax + bx) / 2, (ay + by) / 2 - abs(bx - ax) * 0.25
+        routes.append(path(fmt("M", ax, ay, "Q", mx, my, bx, by), line=stroke("#fff2a8", 1.5, 0.35)))
+    mm.add(routes, layer="routes")
+    lights = []
+    for lon, lat in PLACES:
+        x, y = project(lon, lat, x0, y0, W, H)
+        lights += [circle(x, y, 7, fill=rad(x, y, 7, (0, "#fff2a8", 0.8), (1, "#fff2a8", 0))), circle(x, y, 1.8, fill="#ffffff")]
+    mm.add(lights, layer="lights")
     mm.add([rect(-380, -600, 760, 1200, fill=rad(0, -40, 760, (0, "#000000", 0), (0.65, "#000000", 0.08), (1, "#000000", 0.5)))],
            layer="vignette")
     rep = FILE.sym("MapRep")

@@ -276,9 +276,11 @@ def build():
     put(ld, "Logo_Invite", -320, -480)
     ld.add(SCREEN, layer="frame")
 
+    import art_world
     mm = P.sym("Preview_Matchmaking")
     mm.add("MapMonde", layer="map")
-    for (x, y) in ((-20, -160), (-180, -150), (180, -120), (30, -30)):
+    for lon, lat in art_world.PLACES[::3]:
+        x, y = art_world.project(lon, lat, *art_world.MAP)
         figure(mm, x, y, 1)
     mm.add(SCREEN, layer="frame")
 
