@@ -955,17 +955,20 @@ def ergo_choice(name, reverse):
     e.add(S.slot(-95, -62, 190, 124, 18, "#3f78b5", "#24507f"), layer="body", frm=1, to=2)
     e.add([rect(-95, -62, 190, 124, 18, line=S.stroke(S.GOLD_LIGHT, 4))], frm=1, to=1, layer="chosen")
     pitch = [rect(-78, -48, 156, 96, 10, fill=vgrad(-48, 48, S.GRASS_B, S.GRASS_A), line=S.stroke(S.OUTLINE, 2))]
-    disc = [circle(-30, 18, 13, fill=rad(-34, 13, 16, (0, S.SIDE1_LIGHT), (1, S.SIDE1)), line=S.stroke("#ffffff", 2))]
-    finger = [circle(-58, 40, 9, fill={"color": "#ffffff", "alpha": 0.55}, line=S.stroke("#ffffff", 2))] if not reverse else \
-        [circle(-58, 40, 9, fill={"color": "#ffffff", "alpha": 0.55}, line=S.stroke("#ffffff", 2))]
+    disc = [circle(-22, 12, 13, fill=rad(-26, 7, 16, (0, S.SIDE1_LIGHT), (1, S.SIDE1)), line=S.stroke("#ffffff", 2))]
+    arrow = [path("M -22 12 L 34 -22", line=S.stroke(S.GOLD, 5)), poly([(48, -31), (26, -29), (37, -13)], fill=S.GOLD,
+                                                                          line=S.stroke(S.OUTLINE, 1))]
     if reverse:
-        arrow = [path("M -30 18 L 30 -22", line=S.stroke(S.GOLD, 5)), poly([(44, -31), (22, -29), (33, -13)], fill=S.GOLD),
-                 path("M -38 26 L -54 37", line=S.stroke("#ffffff", 2.5, 0.8))]
+        # Pull back like a sling: the finger drags away from the target.
+        fx, fy = -60, 36
+        drag = [path(fmt("M", -30, 17, "L", fx + 8, fy - 5), line=S.stroke("#ffffff", 2.5, 0.85))]
     else:
-        arrow = [path("M -30 18 L 30 -22", line=S.stroke(S.GOLD, 5)), poly([(44, -31), (22, -29), (33, -13)], fill=S.GOLD),
-                 path("M -22 12 L 28 -22", line=S.stroke("#ffffff", 2.5, 0.0))]
-        finger = [circle(40, -28, 9, fill={"color": "#ffffff", "alpha": 0.55}, line=S.stroke("#ffffff", 2))]
-    e.add(pitch + arrow + disc + finger, layer="art", frm=1, to=2)
+        # Point at the target: the finger drags towards it.
+        fx, fy = 58, -36
+        drag = [path(fmt("M", -12, 6, "L", fx - 8, fy + 5), line=S.stroke("#ffffff", 2.5, 0.0))]
+    finger = [circle(fx, fy, 11, fill={"color": "#ffffff", "alpha": 0.35}, line=S.stroke("#ffffff", 2)),
+              circle(fx, fy, 4, fill="#ffffff")]
+    e.add(pitch + drag + arrow + disc + finger, layer="art", frm=1, to=2)
     e.add("CardShadow", name="mcFG", layer="shadow", frm=1, to=2, scaleX=190 / CARD_W, scaleY=124 / (CARD_H + 3),
           alpha=0, keys=[{"frame": 2, "alpha": 1}])
     return e
