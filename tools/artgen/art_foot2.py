@@ -435,8 +435,8 @@ def hud():
     i.add(S.cfield(0, 190, 240, 120, colour="#ffffff", font=S.FONT_TITLE, value="0"), name="txtScore1", layer="score1")
 
     box = FILE.sym("GameInfobox")
-    box.add(S.panel(-250, 16, 500, 124, top="#284e7c", bottom="#152d4d"), layer="panel")
-    box.add(S.field(-232, 28, 464, 24, lines=3), name="txtTitle", layer="title")
+    box.add(S.panel(-228, 14, 456, 96, top="#284e7c", bottom="#152d4d"), layer="panel")
+    box.add(S.cfield(0, 62, 424, 24, lines=2), name="txtTitle", layer="title")
 
     hand = FILE.sym("HandHelpGraf", frames=2, labels={"release": 1, "press": 2}, scripts=STOP)
     finger = ("M 0 0 C -4 -2 -6 4 -4 10 L 2 40 C -10 32 -22 34 -18 44 L 4 70 C 10 78 20 82 32 82 L 44 82 C 58 82 66 70 66 58 "

@@ -264,6 +264,9 @@ def build():
     put(mt, "MenuButton_Info", -290, -450)
     put(mt, "MenuButton_Quit", 290, -450)
     put(mt, "ChatMessageButton", 290, 450)
+    put(mt, "ChatMessageWindow", 320, 420)
+    put(mt, "ChatMessageBubble", -69, 345)
+    put(mt, "GameInfobox", 0, -480)
     for j in range(3):
         put(mt, "BoosterButton", -283 + 70 * j, 435)
     mt.add(SCREEN, layer="frame")
