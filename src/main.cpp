@@ -38,5 +38,7 @@ int main(int argc, char** argv) {
         std::fputs(outcome.error.c_str(), stderr);
         return outcome.exitCode;
     }
-    return rt::GameRunner::run(settings, {"brobs", game});
+    int code = rt::GameRunner::run(settings, {"brobs", game});
+    Main::shutdown();
+    return code;
 }

@@ -51,6 +51,7 @@ std::string Global::onError(std::string_view text, bool fatal) {
     if (vServer) t = "[id:" + (vServerUserId ? vServerUserId() : std::string()) + "] " + t;
     myTrace("Global.onError " + t);
     if (vStats) vStats->Stats_Error(t);
+    if (vStatsError) vStatsError(t);
     return t;
 }
 

@@ -101,6 +101,8 @@ public:
     // The identifier of the online session's loaded user ("" while none is loaded); the
     // online session sets it when it creates itself, since that layer sits above this one.
     static inline std::function<std::string()> vServerUserId;
+    // A further receiver of the error reports, besides the analytics wrapper (tests listen here).
+    static inline std::function<void(const std::string&)> vStatsError;
     // Routes the normalised trace lines to the runtime's trace sink; off in the game, where
     // the trace writes nothing.
     static inline bool vTraceOutput = false;

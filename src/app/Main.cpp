@@ -79,8 +79,16 @@ std::shared_ptr<Main> Main::start(rt::Stage& stage) {
 
 Main::Main() : vLayersLife(std::make_unique<rt::Lifetime>()) {}
 
-Main::~Main() {
-    if (vStage != nullptr) vStage->removeOwnerListeners(this);
+void Main::shutdown() {
+    if (Global::vRoot) Global::vRoot->cleanAll();
+    Global::vRoot.reset();
+    Global::vTopBar.reset();
+    Global::vLoading.reset();
+    Global::vServer.reset();
+    Global::vLang.reset();
+    Global::vSound.reset();
+    Global::vStats.reset();
+    Global::vImages.reset();
 }
 
 std::function<void()> Main::later(void (Main::*step)()) {
@@ -91,7 +99,6 @@ std::function<void()> Main::later(void (Main::*step)()) {
 }
 
 void Main::construct(rt::Stage& stage) {
-    vStage = &stage;
     vKillOnDeactivate = true;
     stage.setScaleMode("noScale");
     stage.setAlign("TL");
@@ -222,7 +229,7 @@ void Main::launchMenu(const std::string& screen, double delay) {
     cleanMenu();
     vNextMenu = screen;
     rt::Tween::delayedCall(delay, vLayersLife.get(), later(&Main::doLaunchMenu));
-    if (vStage != nullptr) vStage->setFrameRate(SCREEN_FRAME_RATE);
+    if (rt::Stage* s = stage()) s->setFrameRate(SCREEN_FRAME_RATE);
 }
 
 void Main::cleanMenu() {
@@ -347,7 +354,7 @@ void Main::cleanAll() {
 
 void Main::resizeMenu(rt::DisplayObject* object) {
     if (object == nullptr) return;
-    AutoResize::Result r = AutoResize::doResize(vStage, *object, 640, 960, false, nullptr);
+    AutoResize::Result r = AutoResize::doResize(stage(), *object, 640, 960, false, nullptr);
     Global::vResolution = r.scaleX;
     Global::vScreenDelta = Global::Size{r.deltaX, r.deltaY};
 }

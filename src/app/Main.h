@@ -35,7 +35,6 @@ public:
     // Creates the root on the stage and starts it.
     static std::shared_ptr<Main> start(rt::Stage& stage);
     Main();
-    ~Main() override;
 
     std::shared_ptr<Init> vInit;
     bool vServerTimeout = false;
@@ -66,11 +65,13 @@ public:
     void restartApp(bool showMessage = true);
     void changeLang(const std::string& code);
     void resizeMenu(rt::DisplayObject* object);
-    // The stage's full-screen size in pixels.
+    // The stage's full-screen size in pixels (the design size while the root is off the stage).
     rt::Point getStageSize() const {
-        return vStage != nullptr ? rt::Point(vStage->fullScreenWidth(), vStage->fullScreenHeight())
-                                 : rt::Point(640, 960);
+        const rt::Stage* s = stage();
+        return s != nullptr ? rt::Point(s->fullScreenWidth(), s->fullScreenHeight()) : rt::Point(640, 960);
     }
+    // Empties the registry at the end of the program, so that nothing of the game outlives it.
+    static void shutdown();
 
     // The start-up chain and its callbacks.
     void entryPoint();
@@ -105,7 +106,6 @@ private:
     // A member of this root as a callback that does nothing once the root is gone.
     std::function<void()> later(void (Main::*step)());
 
-    rt::Stage* vStage = nullptr;
     // Owner of every delayed step started on the current layers; renewed by cleanAll.
     std::unique_ptr<rt::Lifetime> vLayersLife;
 };

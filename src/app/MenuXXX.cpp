@@ -12,9 +12,8 @@
 
 MenuXXX::MenuXXX() { addEventListener(rt::Event::ADDED_TO_STAGE, this, &MenuXXX::onAddedEvent); }
 
-MenuXXX::~MenuXXX() {
-    if (vListening && Global::vRoot) Global::vRoot->removeOwnerListeners(this);
-}
+// The listeners on the root belong to the screen: once it is gone they are never called.
+MenuXXX::~MenuXXX() = default;
 
 void MenuXXX::onAddedEvent(rt::Event& event) { onStageAdded(&event); }
 void MenuXXX::onRemovedEvent(rt::Event& event) { onStageRemovedXXX(&event); }
@@ -92,7 +91,6 @@ void MenuXXX::startTouchEvents() {
     }
     root->addEventListener(rt::Event::ENTER_FRAME, this, &MenuXXX::onFrameEvent);
     addEventListener(rt::Event::REMOVED_FROM_STAGE, this, &MenuXXX::onRemovedDestroy);
-    vListening = true;
 }
 
 void MenuXXX::destroy(rt::Event*) {
@@ -107,7 +105,6 @@ void MenuXXX::destroy(rt::Event*) {
         root->removeEventListener(rt::TouchEvent::TOUCH_END, this, &MenuXXX::onTouchUp, capture);
     }
     root->removeEventListener(rt::Event::ENTER_FRAME, this, &MenuXXX::onFrameEvent);
-    vListening = false;
 }
 
 void MenuXXX::dispatchTouch(rt::Event& event, double stageX, double stageY, int id, void (MenuXXX::*hook)(MyTouch&)) {

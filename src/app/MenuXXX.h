@@ -67,7 +67,7 @@ public:
     virtual void showNotEnoughCards(int missing, std::function<void()> callback = nullptr);
     virtual void onNotEnoughCardsAnswer(bool yes);
     // A squad member's timed job ended (called by the online session on the current screen).
-    virtual void onNotify(const std::shared_ptr<Online_Char>&, const std::string&) {}
+    virtual void onNotify(Online_Char&, const std::string&) {}
     virtual void showLoading();
 
     // The screen's own rasterisation hook; the queue is this screen's.
@@ -94,5 +94,4 @@ private:
     void onFrameEvent(rt::Event& event);
     void dispatchTouch(rt::Event& event, double stageX, double stageY, int id, void (MenuXXX::*hook)(MyTouch&));
     std::shared_ptr<torvik::mcToBitmapQueue> vQueue;
-    bool vListening = false;
 };

@@ -159,6 +159,8 @@ void MsgBox::build(rt::DisplayObjectContainer* parent, const std::string& text, 
         txtTitle->setText("");
     }
 
+    // The card marker only gives the card's place.
+    if (auto marker = vArt->getChildByName("mcCard")) marker->setVisible(false);
     auto queue = raster::newQueue();
     auto holder = rt::make<rt::MovieClip>();
     holder->addChild(vArt);

@@ -26,9 +26,8 @@ SlidePanel::SlidePanel(std::shared_ptr<rt::DisplayObject> content, rt::Point siz
     else addEventListener(rt::Event::ADDED_TO_STAGE, this, &SlidePanel::onAdded);
 }
 
-SlidePanel::~SlidePanel() {
-    if (vStage != nullptr) vStage->removeOwnerListeners(this);
-}
+// The listeners on the stage belong to the panel: once it is gone they are never called.
+SlidePanel::~SlidePanel() = default;
 
 void SlidePanel::destroy() { removeChildren(); }
 
@@ -90,23 +89,29 @@ void SlidePanel::onStageDown(rt::MouseEvent& e) { onMDown(e); }
 void SlidePanel::onStageMove(rt::MouseEvent& e) { onMMove(e); }
 void SlidePanel::onStageUp(rt::MouseEvent& e) { onMUp(&e); }
 
+rt::Stage* SlidePanel::listenedStage() const { return dynamic_cast<rt::Stage*>(vStage.lock().get()); }
+
 void SlidePanel::initEvents(rt::Event*) {
     removeEventListener(rt::Event::ADDED_TO_STAGE, this, &SlidePanel::onAdded);
     addEventListener(rt::Event::REMOVED_FROM_STAGE, this, &SlidePanel::onRemoved);
     addEventListener(rt::Event::ENTER_FRAME, this, &SlidePanel::onFrameBounds);
-    vStage = stage();
-    if (vStage != nullptr) vStage->addEventListener(rt::MouseEvent::MOUSE_DOWN, this, &SlidePanel::onStageDown);
+    vStage.reset();
+    if (rt::Stage* s = stage()) {
+        vStage = s->weak_from_this();
+        s->addEventListener(rt::MouseEvent::MOUSE_DOWN, this, &SlidePanel::onStageDown);
+    }
 }
 
 void SlidePanel::removeEvents(rt::Event*) {
     removeEventListener(rt::Event::REMOVED_FROM_STAGE, this, &SlidePanel::onRemoved);
     removeEventListener(rt::Event::ENTER_FRAME, this, &SlidePanel::onFrameBounds);
-    if (vStage != nullptr) vStage->removeEventListener(rt::MouseEvent::MOUSE_DOWN, this, &SlidePanel::onStageDown);
+    if (rt::Stage* s = listenedStage())
+        s->removeEventListener(rt::MouseEvent::MOUSE_DOWN, this, &SlidePanel::onStageDown);
     onMUp();
     // The drag's release starts a glide; off the stage nothing may keep moving the content.
     listenDrag(false);
     endSmooth();
-    vStage = nullptr;
+    vStage.reset();
 }
 
 void SlidePanel::hideBorder() {
@@ -118,13 +123,14 @@ rt::Point SlidePanel::pointerOf(const rt::MouseEvent& event) const {
 }
 
 void SlidePanel::listenDrag(bool on) {
-    if (vStage == nullptr) return;
+    rt::Stage* s = listenedStage();
+    if (s == nullptr) return;
     if (on) {
-        vStage->addEventListener(rt::MouseEvent::MOUSE_MOVE, this, &SlidePanel::onStageMove);
-        vStage->addEventListener(rt::MouseEvent::MOUSE_UP, this, &SlidePanel::onStageUp);
+        s->addEventListener(rt::MouseEvent::MOUSE_MOVE, this, &SlidePanel::onStageMove);
+        s->addEventListener(rt::MouseEvent::MOUSE_UP, this, &SlidePanel::onStageUp);
     } else {
-        vStage->removeEventListener(rt::MouseEvent::MOUSE_MOVE, this, &SlidePanel::onStageMove);
-        vStage->removeEventListener(rt::MouseEvent::MOUSE_UP, this, &SlidePanel::onStageUp);
+        s->removeEventListener(rt::MouseEvent::MOUSE_MOVE, this, &SlidePanel::onStageMove);
+        s->removeEventListener(rt::MouseEvent::MOUSE_UP, this, &SlidePanel::onStageUp);
     }
 }
 

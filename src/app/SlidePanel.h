@@ -72,6 +72,8 @@ private:
     // One axis of checkBounds.
     static void boundAxis(double& pos, bool& canScroll, double size, int contentSize, int contentStart);
 
-    rt::Stage* vStage = nullptr;  // the stage the press listener is on
+    // The stage the press listener is on.
+    std::weak_ptr<rt::DisplayObject> vStage;
+    rt::Stage* listenedStage() const;
     bool vGliding = false;
 };

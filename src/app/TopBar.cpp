@@ -31,6 +31,17 @@ constexpr double HIDE_LOW = 150;
 constexpr double HIDE_START = 0.05;
 constexpr double LEVEL_UP_TWEEN = 0.3;
 
+// A tab icon at its frame, with the three markers that only place the team figures hidden.
+std::shared_ptr<rt::MovieClip> tabIcon(int frame) {
+    auto icon = rt::ArtLibrary::createAs<rt::MovieClip>("LowBar_Icons");
+    if (!icon) return nullptr;
+    icon->gotoAndStop(frame);
+    if (auto graf = icon->getChild<rt::DisplayObjectContainer>("mcGraf"))
+        for (int i = 1; i <= 3; ++i)
+            if (auto marker = graf->getChildByName("mcPerso" + std::to_string(i))) marker->setVisible(false);
+    return icon;
+}
+
 // How many icons fly for a gain, and how much each stands for, at most `cap` icons.
 int iconCount(int gain, int& perIcon, int cap) {
     auto count = [&] { return static_cast<int>(std::ceil(static_cast<double>(gain) / perIcon)); };
@@ -151,9 +162,7 @@ void TopBar::initButtonsLowBar() {
         tab->setProperty("vNum", rt::Value(i));
         if (auto holder = tab->getChild<rt::DisplayObjectContainer>("mcIcon")) {
             holder->removeChildren();
-            auto icon = rt::ArtLibrary::createAs<rt::MovieClip>("LowBar_Icons");
-            if (icon) {
-                icon->gotoAndStop(i);
+            if (auto icon = tabIcon(i)) {
                 icon->setName("mcIcon");
                 holder->addChild(rt::make<ButtonGrafBitmap>(icon));
             }
@@ -175,9 +184,8 @@ void TopBar::refreshTeamIcon() {
     auto holder = tab ? tab->getChild<rt::DisplayObjectContainer>("mcIcon") : nullptr;
     if (!holder) return;
     holder->removeChildren();
-    auto icon = rt::ArtLibrary::createAs<rt::MovieClip>("LowBar_Icons");
+    auto icon = tabIcon(4);
     if (!icon) return;
-    icon->gotoAndStop(4);
     auto graf = icon->getChild<rt::DisplayObjectContainer>("mcGraf");
     for (int position : {3, 2, 1}) {
         auto figure = account->getPersoGraf(position, true);

@@ -60,6 +60,7 @@ void resetGlobal() {
     Global::vServerLink = nullptr;
     Global::vGameLink = nullptr;
     Global::vServerUserId = nullptr;
+    Global::vStatsError = nullptr;
     Global::vSecrets.clear();
     Lang::vDeviceLanguage = nullptr;
     ScreenRegistry::clear();
