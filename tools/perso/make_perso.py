@@ -711,6 +711,47 @@ def texture_frame(t, n):
     return shapes
 
 
+def as_polygon(shape):
+    """A filled circle, ellipse or rectangle as a polygon (other shapes as they are)."""
+    kind = shape["type"]
+    if kind in ("circle", "ellipse"):
+        rx = shape.get("r", shape.get("rx"))
+        ry = shape.get("r", shape.get("ry"))
+        points = arc_points(shape["x"], shape["y"], rx, ry, 0, 360, 24)[:-1]
+    elif kind == "rect":
+        x, y, w, h = shape["x"], shape["y"], shape["w"], shape["h"]
+        points = [(x, y), (x + w, y), (x + w, y + h), (x, y + h)]
+    else:
+        return shape
+    out = {k: v for k, v in shape.items() if k not in ("type", "x", "y", "r", "rx", "ry", "w", "h")}
+    out.update({"type": "polygon", "points": pts(points)})
+    return out
+
+
+def inside_texture(shapes):
+    """Every shape of a texture cut to the texture's rectangle: the head's bitmap is exactly the
+    clip's bounds, so nothing may stick out (it would shift the texture and leave a transparent
+    seam where the texture wraps)."""
+    box = [(0, 0), (TEX_W, 0), (TEX_W, TEX_H), (0, TEX_H)]
+    out = []
+    for shape in shapes:
+        shape = as_polygon(shape)
+        if "fill" not in shape:
+            out.append(shape)
+            continue
+        p = shape["points"]
+        points = [(p[i], p[i + 1]) for i in range(0, len(p), 2)]
+        if all(0 <= x <= TEX_W and 0 <= y <= TEX_H for x, y in points):
+            out.append(shape)
+            continue
+        part = clip_polygon(points, box)
+        if len(part) >= 3:
+            shape = dict(shape, points=pts(part))
+            shape.pop("stroke", None)
+            out.append(shape)
+    return out
+
+
 def heads_file():
     dirs, uv_front, uv_back = head_mesh()
     syms = {}
@@ -720,7 +761,7 @@ def heads_file():
         syms["head_points_" + letter] = point_model(t, dirs, uv_front, uv_back)
         syms["perso_head_texture_" + letter] = {
             "frames": 15, "scripts": STOP,
-            "layers": [layer("art", frames_of([texture_frame(t, n) for n in range(1, 16)]))]}
+            "layers": [layer("art", frames_of([inside_texture(texture_frame(t, n)) for n in range(1, 16)]))]}
     return {"version": 1, "symbols": syms}
 
 

@@ -58,7 +58,8 @@ struct RewardPopupTest : PersoTest {
         Global::vNewXP = rt::Value::null();
     }
     std::shared_ptr<RewardPopup> open(const char* json) {
-        return RewardPopup::open(stage.get(), nlohmann::json::parse(json), [this] { ++closed; }, account);
+        return RewardPopup::open(
+            stage.get(), nlohmann::json::parse(json), [this] { ++closed; }, account);
     }
     std::string text(const RewardPopup& p, const char* name) {
         return p.content()->getChild<rt::TextField>(name)->text();
