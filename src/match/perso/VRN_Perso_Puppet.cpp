@@ -50,7 +50,9 @@ void VRN_Perso_Puppet::init(const BrobPtr& pBody) {
     double s = (vCoefMass - 1) * 0.35 + 1;
     vPuppet->setScaleX(s);
     vPuppet->setScaleY(s);
-    vGrafInside->addChild(vPuppet);
+    // The figure is shown through a bitmap that is drawn again only when the figure changes.
+    vFigureView = rt::make<PersoCache>(vPuppet);
+    vGrafInside->addChild(vFigureView);
 }
 
 void VRN_Perso_Puppet::destroy() {

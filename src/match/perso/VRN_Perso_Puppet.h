@@ -6,6 +6,7 @@
 #include <string>
 
 #include "match/perso/MCAnimation.h"
+#include "match/perso/PersoCache.h"
 #include "match/perso/PersoGrafMain.h"
 #include "match/perso/VRN_Perso.h"
 #include "runtime/display/Sprite.h"
@@ -22,6 +23,8 @@ public:
     std::shared_ptr<MCAnimation> vSocle;
     std::shared_ptr<rt::MovieClip> vOrientClip;
     std::shared_ptr<rt::Sprite> vHitPoints;
+    // What vGrafInside shows of the figure.
+    std::shared_ptr<PersoCache> vFigureView;
 
     // A menu figure of a squad member that its caller owns: a puppet without match and
     // without 3D head, dressed from a piece built for the purpose (which it does not keep),
