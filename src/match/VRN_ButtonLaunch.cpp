@@ -47,7 +47,10 @@ void VRN_ButtonLaunch::launchButton() {
 void VRN_ButtonLaunch::onFrame() {
     if (!vGraf) return;
     double since = rt::getTimer() - vTime0;
-    int elapsed = static_cast<int>(std::ceil(since / 1000));
+    // Whole seconds elapsed, counted down from the start: frames 2 to 13 show seconds 0 to
+    // 11 and the launch comes at 12 s, after the tick at half a second left. (Rounding up
+    // would launch after 11 s and skip that last tick.)
+    int elapsed = static_cast<int>(std::floor(since / 1000));
     if (elapsed >= vTimer) {
         onAction();
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/Lang.h"
 #include "app/Raster.h"
 #include "art/ArtClasses.h"
 #include "display/mcToBitmapMk2.h"
@@ -67,6 +68,8 @@ void MatchTest::SetUp() {
     stage->addChild(root);
     Global::vRoot = root;
     root->initLayers();
+    Global::vLang = std::make_shared<Lang>("en", nullptr);
+    host->step(1);
     sound = std::make_shared<RecordingSound>();
     Global::vSound = sound;
     // The shared particle images the playback bursts use (the shell makes them at start-up).
@@ -94,6 +97,7 @@ void MatchTest::TearDown() {
             if (c) c->destroyAll();
     Global::vImages.reset();
     Global::vSound.reset();
+    Global::vLang.reset();
     Global::vRoot.reset();
     Global::vServer.reset();
     Global::vStatsError = nullptr;
