@@ -111,6 +111,14 @@ void MatchTest::TearDown() {
     host.reset();
 }
 
+FakeMatchOnline& MatchTest::bindOnline() {
+    Global::vServer = std::make_shared<Online>();
+    online = std::make_shared<FakeMatchOnline>();
+    std::weak_ptr<FakeMatchOnline> weak = online;
+    match::MatchOnline::vLink = [weak]() -> match::MatchOnline* { return weak.lock().get(); };
+    return *online;
+}
+
 void MatchTest::startMatch(int side, const std::string& desc1, const std::string& desc2) {
     game = rt::make<match::VRN_Main>();
     root->layerMenu->addChild(game);

@@ -10,6 +10,8 @@
 
 #include "app/Global.h"
 #include "app/Main.h"
+#include "app/OnlineLink.h"
+#include "match/MatchOnline.h"
 #include "app/SoundList.h"
 #include "match/VRN_Main.h"
 #include "runtime/display/Stage.h"
@@ -17,7 +19,35 @@
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/input/InputRouter.h"
 
+// The test program's online session: the shell only holds it (Global::vServer); the match
+// reaches boosters and chat through MatchOnline.
+class Online : public SessionLink {
+public:
+    int disconnects = 0;
+    void init(std::function<void(bool)>, std::function<void()>) override {}
+    bool isLogged() const override { return true; }
+    void forceDisconnect() override { ++disconnects; }
+    void setCurrentLang(const std::string&) override {}
+    int getXPForLevel(int) const override { return 0; }
+    AccountLink* account() override { return nullptr; }
+};
+
 namespace presenttest {
+
+// What the match asked of the online session.
+struct FakeMatchOnline : match::MatchOnline {
+    std::string user = "user-1";
+    int cards = 3;
+    std::vector<std::string> consumed, chats;
+    std::function<void(bool)> answer;
+    void consumeBooster(std::function<void(bool)> callback, const std::string& code) override {
+        consumed.push_back(code);
+        answer = std::move(callback);
+    }
+    void sendChatMessage(const std::string& code) override { chats.push_back(code); }
+    std::string userId() const override { return user; }
+    int getCards(const std::string&) const override { return cards; }
+};
 
 // The sound table of the tests: every call is recorded by its name, nothing plays.
 struct RecordingSound : SoundList {
@@ -50,6 +80,9 @@ struct MatchTest : ::testing::Test {
     std::shared_ptr<RecordingSound> sound;
     std::shared_ptr<match::VRN_Main> game;
     std::vector<std::string> errors;
+    // Binds an online session and its match link (boosters and chat go there).
+    FakeMatchOnline& bindOnline();
+    std::shared_ptr<FakeMatchOnline> online;
 
     void SetUp() override;
     void TearDown() override;
