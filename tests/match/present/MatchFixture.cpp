@@ -100,6 +100,7 @@ void MatchTest::TearDown() {
     Global::vLang.reset();
     Global::vRoot.reset();
     Global::vServer.reset();
+    Global::vServerLink = nullptr;
     Global::vStatsError = nullptr;
     Global::vGame = nullptr;
     Global::vGameLink = nullptr;
@@ -113,6 +114,7 @@ void MatchTest::TearDown() {
 
 FakeMatchOnline& MatchTest::bindOnline() {
     Global::vServer = std::make_shared<Online>();
+    Global::vServerLink = [](Online& o) -> SessionLink* { return &o; };
     online = std::make_shared<FakeMatchOnline>();
     std::weak_ptr<FakeMatchOnline> weak = online;
     match::MatchOnline::vLink = [weak]() -> match::MatchOnline* { return weak.lock().get(); };
