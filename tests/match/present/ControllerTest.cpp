@@ -133,8 +133,10 @@ TEST_F(ControllerTest, ThePreviewNeverChangesWhatTheRealTurnRecords) {
     for (const auto& b : game->brobs()) EXPECT_EQ(b->vHP, 2) << "the preview cost a hit point";
     EXPECT_EQ(game->vLastBrobHittingBall, 4);
     // Unchanged orders and clock: no new computation.
-    host->step(3);
-    EXPECT_EQ(action->vAiming->vComputations, 3);
+    int made = action->vAiming->vComputations;
+    action->vAiming->compute();
+    action->vAiming->compute();
+    EXPECT_EQ(action->vAiming->vComputations, made);
     game->sendOrders();
     EXPECT_EQ(action->vAiming, nullptr) << "the preview goes with the controls";
     int result = -1;
