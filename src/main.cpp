@@ -5,7 +5,9 @@
 
 #include "app/Main.h"
 #include "backend/BackendSettings.h"
+#include "art/ArtClasses.h"
 #include "match/CoreLinksToGlobal.h"
+#include "match/perso/PersoClasses.h"
 #include "runtime/display/Stage.h"
 #include "runtime/platform/ProgramInfo.h"
 #include "runtime/settings/Settings.h"
@@ -31,6 +33,9 @@ void game(rt::Stage& stage) { Main::start(stage); }
 int main(int argc, char** argv) {
     rt::setProgramInfo({"brobs", BROBS_VERSION});
     match::linkCoreToGlobal();
+    // The art symbols with behaviour or typed children, once, before any art is made.
+    symbols::registerClasses();
+    match::registerPersoClasses();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);
     defineGameSettings(settings);

@@ -9,6 +9,7 @@
 #include "match/ArrowGraf.h"
 #include "match/VRN_Main.h"
 #include "match/perso/VRN_Perso.h"
+#include "match/perso/VRN_Perso_Puppet.h"
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/display/Sprite.h"
 
@@ -203,6 +204,8 @@ void Foot2Graf::parseOrdersGraf(std::string_view orders) {
 void Foot2Graf::destroy() {
     for (const BrobPtr& b : vBrobs) {
         if (auto* graf = vMain->persoOf(*b)) {
+            if (auto* puppet = dynamic_cast<VRN_Perso_Puppet*>(graf); puppet && puppet->vSocle && puppet->vSocle->parent())
+                puppet->vSocle->parent()->removeChild(puppet->vSocle.get());
             graf->destroy();
             if (graf->parent()) graf->parent()->removeChild(graf);
         }

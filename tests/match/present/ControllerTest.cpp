@@ -10,6 +10,7 @@
 #include "match/VRN_Resolution.h"
 #include "match/core/VRN_Compute.h"
 #include "match/present/MatchFixture.h"
+#include "match/perso/VRN_Perso_Simple.h"
 
 namespace presenttest {
 namespace {
@@ -229,6 +230,25 @@ TEST_F(ControllerTest, TimeBankStopsTheMatchOnlyPastItsSeconds) {
     host->skip(100000);
     game->onTimebankReactivate();
     EXPECT_TRUE(game->vRunning);
+}
+
+TEST_F(ControllerTest, TheRollingBallStaysFiniteAtAnyTextureScale) {
+    startMatch();
+    auto* ball = dynamic_cast<match::VRN_Perso_Simple*>(body(6).vPerso.get());
+    ASSERT_NE(ball, nullptr);
+    auto texture = rt::make<rt::Sprite>();
+    texture->setName("mcTexture");
+    ball->vGrafClip->addChild(texture);
+    for (double scale : {1.0, 0.0}) {
+        texture->setScaleX(scale);
+        texture->setScaleY(scale);
+        for (int i = 1; i <= 20; ++i) {
+            body(6).setPos(i * 13.7, -i * 9.1);
+            body(6).refresh();
+            game->field().refreshSpecific();
+            ASSERT_TRUE(std::isfinite(texture->x()) && std::isfinite(texture->y())) << scale;
+        }
+    }
 }
 
 TEST_F(ControllerTest, GetBrobAndTheLocalPiecesInEveryMode) {
