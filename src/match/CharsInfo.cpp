@@ -85,6 +85,9 @@ std::shared_ptr<rt::DisplayObject> CharsInfo::makeCard(const VRN_Brob& b) const 
     for (int i = 0; i < 3; ++i)
         if (fields[i]) fields[i]->setText(intToText(values[i]));
     if (auto team = card->mcBG_mcTeam()) team->gotoAndStop(b.vTeam);
+    // The squad's controls of the widget (training, job status) have no use on the pitch.
+    for (const auto& part : {card->mcMore, card->mcStatus, card->mcTimer})
+        if (part) part->setVisible(false);
     if (card->mcPerso) {
         // A menu figure of the piece (no match link, so it shows alone).
         auto copy = b.clone();
