@@ -143,3 +143,4 @@ void BM_AimingPreviewUpdate(benchmark::State& state) {
 BENCHMARK(BM_AimingPreviewUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+

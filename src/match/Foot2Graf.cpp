@@ -9,7 +9,7 @@
 #include "match/ArrowGraf.h"
 #include "match/VRN_Main.h"
 #include "match/perso/VRN_Perso.h"
-#include "match/perso/VRN_Perso_Puppet.h"
+#include "match/SocleView.h"
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/display/Sprite.h"
 
@@ -105,7 +105,8 @@ void Foot2Graf::initBrobsGraf() {
         graf->init(b);
         b->vPerso = graf;
         if (vMain->layerPlayers) vMain->layerPlayers->addChild(graf);
-        if (auto socle = graf->getSocle(); socle && vMain->layerSocle) vMain->layerSocle->addChild(socle);
+        if (auto socle = graf->getSocle(); socle && vMain->layerSocle)
+            vMain->layerSocle->addChild(rt::make<SocleView>(socle));
         b->refresh();
     }
     for (const BrobPtr& b : vBrobs) {
@@ -204,14 +205,15 @@ void Foot2Graf::parseOrdersGraf(std::string_view orders) {
 void Foot2Graf::destroy() {
     for (const BrobPtr& b : vBrobs) {
         if (auto* graf = vMain->persoOf(*b)) {
-            if (auto* puppet = dynamic_cast<VRN_Perso_Puppet*>(graf); puppet && puppet->vSocle && puppet->vSocle->parent())
-                puppet->vSocle->parent()->removeChild(puppet->vSocle.get());
             graf->destroy();
             if (graf->parent()) graf->parent()->removeChild(graf);
         }
         b->vPerso.reset();
     }
     if (vBallOver && vBallOver->parent()) vBallOver->parent()->removeChild(vBallOver.get());
+    if (auto* layer = vMain->layerSocle.get())
+        for (int i = layer->numChildren() - 1; i >= 0; --i)
+            if (std::dynamic_pointer_cast<SocleView>(layer->getChildAt(i))) layer->removeChildAt(i);
 }
 
 }  // namespace match

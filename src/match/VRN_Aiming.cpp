@@ -27,23 +27,40 @@ void VRN_Aiming::compute() {
 
 void VRN_Aiming::computeOrders(const std::string& orders) {
     vLastOrders = orders;
-    removeChildren();
     double sign = vGame->isReverse ? -1 : 1;
     vBrobs.clear();
     for (const BrobPtr& b : vGame->brobs()) vBrobs.push_back(b->clone());
     vLastPos.clear();
-    vLine1.clear();
-    vLine2.clear();
-    for (const BrobPtr& c : vBrobs) {
-        DPoint start{c->vPos.x * sign, c->vPos.y * sign};
+    // The drawing is made anew on every change; its sprites and markers are kept and redrawn
+    // (making them again would cost more than the turn's simulation).
+    if (vLine1.size() != vBrobs.size()) {
+        removeChildren();
+        vLine1.clear();
+        vLine2.clear();
+        vMarkers.clear();
+        for (size_t i = 0; i < vBrobs.size(); ++i) {
+            for (auto* lines : {&vLine1, &vLine2}) {
+                auto s = rt::make<rt::Sprite>();
+                addChild(s);
+                lines->push_back(s);
+            }
+        }
+        for (size_t i = 0; i < vBrobs.size(); ++i) {
+            auto marker = rt::ArtLibrary::create("GrafAimingFinalPos");
+            if (marker) addChild(marker);
+            vMarkers.push_back(marker);
+        }
+    }
+    for (size_t i = 0; i < vBrobs.size(); ++i) {
+        const VRN_Brob& c = *vBrobs[i];
+        DPoint start{c.vPos.x * sign, c.vPos.y * sign};
         vLastPos.push_back(start);
         for (auto* lines : {&vLine1, &vLine2}) {
-            auto s = rt::make<rt::Sprite>();
-            s->graphics().lineStyle(vLineThickness, getLineColor(c->vTeam), 1);
+            auto& s = (*lines)[i];
+            s->graphics().clear();
+            s->graphics().lineStyle(vLineThickness, getLineColor(c.vTeam), 1);
             s->graphics().moveTo(start.x, start.y);
-            if (c->isKilled) s->setVisible(false);
-            addChild(s);
-            lines->push_back(s);
+            s->setVisible(!c.isKilled);
         }
     }
     // The preview's computation must leave the match as it found it: the last ball toucher
@@ -53,6 +70,9 @@ void VRN_Aiming::computeOrders(const std::string& orders) {
     vGame->vLastBrobHittingBall = lastHitter;
     ++vComputations;
     vCompute->initResolution();
+    // Whether each band's pen stands on its body's centre: a body that has not moved draws
+    // nothing new (its segments would end where the pen already is).
+    std::vector<char> atCentre(vBrobs.size(), 1);
     double f = 0;
     while (true) {
         f += 0.01;
@@ -63,6 +83,9 @@ void VRN_Aiming::computeOrders(const std::string& orders) {
         for (size_t i = 0; i < vBrobs.size() && i < state.pos.size(); ++i) {
             VRN_Brob& c = *vBrobs[i];
             DPoint now = state.pos[i];
+            bool still = now.x == c.vPos.x && now.y == c.vPos.y;
+            if (still && atCentre[i]) continue;
+            atCentre[i] = still;
             DPoint side{-(now.y - c.vPos.y), now.x - c.vPos.x};
             double len = side.length();
             double width = c.vRadius * c.vCoefMass;
@@ -79,19 +102,21 @@ void VRN_Aiming::computeOrders(const std::string& orders) {
         }
         if (f >= 1) break;
     }
-    for (const BrobPtr& c : vBrobs) {
-        auto marker = rt::ArtLibrary::create("GrafAimingFinalPos");
+    for (size_t i = 0; i < vBrobs.size() && i < vMarkers.size(); ++i) {
+        const auto& marker = vMarkers[i];
         if (!marker) continue;
-        marker->setX(c->vPos.x * sign);
-        marker->setY(c->vPos.y * sign);
-        double size = 2 * c->vRadius * c->vCoefMass;
+        const VRN_Brob& c = *vBrobs[i];
+        marker->setScaleX(1);
+        marker->setScaleY(1);
+        marker->setX(c.vPos.x * sign);
+        marker->setY(c.vPos.y * sign);
+        double size = 2 * c.vRadius * c.vCoefMass;
         marker->setHeight(size);
         marker->setWidth(size);
         rt::ColorTransform tint;
-        tint.setColor(getLineColor(c->vTeam));
+        tint.setColor(getLineColor(c.vTeam));
         marker->setColorTransform(tint);
-        if (c->isKilled) marker->setVisible(false);
-        addChild(marker);
+        marker->setVisible(!c.isKilled);
     }
 }
 

@@ -24,6 +24,8 @@ public:
     std::vector<BrobPtr> vBrobs;
     std::vector<DPoint> vLastPos;
     std::vector<std::shared_ptr<rt::Sprite>> vLine1, vLine2;
+    // The final-position discs, by body.
+    std::vector<std::shared_ptr<rt::DisplayObject>> vMarkers;
     std::string vLastOrders;
     std::unique_ptr<VRN_Compute> vCompute;
     // Number of computations made (the idle preview makes none).
