@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/Main.h"
-#include "backend/BackendSettings.h"
 #include "art/ArtClasses.h"
+#include "backend/BackendSettings.h"
 #include "match/CoreLinksToGlobal.h"
 #include "match/perso/PersoClasses.h"
 #include "runtime/display/Stage.h"

@@ -34,8 +34,8 @@ std::string team(const char* kind) {
     std::string k = kind;
     std::string out = "{\"shirt\":\"S" + k + "_001\",\"boosters\":[\"BA\",\"BV\"]";
     for (int i = 1; i <= 3; ++i)
-        out += ",\"player" + std::to_string(i) + "\":{\"code\":\"P" + k + "_00" + std::to_string(i) + "\",\"name\":\"N" +
-               std::to_string(i) + "\",\"force\":2,\"speed\":3,\"vitality\":2,\"category\":\"A\"}";
+        out += ",\"player" + std::to_string(i) + "\":{\"code\":\"P" + k + "_00" + std::to_string(i) +
+               "\",\"name\":\"N" + std::to_string(i) + "\",\"force\":2,\"speed\":3,\"vitality\":2,\"category\":\"A\"}";
     return out + "}";
 }
 
@@ -143,4 +143,3 @@ void BM_AimingPreviewUpdate(benchmark::State& state) {
 BENCHMARK(BM_AimingPreviewUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-

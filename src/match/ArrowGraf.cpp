@@ -64,7 +64,8 @@ void ArrowGraf::showOutline() {
 }
 
 void ArrowGraf::toBottom() {
-    if (auto* layer = vGame.layerPlayers.get(); layer && layer->contains(vArrow.get())) layer->setChildIndex(vArrow.get(), 0);
+    if (auto* layer = vGame.layerPlayers.get(); layer && layer->contains(vArrow.get()))
+        layer->setChildIndex(vArrow.get(), 0);
 }
 
 void ArrowGraf::remove() {

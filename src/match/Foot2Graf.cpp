@@ -1,17 +1,21 @@
 #include "match/Foot2Graf.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/Global.h"
 #include "display/bitmapClip.h"
 #include "display/mcToBitmapMk2.h"
 #include "display/mcToBitmapQueue.h"
 #include "match/ArrowGraf.h"
+#include "match/SocleView.h"
 #include "match/VRN_Main.h"
 #include "match/perso/VRN_Perso.h"
-#include "match/SocleView.h"
 #include "runtime/artlib/ArtLibrary.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
 #include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
 
 namespace match {
 
@@ -39,7 +43,7 @@ void Foot2Graf::rasterizeTerrainGraf(torvik::mcToBitmapQueue& queue) {
             return;
         }
         images[name] = rt::make<torvik::mcToBitmapMk2>(clip, 0, resolution, true, std::nullopt, 0,
-                                                        queue.shared_from_this(), 0, false, "best");
+                                                       queue.shared_from_this(), 0, false, "best");
     };
     convert("terrain_under", "Foot2_Under", zoomed);
     convert("terrain_goaltop", "Foot2_GoalTop", zoomed);
@@ -53,7 +57,7 @@ void Foot2Graf::rasterizeTerrainGraf(torvik::mcToBitmapQueue& queue) {
         over->setScaleY(VRN_Brob::BALL_SIZE_COEF);
         holder->addChild(over);
         images["ball_over"] = rt::make<torvik::mcToBitmapMk2>(holder, 0, Global::vResolution, true, std::nullopt, 0,
-                                                               queue.shared_from_this(), 0, false, "best");
+                                                              queue.shared_from_this(), 0, false, "best");
     } else {
         vMain->onError("Foot2.rasterizeTerrainGraf missing art GrafFootBallOver");
     }
@@ -77,11 +81,14 @@ void Foot2Graf::initBG() {
         backdrop->setScaleY(1 / zoom);
         vMain->layerBG->addChild(backdrop);
     }
-    vBG = layerClip(*vMain, "terrain_under", vMain->layerBG.get());
+    vFlatSource = rt::make<rt::Sprite>();
+    vBG = layerClip(*vMain, "terrain_under", vFlatSource.get());
     vGrafGoalBot = layerClip(*vMain, "terrain_goalbot", vMain->layerFG.get());
-    vGrafBlackBot = layerClip(*vMain, "terrain_blackbot", vMain->layerBG.get());
-    vGrafGoalTop = layerClip(*vMain, "terrain_goaltop", vMain->layerBG.get());
-    vGrafBlackTop = layerClip(*vMain, "terrain_blacktop", vMain->layerBG.get());
+    vGrafBlackBot = layerClip(*vMain, "terrain_blackbot", vFlatSource.get());
+    vGrafGoalTop = layerClip(*vMain, "terrain_goaltop", vFlatSource.get());
+    vGrafBlackTop = layerClip(*vMain, "terrain_blacktop", vFlatSource.get());
+    vFlat = rt::make<rt::Bitmap>(nullptr, "auto", true);
+    if (vMain->layerBG) vMain->layerBG->addChild(vFlat);
     showGoalFrame();
 }
 
@@ -172,6 +179,30 @@ void Foot2Graf::initDimensions() {
 void Foot2Graf::showGoalFrame() {
     for (auto* g : {vGrafGoalBot.get(), vGrafBlackBot.get(), vGrafGoalTop.get(), vGrafBlackTop.get()})
         if (g) g->gotoAndStop(vGoalFrame);
+    flattenBG();
+}
+
+void Foot2Graf::flattenBG() {
+    if (!vFlatSource || !vFlat) return;
+    // Drawn at the size the layer shows it, so the bitmap is copied to the screen unscaled.
+    double scale = vGame->vRules.vZoomCoef * Global::vResolution;
+    rt::Rectangle area = vFlatSource->getBounds(vFlatSource.get());
+    if (area.isEmpty()) return;
+    int w = static_cast<int>(std::ceil(area.width * scale));
+    int h = static_cast<int>(std::ceil(area.height * scale));
+    if (w > rt::BitmapData::kMaxSide || h > rt::BitmapData::kMaxSide) return;
+    uint32_t ground = vMain->stage() ? vMain->stage()->color() : 0;
+    auto flat = std::make_shared<rt::BitmapData>(w, h, false, 0xFF000000u | ground);
+    rt::Matrix m;
+    m.translate(-area.x, -area.y);
+    m.scale(scale, scale);
+    flat->draw(*vFlatSource, m);
+    vFlat->setBitmapData(flat);
+    vFlat->setX(area.x);
+    vFlat->setY(area.y);
+    vFlat->setScaleX(1 / scale);
+    vFlat->setScaleY(1 / scale);
+    ++vFlatDraws;
 }
 
 void Foot2Graf::showOutlines() {

@@ -14,8 +14,10 @@ class mcToBitmapQueue;
 }  // namespace torvik
 
 namespace rt {
+class Bitmap;
 class DisplayObject;
-}
+class Sprite;
+}  // namespace rt
 
 namespace match {
 
@@ -25,6 +27,11 @@ class Foot2Graf : public Foot2 {
 public:
     std::shared_ptr<torvik::bitmapClip> vBG, vGrafGoalBot, vGrafBlackBot, vGrafGoalTop, vGrafBlackTop, vBallOver;
     std::shared_ptr<rt::DisplayObject> vBackdrop;
+    // The still pitch (ground, goal at the top, the dark areas) held off the display list and
+    // shown as one opaque bitmap, drawn again only when the goals widen.
+    std::shared_ptr<rt::Sprite> vFlatSource;
+    std::shared_ptr<rt::Bitmap> vFlat;
+    int vFlatDraws = 0;
 
     explicit Foot2Graf(VRN_Main* game);
 
@@ -54,6 +61,7 @@ public:
 private:
     VRN_Main* vMain;
     void showGoalFrame();
+    void flattenBG();
 };
 
 }  // namespace match

@@ -107,9 +107,9 @@ void VRN_ButtonLaunch::doBump() {
                           .ownedBy(rt::Owner(static_cast<const rt::Lifetime*>(this)))
                           .withOnComplete([weak] {
                               if (auto c = weak.lock())
-                                  rt::Tween::to(c, 0.2,
-                                                rt::TweenVars().set("scaleX", 1).set("scaleY", 1).withEase(
-                                                    &rt::Ease::quadIn));
+                                  rt::Tween::to(
+                                      c, 0.2,
+                                      rt::TweenVars().set("scaleX", 1).set("scaleY", 1).withEase(&rt::Ease::quadIn));
                           }));
     }
 }

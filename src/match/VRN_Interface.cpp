@@ -49,14 +49,14 @@ VRN_Interface::VRN_Interface(VRN_Main* game) : vGame(game) {
     // The trap: a touch that begins on the interface layer is kept from the aiming controls
     // until a finger is lifted anywhere. Both listeners end with the HUD (destroy).
     if (auto* layer = vGame->layerInterface.get()) {
-        vTrapListeners.emplace_back(layer,
-                                    layer->addEventListener(downEvent(), owner(), [this](rt::Event&) { onTrapDown(); },
-                                                            true));
+        vTrapListeners.emplace_back(layer, layer->addEventListener(
+                                               downEvent(), owner(), [this](rt::Event&) { onTrapDown(); }, true));
     }
     rt::EventDispatcher* up = nullptr;
     if (Global::vRoot && Global::vRoot->stage()) up = Global::vRoot->stage();
     else if (vGame->stage()) up = vGame->stage();
-    if (up) vTrapListeners.emplace_back(up, up->addEventListener(upEvent(), owner(), [this](rt::Event&) { onTrapUp(); }));
+    if (up)
+        vTrapListeners.emplace_back(up, up->addEventListener(upEvent(), owner(), [this](rt::Event&) { onTrapUp(); }));
 }
 
 VRN_Interface::~VRN_Interface() { destroy(); }
@@ -173,9 +173,9 @@ void VRN_Interface::initInfos() {
         if (auto minutes = vInfos->mcTimer_txtTimerMinut()) minutes->setText("4");
     setRound(0);
     if (vCharInfoButton && vCharInfoButton->parent()) vCharInfoButton->parent()->removeChild(vCharInfoButton.get());
-    vCharInfoButton = addButton(this, bitmapOf("button_info"),
-                                rt::Point(-Global::vSize.x / 2 + 30, -Global::vSize.y / 2 + 30),
-                                [this](rt::MovieClip&) { showCharsInfos(); });
+    vCharInfoButton =
+        addButton(this, bitmapOf("button_info"), rt::Point(-Global::vSize.x / 2 + 30, -Global::vSize.y / 2 + 30),
+                  [this](rt::MovieClip&) { showCharsInfos(); });
     vCharInfoButton->setName("mcCharInfoButton");
     if (Global::v169e) Global::adjustPos(*vCharInfoButton, 0, -1);
     else Global::adjustPos(*vCharInfoButton, -1, 0);
@@ -243,9 +243,11 @@ void VRN_Interface::refreshTurnCount() {
 void VRN_Interface::startTimer() {
     if (!stage()) return;
     vTime0 = rt::getTimer();
-    if (!vTimerListener) vTimerListener = addEventListener(rt::Event::ENTER_FRAME, owner(), [this](rt::Event&) { onFrameTimer(); });
+    if (!vTimerListener)
+        vTimerListener = addEventListener(rt::Event::ENTER_FRAME, owner(), [this](rt::Event&) { onFrameTimer(); });
     if (!vRemovedListener)
-        vRemovedListener = addEventListener(rt::Event::REMOVED_FROM_STAGE, owner(), [this](rt::Event&) { stopTimer(); });
+        vRemovedListener =
+            addEventListener(rt::Event::REMOVED_FROM_STAGE, owner(), [this](rt::Event&) { stopTimer(); });
 }
 
 void VRN_Interface::stopTimer() {
@@ -298,8 +300,7 @@ void VRN_Interface::refreshTimer() {
         setHtml(vInfos->mcTimer_txtTimerMinut(), "");
         setHtml(vInfos->mcTimer_txtTimerSecond(), "");
         if (vInfos->txtSuddenDeath)
-            fitText(*vInfos->txtSuddenDeath,
-                    "<font color='#FF0000'>" + Global::getText("txtSuddenDeath") + "</font>");
+            fitText(*vInfos->txtSuddenDeath, "<font color='#FF0000'>" + Global::getText("txtSuddenDeath") + "</font>");
     } else if (!vGame->vSuddenDeath) {
         vGame->vSuddenDeath = true;
         setTimerZero();
@@ -447,9 +448,12 @@ void VRN_Interface::askBoosterConfirm(int index) {
     int cards = online ? online->getCards("BA") : 0;
     std::string text = Global::fillText(Global::getText("txtUseBoosterAiming"), {{"#", intToText(cards)}});
     std::weak_ptr<VRN_Interface> self = std::static_pointer_cast<VRN_Interface>(shared());
-    MsgBox::create(this, text, [self](bool yes, const MsgBox::ArgsPtr&) {
-        if (auto hud = self.lock(); hud && !hud->vDestroyed) hud->onBoosterConfirmAnswer(yes);
-    }, MsgBox::TYPE_YESNO);
+    MsgBox::create(
+        this, text,
+        [self](bool yes, const MsgBox::ArgsPtr&) {
+            if (auto hud = self.lock(); hud && !hud->vDestroyed) hud->onBoosterConfirmAnswer(yes);
+        },
+        MsgBox::TYPE_YESNO);
 }
 
 void VRN_Interface::onBoosterConfirmAnswer(bool yes) {
@@ -545,12 +549,10 @@ void VRN_Interface::openChatMessage() {
     if (vGame->layerInterface) vGame->layerInterface->addChild(box);
     const std::shared_ptr<rt::TextField> texts[10] = {box->txt1, box->txt2, box->txt3, box->txt4, box->txt5,
                                                       box->txt6, box->txt7, box->txt8, box->txt9, box->txt10};
-    const std::shared_ptr<symbols::ChatMessageWindowButton> buttons[10] = {box->b1, box->b2, box->b3, box->b4,
-                                                                           box->b5, box->b6, box->b7, box->b8,
-                                                                           box->b9, box->b10};
+    const std::shared_ptr<symbols::ChatMessageWindowButton> buttons[10] = {
+        box->b1, box->b2, box->b3, box->b4, box->b5, box->b6, box->b7, box->b8, box->b9, box->b10};
     for (int n = 1; n <= 10; ++n) {
-        if (const auto& txt = texts[n - 1])
-            fitText(*txt, "<b>" + Global::getText("txtChat_" + intToText(n)) + "</b>");
+        if (const auto& txt = texts[n - 1]) fitText(*txt, "<b>" + Global::getText("txtChat_" + intToText(n)) + "</b>");
         else Global::myTrace("VRN_Interface.openChatMessage missing txt" + intToText(n));
         if (const auto& b = buttons[n - 1])
             b->addEventListener(downEvent(), owner(), [this, n](rt::Event&) { onChatSelect(n); });
@@ -590,7 +592,8 @@ void VRN_Interface::onChatMessage(const std::string& userId, int num) {
         double best = -1;
         for (const BrobPtr& b : list) {
             if (b->vTeam != side || b->isKilled) continue;
-            double d = std::sqrt((b->vPos.x - ball.x) * (b->vPos.x - ball.x) + (b->vPos.y - ball.y) * (b->vPos.y - ball.y));
+            double d =
+                std::sqrt((b->vPos.x - ball.x) * (b->vPos.x - ball.x) + (b->vPos.y - ball.y) * (b->vPos.y - ball.y));
             if (d > best) {
                 best = d;
                 anchor = b->vPos;
@@ -616,9 +619,10 @@ void VRN_Interface::onChatMessage(const std::string& userId, int num) {
     vBubbles.push_back(bubble);
     rt::Tween::from(bubble, 0.2, rt::TweenVars().set("scaleX", 0).set("scaleY", 0).withEase(&rt::Ease::bounceOut));
     std::weak_ptr<rt::DisplayObject> weak = bubble;
-    rt::Tween::to(bubble, 0.3, rt::TweenVars().set("alpha", 0).withDelay(1.7).ownedBy(owner()).withOnComplete([this, weak] {
-        if (auto b = weak.lock()) removeBubble(b);
-    }));
+    rt::Tween::to(bubble, 0.3,
+                  rt::TweenVars().set("alpha", 0).withDelay(1.7).ownedBy(owner()).withOnComplete([this, weak] {
+                      if (auto b = weak.lock()) removeBubble(b);
+                  }));
 }
 
 void VRN_Interface::removeBubble(const std::shared_ptr<rt::DisplayObject>& bubble) {
@@ -656,7 +660,8 @@ void VRN_Interface::handSlide(rt::Point from, rt::Point to, double speed) {
     if (vGame->layerInterface) vGame->layerInterface->addChild(hand);
     rt::Tween::from(hand, 0.3, rt::TweenVars().set("alpha", 0));
     // handSlideDo: a pause before the slide.
-    rt::Tween::delayedCall(0.3, owner(), [this, hand, from, to, speed] { handSlideDoAfterTempo(hand, from, to, speed); });
+    rt::Tween::delayedCall(0.3, owner(),
+                           [this, hand, from, to, speed] { handSlideDoAfterTempo(hand, from, to, speed); });
 }
 
 void VRN_Interface::handSlideDoAfterTempo(const std::shared_ptr<rt::MovieClip>& hand, rt::Point from, rt::Point to,
@@ -666,8 +671,12 @@ void VRN_Interface::handSlideDoAfterTempo(const std::shared_ptr<rt::MovieClip>& 
     double d = std::sqrt(dx * dx + dy * dy);
     double s = d * speed / vHandSlideSpeed;
     rt::Tween::to(hand, s,
-                  rt::TweenVars().set("x", to.x).set("y", to.y).withEase(&rt::Ease::linear).ownedBy(owner()).withOnComplete(
-                      [this, hand] { handRelease(hand); }));
+                  rt::TweenVars()
+                      .set("x", to.x)
+                      .set("y", to.y)
+                      .withEase(&rt::Ease::linear)
+                      .ownedBy(owner())
+                      .withOnComplete([this, hand] { handRelease(hand); }));
     if (s < 0.2) return;
     auto swipe = rt::ArtLibrary::create("HandHelpSwipe");
     if (!swipe || !vGame->layerInterface) return;
@@ -677,21 +686,27 @@ void VRN_Interface::handSlideDoAfterTempo(const std::shared_ptr<rt::MovieClip>& 
     swipe->setScaleX(0);
     vGame->layerInterface->addChildAt(swipe, 0);
     rt::Tween::to(swipe, s,
-                  rt::TweenVars().set("x", to.x).set("y", to.y).withEase(&rt::Ease::linear).ownedBy(owner()).withOnComplete(
-                      [this, swipe] { handRemoveClip(swipe); }));
+                  rt::TweenVars()
+                      .set("x", to.x)
+                      .set("y", to.y)
+                      .withEase(&rt::Ease::linear)
+                      .ownedBy(owner())
+                      .withOnComplete([this, swipe] { handRemoveClip(swipe); }));
     rt::Tween::to(swipe, 0.2, rt::TweenVars().set("scaleX", 1).withEase(&rt::Ease::linear));
     rt::Tween::to(swipe, 0.1, rt::TweenVars().set("scaleX", 0).withDelay(s - 0.1).withEase(&rt::Ease::linear));
 }
 
 void VRN_Interface::handRelease(const std::shared_ptr<rt::MovieClip>& hand) {
     hand->gotoAndStop("release");
-    rt::Tween::to(hand, 0.2, rt::TweenVars().set("alpha", 0).withDelay(0.4).ownedBy(owner()).withOnComplete([this, hand] {
-        handRemoveClip(hand);
-    }));
+    rt::Tween::to(hand, 0.2,
+                  rt::TweenVars().set("alpha", 0).withDelay(0.4).ownedBy(owner()).withOnComplete([this, hand] {
+                      handRemoveClip(hand);
+                  }));
 }
 
 void VRN_Interface::handRemoveClip(const std::shared_ptr<rt::DisplayObject>& clip) {
-    if (vGame->layerInterface && vGame->layerInterface->contains(clip.get())) vGame->layerInterface->removeChild(clip.get());
+    if (vGame->layerInterface && vGame->layerInterface->contains(clip.get()))
+        vGame->layerInterface->removeChild(clip.get());
 }
 
 }  // namespace match

@@ -229,8 +229,7 @@ void VRN_Main::prepareTeams(std::function<void()> callback) {
             if (auto badge = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(symbol("GrafBrobPosition"))) {
                 if (auto txt = std::dynamic_pointer_cast<rt::TextField>(badge->getChildByName("txtPosition")))
                     txt->setText(intToText(p));
-                else
-                    Global::myTrace("VRN_Main.prepareTeams GrafBrobPosition without txtPosition");
+                else Global::myTrace("VRN_Main.prepareTeams GrafBrobPosition without txtPosition");
                 holder->addChild(badge);
             }
             rasterize(q, "brob_team" + intToText(t) + "_pos" + intToText(p), holder, Z * R);

@@ -9,8 +9,8 @@
 #include "match/VRN_Aiming.h"
 #include "match/VRN_Resolution.h"
 #include "match/core/VRN_Compute.h"
-#include "match/present/MatchFixture.h"
 #include "match/perso/VRN_Perso_Simple.h"
+#include "match/present/MatchFixture.h"
 
 namespace presenttest {
 namespace {
@@ -174,6 +174,7 @@ TEST_F(ControllerTest, SuddenDeathDecidesAtTheTurnStartOrWidensTheGoals) {
     game->vSuddenDeathBothTeam = true;
     // Level: each turn start widens the goals one step, the graphics follow.
     const int widths[] = {231, 282, 333, 384, 436, 436};
+    int flats = game->field().vFlatDraws;
     for (int w : widths) {
         int decided = -1;
         game->nextRound([&decided](int d) { decided = d; });
@@ -182,6 +183,7 @@ TEST_F(ControllerTest, SuddenDeathDecidesAtTheTurnStartOrWidensTheGoals) {
         EXPECT_EQ(game->field().vGoalWidth, w);
     }
     EXPECT_EQ(game->field().vGrafGoalTop->currentFrame(), 7);
+    EXPECT_EQ(game->field().vFlatDraws, flats + 6) << "the still pitch is drawn again for each widening";
     EXPECT_EQ(sound->count("onSuddenDeathStarted"), 1);
     // A lead decides at once, without an order phase.
     game->vGoals[0] = 1;
@@ -203,8 +205,8 @@ TEST_F(ControllerTest, TimeBankStopsTheMatchOnlyPastItsSeconds) {
         bool withSession;
         bool stopped;
     };
-    const Row rows[] = {{30000, 0, false, false}, {30001, 0, false, true}, {20000, 20000, false, true},
-                        {30001, 0, true, true}};
+    const Row rows[] = {
+        {30000, 0, false, false}, {30001, 0, false, true}, {20000, 20000, false, true}, {30001, 0, true, true}};
     for (const Row& r : rows) {
         if (r.withSession) bindOnline();
         startMatch();

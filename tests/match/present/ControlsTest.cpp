@@ -77,8 +77,8 @@ TEST_F(ControlsTest, SideTwoAndTheReversedDragTurnTheOrderAround) {
         double dx, dy;          // the drag on the screen
         double orderX, orderY;  // the order in field coordinates
     };
-    const Row rows[] = {{1, false, 40, 0, 40, 0}, {2, false, 40, 0, -40, 0}, {1, true, 0, -40, 0, 40},
-                        {2, true, 0, -40, 0, -40}};
+    const Row rows[] = {
+        {1, false, 40, 0, 40, 0}, {2, false, 40, 0, -40, 0}, {1, true, 0, -40, 0, 40}, {2, true, 0, -40, 0, -40}};
     for (const Row& r : rows) {
         startMatch(r.side);
         Global::vErgoReverse = r.ergoReverse;

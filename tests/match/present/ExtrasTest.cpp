@@ -159,17 +159,17 @@ TEST_F(ExtrasTest, ChatSendsShowsTheOwnBubbleAndClosesAfterItsSlide) {
 TEST_F(ExtrasTest, BubblesStandOverTheSendersPieceFarthestFromTheBall) {
     FakeMatchOnline& net = bindOnline();
     struct Row {
-        int side;           // the local side
-        bool fromMe;        // sender
-        bool sideEmptied;   // the sender has no piece left
-        double x, y;        // field position of the anchor, before the zoom
+        int side;          // the local side
+        bool fromMe;       // sender
+        bool sideEmptied;  // the sender has no piece left
+        double x, y;       // field position of the anchor, before the zoom
     };
     const Row rows[] = {
-        {1, true, false, 60, 330},    // side 1's pieces: the farthest from the ball at (0, 0)
+        {1, true, false, 60, 330},     // side 1's pieces: the farthest from the ball at (0, 0)
         {1, false, false, -60, -330},  // an opponent's message: side 2
-        {1, true, true, 0, 440},      // no piece: the sender's half
-        {2, false, true, 0, -440},    // side 2 sees side 1's half turned round
-        {2, true, false, 60, 330},    // side 2's own, shown turned round
+        {1, true, true, 0, 440},       // no piece: the sender's half
+        {2, false, true, 0, -440},     // side 2 sees side 1's half turned round
+        {2, true, false, 60, 330},     // side 2's own, shown turned round
     };
     for (const Row& r : rows) {
         startMatch(r.side);

@@ -35,9 +35,9 @@ TEST_F(HudTest, ClockTextsBumpsAndTheZero) {
         int bumpStart;  // vTimerBumpStart after the refresh
     };
     const Row rows[] = {
-        {0, "4'", "00", 21},    {0.4, "4'", "00", 21}, {0.5, "3'", "59", 21}, {179, "1'", "01", 21},
-        {180, "1'", "00", 21},  {219, "0'", "21", 21}, {220, "0'", "20", 20}, {221.2, "0'", "19", 19},
-        {231, "0'", "09", 18},  // a gap: one bump per frame catches up
+        {0, "4'", "00", 21},   {0.4, "4'", "00", 21},   {0.5, "3'", "59", 21},
+        {179, "1'", "01", 21}, {180, "1'", "00", 21},   {219, "0'", "21", 21},
+        {220, "0'", "20", 20}, {221.2, "0'", "19", 19}, {231, "0'", "09", 18},  // a gap: one bump per frame catches up
         {240, "0'", "00", 18},
     };
     for (const Row& r : rows) {
@@ -127,7 +127,8 @@ TEST_F(HudTest, LaunchCountdownIsTwelveSecondsWithItsTicks) {
         while (launches == 0 && rt::getTimer() - start < 13000) {
             size_t before = sound->played.size();
             host->step(1);
-            if (sound->count("onTimerTick") > static_cast<int>(ticks.size())) ticks.push_back((rt::getTimer() - start) / 1000);
+            if (sound->count("onTimerTick") > static_cast<int>(ticks.size()))
+                ticks.push_back((rt::getTimer() - start) / 1000);
             (void)before;
         }
         EXPECT_EQ(launches, 1);

@@ -40,9 +40,10 @@ std::string teamDesc(const std::string& names, int force, int speed, int vitalit
     std::string kind = names == "B" ? "B" : "A";
     std::string out = "{\"shirt\":\"S" + kind + "_00" + (kind == "B" ? "3" : "1") + "\",\"boosters\":" + boosters;
     for (int i = 1; i <= 3; ++i) {
-        out += ",\"player" + std::to_string(i) + "\":{\"code\":\"P" + kind + "_00" + std::to_string(i) + "\",\"name\":\"" + names +
-               std::to_string(i) + "\",\"force\":" + std::to_string(force) + ",\"speed\":" + std::to_string(speed) +
-               ",\"vitality\":" + std::to_string(vitality) + ",\"category\":\"A\"}";
+        out += ",\"player" + std::to_string(i) + "\":{\"code\":\"P" + kind + "_00" + std::to_string(i) +
+               "\",\"name\":\"" + names + std::to_string(i) + "\",\"force\":" + std::to_string(force) +
+               ",\"speed\":" + std::to_string(speed) + ",\"vitality\":" + std::to_string(vitality) +
+               ",\"category\":\"A\"}";
     }
     return out + "}";
 }
@@ -75,8 +76,8 @@ void MatchTest::SetUp() {
     // The shared particle images the playback bursts use (the shell makes them at start-up).
     Global::vImages = std::make_shared<std::map<std::string, std::shared_ptr<torvik::mcToBitmapMk2>>>();
     auto queue = raster::newQueue();
-    for (const char* name : {"particle_confetti", "particle_line_1", "particle_line_3", "particle_smoke",
-                             "particle_grass"}) {
+    for (const char* name :
+         {"particle_confetti", "particle_line_1", "particle_line_3", "particle_smoke", "particle_grass"}) {
         if (auto clip = rt::ArtLibrary::createAs<rt::MovieClip>(name))
             (*Global::vImages)[name] = raster::convert(clip, *queue, 2);
     }

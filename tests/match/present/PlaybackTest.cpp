@@ -9,9 +9,9 @@
 #include "match/VRN_Resolution.h"
 #include "match/core/VRN_Compute.h"
 #include "match/core/VRN_Team.h"
-#include "match/present/MatchFixture.h"
 #include "match/perso/PersoGrafMain.h"
 #include "match/perso/VRN_Perso_Puppet.h"
+#include "match/present/MatchFixture.h"
 #include "runtime/host/Host.h"
 
 namespace presenttest {
