@@ -258,7 +258,7 @@ void Online::tempUpdate(OnlineCallback<void(bool)> callback, const std::string& 
     request->setStringEventAttribute("todo", todo)
         .setStringEventAttribute("cCode", code)
         .setStringEventAttribute("cAttribute", attribute)
-        .setNumberEventAttribute("value", value);
+        .setJSONEventAttribute("value", Json(value));
     sendEvent(request, [this, callback](const backend::LogEventResponse& r) { reloadAfter(r, callback); });
 }
 

@@ -226,7 +226,7 @@ bool Online::sendReady() {
         return false;
     }
     auto request = event("Game_PlayerReady");
-    request->setNumberEventAttribute("SuddendeathVersion", match::VRN_Rules::vSuddenDeathVersion)
+    request->setJSONEventAttribute("SuddendeathVersion", Json(match::VRN_Rules::vSuddenDeathVersion))
         .setStringEventAttribute("Suddendeath", match::VRN_Rules::vSuddenDeathDatas)
         .setJSONEventAttribute("TeamDesc", team)
         .setStringEventAttribute("MatchId", matchId);
@@ -241,7 +241,7 @@ void Online::sendOrders(int exchange, const std::string& orders) {
     vSendOrderSaveOrders = orders;
     auto request = event("Game_Orders");
     request->setStringEventAttribute("MatchId", *vMatchId)
-        .setNumberEventAttribute("Round", exchange)
+        .setJSONEventAttribute("Round", Json(exchange))
         .setStringEventAttribute("Orders", orders);
     sendEvent(request, [this](const backend::LogEventResponse& r) { traceResponse("onSendOrders", r); });
 }
@@ -251,7 +251,7 @@ void Online::sendSynchro(int exchange, const std::string& synchro) {
     traceClient("sendSynchro MatchId=" + matchId + " Round=" + std::to_string(exchange));
     auto request = event("Game_Synchro");
     request->setStringEventAttribute("MatchId", matchId)
-        .setNumberEventAttribute("Round", exchange)
+        .setJSONEventAttribute("Round", Json(exchange))
         .setStringEventAttribute("Synchro", synchro);
     sendEvent(request, [this](const backend::LogEventResponse& r) { traceResponse("onSendSynchro", r); });
 }

@@ -180,6 +180,8 @@ TEST(OnlineExchanges, ReadyOrdersAndTheirNumbers) {
     for (int round = 1; round <= 3; ++round) rig.online->sendOrders(round, "orders" + std::to_string(round));
     Json orders = rig.lastEvent("Game_Orders");
     EXPECT_EQ(orders["Round"], 3);
+    EXPECT_TRUE(orders["Round"].is_number_integer()) << "the exchange number travels as an integer";
+    EXPECT_TRUE(ready["SuddendeathVersion"].is_number_integer());
     EXPECT_EQ(orders["Orders"], "orders3");
     EXPECT_EQ(rig.online->vSendOrderSaveRound, 3);
     rig.answerError(orders, {{"Orders", "unexpected exchange number"}});

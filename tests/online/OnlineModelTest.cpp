@@ -9,6 +9,7 @@
 #include "online/MyFacebook.h"
 #include "online/MyShare.h"
 #include "online/Online_Ping.h"
+#include "runtime/artlib/ArtLibrary.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
 #include "runtime/input/TouchEvent.h"
@@ -235,6 +236,7 @@ TEST(ShareSheetWrapper, TheDesktopSavesThePictureAndATouchCloses) {
     TempDir dir;
     rt::setDataDirectory(dir.str());
     rt::HeadlessHost host;
+    rt::ArtLibrary::load(std::filesystem::path(BROBS_SOURCE_DIR) / "assets" / "art");
     auto stage = rt::make<rt::Stage>(640, 960);
     auto screen = rt::make<rt::Sprite>();
     stage->addChild(screen);
@@ -248,6 +250,7 @@ TEST(ShareSheetWrapper, TheDesktopSavesThePictureAndATouchCloses) {
     EXPECT_TRUE(std::filesystem::exists(share->vLastShared));
     EXPECT_EQ(std::filesystem::path(share->vLastShared).extension(), ".png");
     EXPECT_EQ(std::filesystem::path(share->vLastShared).parent_path(), dir.path / "shared");
+    EXPECT_GT(std::filesystem::file_size(share->vLastShared), 1000u) << "the pitch, not an empty picture";
 
     // A clip that is still up closes on any touch, and the touch goes no further.
     ShareSheet::setShared(nullptr);
