@@ -54,10 +54,20 @@ MovieClip::MovieClip(std::shared_ptr<const SymbolDef> def) : def_(std::move(def)
         active_.resize(def_->layers.size());
     }
     showFrame(1);
-    Timelines::instance().add(this);
+    joinTimelines();
 }
 
-MovieClip::~MovieClip() { Timelines::instance().remove(this); }
+MovieClip::~MovieClip() {
+    if (Host* h = host_.get()) h->timelines().remove(this);
+}
+
+void MovieClip::joinTimelines() {
+    if (host_) return;
+    Host* h = Host::current();
+    if (!h) return;
+    host_ = h->link();
+    h->timelines().add(this);
+}
 
 std::string MovieClip::className() const { return def_ && !def_->className.empty() ? def_->className : "MovieClip"; }
 
@@ -108,7 +118,7 @@ bool MovieClip::validFrame(int frame, const char* caller) const {
 
 void MovieClip::play() {
     playing_ = true;
-    Timelines::instance().bind();
+    joinTimelines();
 }
 
 void MovieClip::stop() { playing_ = false; }
@@ -150,7 +160,7 @@ void MovieClip::gotoAndStop(const Value& frame) {
 void MovieClip::gotoAndPlay(int frame) {
     if (!validFrame(frame, "gotoAndPlay")) return;
     playing_ = true;
-    Timelines::instance().bind();
+    joinTimelines();
     showFrame(frame);
     enterFrameScripts();
 }
