@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "backend/BackendSettings.h"
+#include "online/OnlineStartup.h"
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
@@ -53,5 +54,11 @@ int main(int argc, char** argv) {
         std::fputs(outcome.error.c_str(), stderr);
         return outcome.exitCode;
     }
-    return rt::GameRunner::run(settings, {"brobs", pitch});
+    // The scene also connects the online session at launch; it is released before the host ends.
+    int code = rt::GameRunner::run(settings, {"brobs", [](rt::Stage& stage) {
+                                                  pitch(stage);
+                                                  OnlineStartup::initServer();
+                                              }});
+    OnlineStartup::release();
+    return code;
 }

@@ -1,6 +1,5 @@
 // Matchmaking, match set-up, the pushed messages, and the exchanges of a running match.
 #include "app/Global.h"
-#include "display/Toolz.h"
 #include "match/core/VRN_Rules.h"
 #include "online/Online.h"
 #include "online/Online_Char.h"

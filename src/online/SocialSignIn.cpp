@@ -110,7 +110,9 @@ std::string DevSocialSignIn::plainUser(const std::string& text) {
 
 void DevSocialSignIn::requestToken(Done done) {
     if (vFetch) vFetch->done = nullptr;
-    auto& io = *static_cast<asio::io_context*>(rt::NetLoop::shared().nativeContext());
+    rt::Host* host = rt::Host::current();
+    if (!host || !host->netLoop()) return done(false, "no network loop");
+    auto& io = *static_cast<asio::io_context*>(host->netLoop()->nativeContext());
     auto f = std::make_shared<Fetch>(io);
     vFetch = f;
     f->done = std::move(done);

@@ -155,6 +155,7 @@ TEST(OnlineTables, SpeedUpCost) {
 
 TEST(StoredLogin, KeysAndTheToken) {
     TempDir dir;
+    rt::HeadlessHost host;
     rt::setDataDirectory(dir.str());
     EXPECT_FALSE(Login::isTutorialDone()) << "first run";
     Login::resetSO("tutorial");
@@ -234,8 +235,8 @@ TEST(OnlinePingTest, LateEchoesCountAndTheThirdRestarts) {
 
 TEST(ShareSheetWrapper, TheDesktopSavesThePictureAndATouchCloses) {
     TempDir dir;
-    rt::setDataDirectory(dir.str());
     rt::HeadlessHost host;
+    rt::setDataDirectory(dir.str());
     rt::ArtLibrary::load(std::filesystem::path(BROBS_SOURCE_DIR) / "assets" / "art");
     auto stage = rt::make<rt::Stage>(640, 960);
     auto screen = rt::make<rt::Sprite>();

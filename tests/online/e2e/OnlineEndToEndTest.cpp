@@ -1,6 +1,7 @@
 // Two sessions against the local backend, started by the test on 127.0.0.1 with a
 // throw-away data directory: guest sign-in, accounts, matchmaking, match creation,
 // readiness, orders, goals, game over and the same rewards on both sides.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "backend/BackendSettings.h"
 #include "online/MyFacebook.h"
 #include "online/Online.h"
 #include "online/OnlineTestKit.h"
@@ -34,7 +36,13 @@ public:
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid = 0;
+        // Its instructions go to a file of its data directory, not into the test's output.
+        posix_spawn_file_actions_t io;
+        posix_spawn_file_actions_init(&io);
+        posix_spawn_file_actions_addopen(&io, 1, (dir.path / "backend.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        if (posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), environ) != 0) pid = 0;
+        posix_spawn_file_actions_destroy(&io);
         fs::path settings = dir.path / "client-settings.json";
         for (int i = 0; i < 300 && pid; ++i) {
             std::ifstream in(settings);
@@ -68,7 +76,10 @@ public:
     std::string url, caFile, secret, host, port;
 };
 
+// One game instance: its own host (clock, network loop, store, settings) and its session.
 struct Player {
+    TempDir data;
+    rt::HeadlessHost host;
     std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
     std::shared_ptr<Online> online;
     bool connected = false;
@@ -78,11 +89,23 @@ struct Player {
     std::vector<std::pair<std::string, Json>> match;
     JsonPtr rewards;
 
-    Player(const LocalBackend& backend) {
+    Player(const LocalBackend& backend, const rt::Settings& settings) {
+        rt::Host::Scope scope(host);
+        host.setSettings(&settings);
+        rt::setDataDirectory(data.str());
         online = std::make_shared<Online>(shell);
         online->vServiceUrlLive = online->vServiceUrlPreview = backend.url;
         online->vApiSecret = backend.secret;
         shell->current = online.get();
+    }
+    ~Player() {
+        rt::Host::Scope scope(host);
+        online.reset();
+    }
+    // Runs `fn` as this instance: what it starts belongs to this instance's host.
+    void as(const std::function<void()>& fn) {
+        rt::Host::Scope scope(host);
+        fn();
     }
     // The arguments of the last match message of that kind, or null.
     const Json* last(const std::string& info) const {
@@ -100,22 +123,17 @@ struct Player {
 class OnlineEndToEnd : public ::testing::Test {
 protected:
     LocalBackend backend;
-    TempDir data;
-    rt::HeadlessHost host;
+    rt::HeadlessHost setupHost;  // the settings are made under a host of their own
     rt::Settings settings;
+    std::vector<Player*> players;
 
     void SetUp() override {
         ASSERT_TRUE(backend.ready()) << "the local backend did not start";
-        rt::setDataDirectory(data.str());
+        backend::defineSettings(settings);
         settings.set("ca-file", backend.caFile);
-        rt::Settings::setCurrent(&settings);
-    }
-    void TearDown() override {
-        rt::Settings::setCurrent(nullptr);
-        rt::setDataDirectory("");
     }
 
-    // Runs frames on the real clock until `done` holds (or 20 s pass).
+    // Runs both instances' frames on the real clock until `done` holds (or 20 s pass).
     bool pump(const std::function<bool()>& done) {
         auto start = std::chrono::steady_clock::now();
         auto last = start;
@@ -125,26 +143,32 @@ protected:
             if (now - start > std::chrono::seconds(20)) return false;
             double ms = std::chrono::duration<double, std::milli>(now - last).count();
             if (ms < 1000.0 / rt::Host::DEFAULT_FRAME_RATE) continue;
-            host.advance(ms);
+            for (Player* p : players) p->host.advance(ms);
             last = now;
         }
         return true;
     }
 
     void connect(Player& p) {
-        p.online->init([&p](bool ok) { p.connected = ok; }, [] {});
+        players.push_back(&p);
+        p.as([&p] { p.online->init([&p](bool ok) { p.connected = ok; }, [] {}); });
     }
     void signInGuest(Player& p) {
-        p.online->loginGuestAccount(
-            [&p](const std::string&, bool isNew) {
-                p.signedIn = true;
-                p.newPlayer = isNew;
-            },
-            "IOS", Online::getUniqueId());
+        p.as([&p] {
+            p.online->loginGuestAccount(
+                [&p](const std::string&, bool isNew) {
+                    p.signedIn = true;
+                    p.newPlayer = isNew;
+                },
+                "IOS", Online::getUniqueId());
+        });
     }
     void listen(Player& p) {
-        p.online->initMatch(
-            [&p](const std::string& info, const JsonPtr& args) { p.match.emplace_back(info, args ? *args : Json()); });
+        p.as([&p] {
+            p.online->initMatch([&p](const std::string& info, const JsonPtr& args) {
+                p.match.emplace_back(info, args ? *args : Json());
+            });
+        });
     }
     static std::string trail(const Player& p) {
         std::string t;
@@ -155,8 +179,8 @@ protected:
     std::pair<std::string, std::string> exchange(Player& a, Player& b, int round, const std::string& textA,
                                                  const std::string& textB) {
         int before = a.count("onOrders");
-        a.online->sendOrders(round, textA);
-        b.online->sendOrders(round, textB);
+        a.as([&] { a.online->sendOrders(round, textA); });
+        b.as([&] { b.online->sendOrders(round, textB); });
         EXPECT_TRUE(pump([&] { return a.count("onOrders") > before && b.count("onOrders") > before; }))
             << "exchange " << round << ": " << trail(a) << " / " << trail(b);
         auto text = [](const Player& p) {
@@ -175,7 +199,7 @@ std::string sideOrders(int side, int seconds) {
 }
 
 TEST_F(OnlineEndToEnd, TwoGuestsPlayAWholeMatchAndReadTheSameRewards) {
-    Player a(backend), b(backend);
+    Player a(backend, settings), b(backend, settings);
     connect(a);
     connect(b);
     ASSERT_TRUE(pump([&] { return a.connected && b.connected; }));
@@ -193,8 +217,8 @@ TEST_F(OnlineEndToEnd, TwoGuestsPlayAWholeMatchAndReadTheSameRewards) {
 
     listen(a);
     listen(b);
-    a.online->startMatchmake([&a](const std::string& t) { a.infos.push_back(t); });
-    b.online->startMatchmake([&b](const std::string& t) { b.infos.push_back(t); });
+    a.as([&] { a.online->startMatchmake([&a](const std::string& t) { a.infos.push_back(t); }); });
+    b.as([&] { b.online->startMatchmake([&b](const std::string& t) { b.infos.push_back(t); }); });
     ASSERT_TRUE(pump([&] { return a.count("onSeatChange") && b.count("onSeatChange"); }));
     EXPECT_EQ(a.online->vMatchId, b.online->vMatchId);
     EXPECT_EQ(a.online->vSeat + b.online->vSeat, 3);
@@ -204,8 +228,10 @@ TEST_F(OnlineEndToEnd, TwoGuestsPlayAWholeMatchAndReadTheSameRewards) {
     EXPECT_EQ((*seat2.last("onSeatChange"))["seat"], 2);
     EXPECT_LT(seat1.online->vUser->vUserId, seat2.online->vUser->vUserId);
 
-    ASSERT_TRUE(seat1.online->sendReady());
-    ASSERT_TRUE(seat2.online->sendReady());
+    bool ready1 = false, ready2 = false;
+    seat1.as([&] { ready1 = seat1.online->sendReady(); });
+    seat2.as([&] { ready2 = seat2.online->sendReady(); });
+    ASSERT_TRUE(ready1 && ready2);
     ASSERT_TRUE(pump([&] { return seat1.count("onGameStart") && seat2.count("onGameStart"); }));
     EXPECT_EQ(*seat1.last("onGameStart"), *seat2.last("onGameStart"));
     EXPECT_EQ((*seat1.last("onGameStart"))["team1"]["player1"]["code"],
@@ -217,15 +243,15 @@ TEST_F(OnlineEndToEnd, TwoGuestsPlayAWholeMatchAndReadTheSameRewards) {
     EXPECT_EQ(turn1.first, turn1.second);
     EXPECT_EQ(exchange(seat1, seat2, 2, "goal:1", "goal:1").first, "goal:1");
     // Quick chat reaches the other side only.
-    seat1.online->sendChatMessage("12");
+    seat1.as([&] { seat1.online->sendChatMessage("12"); });
     ASSERT_TRUE(pump([&] { return seat2.count("ChatMsg") > 0; }));
     EXPECT_EQ((*seat2.last("ChatMsg"))["senderId"], seat1.online->vUser->vUserId);
     exchange(seat1, seat2, 3, sideOrders(1, 220), sideOrders(2, 221));
     EXPECT_EQ(exchange(seat1, seat2, 4, "goal:1", "goal:1").second, "goal:1");
     EXPECT_EQ(exchange(seat1, seat2, 5, "gameover", "gameover").first, "gameover");
 
-    seat1.online->getRewards([&](const JsonPtr& r) { seat1.rewards = r; });
-    seat2.online->getRewards([&](const JsonPtr& r) { seat2.rewards = r; });
+    seat1.as([&] { seat1.online->getRewards([&](const JsonPtr& r) { seat1.rewards = r; }); });
+    seat2.as([&] { seat2.online->getRewards([&](const JsonPtr& r) { seat2.rewards = r; }); });
     ASSERT_TRUE(pump([&] { return seat1.rewards && seat2.rewards; }));
     EXPECT_EQ((*seat1.rewards)["winnerId"], seat1.online->vUser->vUserId);
     EXPECT_EQ((*seat2.rewards)["winnerId"], (*seat1.rewards)["winnerId"]);
@@ -233,33 +259,35 @@ TEST_F(OnlineEndToEnd, TwoGuestsPlayAWholeMatchAndReadTheSameRewards) {
     // The account reloads with the trophies the win brought.
     int before = seat1.online->vUser->vTrophy;
     bool reloaded = false;
-    seat1.online->loadUserDetails([&](bool ok) { reloaded = ok; });
+    seat1.as([&] { seat1.online->loadUserDetails([&](bool ok) { reloaded = ok; }); });
     ASSERT_TRUE(pump([&] { return reloaded; }));
     EXPECT_GT(seat1.online->vUser->vTrophy, before);
 }
 
 TEST_F(OnlineEndToEnd, SocialSignInThroughTheDevelopmentProvider) {
-    Player p(backend);
+    Player p(backend, settings);
     connect(p);
     ASSERT_TRUE(pump([&] { return p.connected; }));
     MyFacebook fb(std::make_unique<DevSocialSignIn>(backend.host, backend.port, backend.caFile, "tester", "Tess"));
     std::string message;
-    fb.getLogin([&](const std::string& m) { message = m; });
+    p.as([&] { fb.getLogin([&](const std::string& m) { message = m; }); });
     ASSERT_TRUE(pump([&] { return !message.empty(); }));
     ASSERT_TRUE(MyFacebook::isToken(message)) << message;
     int answers = 0;
     bool ok = false;
-    p.online->loginFacebook(
-        [&](bool success) {
-            ++answers;
-            ok = success;
-        },
-        MyFacebook::tokenOf(message));
+    p.as([&] {
+        p.online->loginFacebook(
+            [&](bool success) {
+                ++answers;
+                ok = success;
+            },
+            MyFacebook::tokenOf(message));
+    });
     ASSERT_TRUE(pump([&] { return answers > 0; }));
     EXPECT_TRUE(ok);
     EXPECT_EQ(p.online->getDisplayName(), "Tess");
     // A token the backend did not issue is refused.
-    p.online->loginFacebook([&](bool success) { ok = success, ++answers; }, "local:forged");
+    p.as([&] { p.online->loginFacebook([&](bool success) { ok = success, ++answers; }, "local:forged"); });
     ASSERT_TRUE(pump([&] { return answers > 1; }));
     EXPECT_FALSE(ok);
 }
