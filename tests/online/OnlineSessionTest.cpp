@@ -180,6 +180,29 @@ TEST(OnlineSignIn, UserNameSignInWhileNotConnectedAnswersFalseAtOnce) {
     EXPECT_TRUE(rig.requests().empty());
 }
 
+TEST(OnlineSignIn, NameChangeAndRegistrationReportRefusals) {
+    Rig rig;
+    rig.connect();
+    rig.signIn();
+    std::vector<bool> renames;
+    rig.online->setNewPseudo([&](bool ok) { renames.push_back(ok); }, "Neo");
+    Json rename = rig.last();
+    EXPECT_EQ(rename["@class"], ".ChangeUserDetailsRequest");
+    EXPECT_EQ(rename["displayName"], "Neo");
+    rig.answer(rename, {{"@class", ".ChangeUserDetailsResponse"}});
+    rig.online->setNewPseudo([&](bool ok) { renames.push_back(ok); }, "<taken>");
+    rig.answer(rig.last(), {{"@class", ".ChangeUserDetailsResponse"}, {"error", {{"displayName", "INVALID"}}}});
+    EXPECT_EQ(renames, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rig.online->getDisplayName(), "Neo");
+
+    std::vector<bool> registered;
+    rig.online->registerUser("u", "p", "U", [&](bool ok) { registered.push_back(ok); });
+    rig.answer(rig.last(), {{"@class", ".RegistrationResponse"}, {"error", {{"USERNAME", "TAKEN"}}}});
+    EXPECT_TRUE(rig.traced("Username taken"));
+    EXPECT_EQ(registered, std::vector<bool>{false});
+    EXPECT_FALSE(rig.online->vRegisterCallback) << "cleared after use";
+}
+
 TEST(OnlineSignIn, GuestIdsAreFifteenCharactersFromTheSecureSource) {
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
