@@ -116,7 +116,9 @@ Online::Online(std::shared_ptr<OnlineShell> shell, ClientFactory clientFactory)
 }
 
 Online::~Online() {
-    // The client goes first: nothing it holds may call back into a half-destroyed session.
+    // The ping and the client go first: nothing they hold may call back into a half-destroyed
+    // session.
+    vPing.reset();
     vClient.reset();
 }
 

@@ -193,7 +193,7 @@ void Online::onScriptMessage(const backend::ScriptMessage& message) {
 void Online::onNotification(const Json& data) {
     const Json* code = memberOf(data, "Code");
     if (!code || !vUser) return;
-    Online_Char* piece = vUser->getChar(textOf(*code));
+    auto piece = vUser->getChar(textOf(*code));
     if (!piece) return;
     const Json* kind = memberOf(data, "FinishNotification");
     std::string what = kind ? textOf(*kind) : "";

@@ -94,16 +94,16 @@ std::optional<std::string> Online_User::parseDetails(const backend::AccountDetai
     return std::nullopt;
 }
 
-Online_Char* Online_User::getChar(const std::string& code) const {
+std::shared_ptr<Online_Char> Online_User::getChar(const std::string& code) const {
     for (const auto& c : vChars) {
-        if (c->vCharId == code) return c.get();
+        if (c->vCharId == code) return c;
     }
     return nullptr;
 }
 
-Online_Char* Online_User::getCharAtPosition(int position) const {
+std::shared_ptr<Online_Char> Online_User::getCharAtPosition(int position) const {
     for (const auto& c : vChars) {
-        if (c->vPosition == position) return c.get();
+        if (c->vPosition == position) return c;
     }
     return nullptr;
 }
@@ -117,7 +117,7 @@ bool Online_User::isTeamComplete() const {
 
 bool Online_User::isTeamReady() const {
     for (int p = 1; p <= 3; ++p) {
-        Online_Char* c = getCharAtPosition(p);
+        auto c = getCharAtPosition(p);
         if (!c || !c->isActive()) return false;
     }
     return true;

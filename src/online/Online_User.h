@@ -44,10 +44,12 @@ public:
     // they are damaged (no script data, a piece entry that is no object, a value of the
     // wrong type) the record is left as it was and the reason is returned.
     std::optional<std::string> parseDetails(const backend::AccountDetailsResponse& details);
-    Online_Char* getChar(const std::string& code) const;
-    Online_Char* getCharByCode(const std::string& code) const { return getChar(code); }
+    // Pieces are shared: one kept by a screen stays valid after the next load replaced the
+    // squad (it is then no longer the squad's).
+    std::shared_ptr<Online_Char> getChar(const std::string& code) const;
+    std::shared_ptr<Online_Char> getCharByCode(const std::string& code) const { return getChar(code); }
     bool hasChar(const std::string& code) const { return getChar(code) != nullptr; }
-    Online_Char* getCharAtPosition(int position) const;
+    std::shared_ptr<Online_Char> getCharAtPosition(int position) const;
     bool isTeamComplete() const;
     bool isTeamReady() const;
     // The menu figure of the piece at a position, scaled 1.3; its figures come from the

@@ -154,7 +154,7 @@ TEST(OnlineMatchmaking, PushedScriptMessages) {
     EXPECT_EQ(rig.shell->calls.back(), "stopServerTimeout");
 
     // A finished injury ends locally and the current screen hears of it; unknown codes do nothing.
-    Online_Char* piece = rig.online->vUser->getChar("PA_003");
+    auto piece = rig.online->vUser->getChar("PA_003");
     piece->vStatus = "injury";
     rig.pushScript({{"FinishNotification", "Injury"}, {"Code", "PA_003"}});
     EXPECT_TRUE(piece->isActive());

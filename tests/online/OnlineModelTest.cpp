@@ -60,7 +60,7 @@ TEST(OnlineUser, TeamDescriptionAndPositions) {
     u.addCards("BA", 1);
     EXPECT_TRUE(u.isTeamComplete());
     EXPECT_FALSE(u.isTeamReady()) << "an injured piece in the team";
-    EXPECT_EQ(u.getCharAtPosition(2), b.get()) << "the first of two";
+    EXPECT_EQ(u.getCharAtPosition(2), b) << "the first of two";
     Json desc = Json::parse(u.getTeamDesc());
     EXPECT_EQ(desc["player2"]["code"], "B2") << "the last of two";
     EXPECT_EQ(desc["player1"]["vitality"], 4);
