@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "backend/BackendSettings.h"
+#include "match/CoreLinksToGlobal.h"
 #include "online/OnlineStartup.h"
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/display/Sprite.h"
@@ -45,6 +46,7 @@ void pitch(rt::Stage& stage) {
 
 int main(int argc, char** argv) {
     rt::setProgramInfo({"brobs", BROBS_VERSION});
+    match::linkCoreToGlobal();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);
     defineGameSettings(settings);
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
         std::fputs(outcome.error.c_str(), stderr);
         return outcome.exitCode;
     }
-    // The scene also connects the online session at launch; it is released before the host ends.
+    // The scene also connects the online session at launch; the session is released at the end.
     int code = rt::GameRunner::run(settings, {"brobs", [](rt::Stage& stage) {
                                                   pitch(stage);
                                                   OnlineStartup::initServer();
