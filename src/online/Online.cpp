@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "app/Global.h"
-#include "match/core/VRN_Rules.h"
 #include "online/Login.h"
 #include "online/Online_Char.h"
 #include "online/Online_Good.h"
@@ -517,14 +516,14 @@ bool Online::parseAuthenticationResponse(const backend::AuthenticationResponse& 
         return false;
     }
     auto it = config.find("suddendeath");
-    match::VRN_Rules::parseDataSuddenDeath(it != config.end() ? &*it : nullptr);
+    vRules.parseDataSuddenDeath(it != config.end() ? &*it : nullptr);
     vXPLevels = arrayAt(config, "xpLevels") ? config["xpLevels"] : Json();
     vUpgradePrices = arrayAt(*upgrade, "upgradePrices") ? (*upgrade)["upgradePrices"] : Json();
     vUpgradeTimes = arrayAt(*upgrade, "upgradeTimes") ? (*upgrade)["upgradeTimes"] : Json();
     vSpeedUpSlots = arrayAt(*speedup, "timeSlots") ? (*speedup)["timeSlots"] : Json();
     vSpeedUpPrices = arrayAt(*speedup, "timePrices") ? (*speedup)["timePrices"] : Json();
     it = config.find("game_misc");
-    match::VRN_Rules::parseGameMisc(it != config.end() ? &*it : nullptr);
+    vRules.parseGameMisc(it != config.end() ? &*it : nullptr);
 
     auto version = misc->find("version_server");
     std::string serverVersion = version != misc->end() ? backend::BackendData::textOf(*version).value_or("") : "";

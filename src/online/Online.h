@@ -21,6 +21,7 @@
 #include "backend/BackendClient.h"
 #include "backend/api/messages/BackendMessages.h"
 #include "backend/api/requests/BackendRequests.h"
+#include "match/core/VRN_Rules.h"
 #include "online/OnlineCallback.h"
 #include "online/OnlineShell.h"
 #include "runtime/events/Lifetime.h"
@@ -113,6 +114,9 @@ public:
     LeaderBoardRows vLeaderBoardData;
     OnlineCallback<void(const JsonPtr& profile)> vProfileCallback;
     OnlineCallback<void(bool)> vConsumeBooster;
+    // The match rules this game instance received at sign-in (sudden death, leaver time-out,
+    // replay timings, hit points): the game's value that the match controller reads.
+    match::VRN_Rules vRules;
     // The address of the product's store page (a setting; empty: none).
     std::string vStoreUrl;
 

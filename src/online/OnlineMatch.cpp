@@ -1,6 +1,5 @@
 // Matchmaking, match set-up, the pushed messages, and the exchanges of a running match.
 #include "app/Global.h"
-#include "match/core/VRN_Rules.h"
 #include "online/Online.h"
 #include "online/Online_Char.h"
 #include "online/Online_User.h"
@@ -225,8 +224,8 @@ bool Online::sendReady() {
         return false;
     }
     auto request = event("Game_PlayerReady");
-    request->setJSONEventAttribute("SuddendeathVersion", Json(match::VRN_Rules::vSuddenDeathVersion))
-        .setStringEventAttribute("Suddendeath", match::VRN_Rules::vSuddenDeathDatas)
+    request->setJSONEventAttribute("SuddendeathVersion", Json(vRules.vSuddenDeathVersion))
+        .setStringEventAttribute("Suddendeath", vRules.vSuddenDeathDatas)
         .setJSONEventAttribute("TeamDesc", team)
         .setStringEventAttribute("MatchId", matchId);
     sendEvent(request, [this](const backend::LogEventResponse& r) { traceResponse("onSendReady", r); });

@@ -19,13 +19,26 @@ std::string Online_Char::toString() const {
 
 void Online_Char::setVitality(int v) {
     vVitality = v;
-    vHitPointsMax = getHitPointsMax(v);
-    vHitPointsRegen = getHitPointsRegen(v);
+    const Online* s = vUser ? vUser->session() : nullptr;
+    vHitPointsMax = getHitPointsMax(v, s ? &s->vRules : nullptr);
+    vHitPointsRegen = getHitPointsRegen(v, s ? &s->vRules : nullptr);
 }
 
-int Online_Char::getHitPointsMax(int v) { return match::VRN_Rules::vHitPoints_Start + (v > 0 ? (v + 1) / 2 : 0); }
+namespace {
+const match::VRN_Rules& rulesOr(const match::VRN_Rules* rules) {
+    static const match::VRN_Rules DEFAULTS;
+    if (rules) return *rules;
+    return Global::vServer ? Global::vServer->vRules : DEFAULTS;
+}
+}  // namespace
 
-int Online_Char::getHitPointsRegen(int v) { return match::VRN_Rules::vHitPoints_Regen + (v > 0 ? v / 2 : 0); }
+int Online_Char::getHitPointsMax(int v, const match::VRN_Rules* rules) {
+    return rulesOr(rules).vHitPoints_Start + (v > 0 ? (v + 1) / 2 : 0);
+}
+
+int Online_Char::getHitPointsRegen(int v, const match::VRN_Rules* rules) {
+    return rulesOr(rules).vHitPoints_Regen + (v > 0 ? v / 2 : 0);
+}
 
 std::string Online_Char::cardForAttribute(int type) {
     switch (type) {

@@ -8,6 +8,9 @@
 
 class Online_User;
 class Online;
+namespace match {
+class VRN_Rules;
+}
 
 class Online_Char {
 public:
@@ -48,8 +51,10 @@ public:
     // False when no job runs.
     bool isJobFinished() const;
 
-    static int getHitPointsMax(int vitality);
-    static int getHitPointsRegen(int vitality);
+    // Hit points of a vitality on the bases of the given rules (default: those of the live
+    // session, else the match's defaults).
+    static int getHitPointsMax(int vitality, const match::VRN_Rules* rules = nullptr);
+    static int getHitPointsRegen(int vitality, const match::VRN_Rules* rules = nullptr);
     static std::string cardForAttribute(int type);
 
 private:

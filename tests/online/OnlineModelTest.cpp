@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "match/core/VRN_Rules.h"
 #include "online/Login.h"
 #include "online/MyFacebook.h"
 #include "online/MyShare.h"
@@ -77,7 +76,6 @@ TEST(OnlineUser, TeamDescriptionAndPositions) {
 }
 
 TEST(OnlineChar, HitPointsTraining) {
-    match::VRN_Rules::resetDefaults();
     struct Hp {
         int vitality, max, regen;
     };

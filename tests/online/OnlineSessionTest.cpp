@@ -3,7 +3,6 @@
 
 #include <set>
 
-#include "match/core/VRN_Rules.h"
 #include "online/Login.h"
 #include "online/Online_Ping.h"
 
@@ -323,7 +322,8 @@ TEST(OnlineAccount, LoadsAFullAccountAndTheServerTables) {
     EXPECT_EQ(o.getTimeTo(1767268800.0 + 10), 10);
     rig.step(4000);
     EXPECT_EQ(o.getTimeLeft(1767268800000.0, 3), -1) << "a finished job has a negative time left";
-    EXPECT_EQ(match::VRN_Rules::vTimeoutLeaver, 10);
+    EXPECT_EQ(o.vRules.vTimeoutLeaver, 10);
+    EXPECT_EQ(o.vRules.vSuddenDeathRound, 12);
 }
 
 TEST(OnlineAccount, ADamagedOrMissingAnswerLeavesTheRecordAndTellsTheCaller) {
