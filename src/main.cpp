@@ -5,6 +5,7 @@
 
 #include "app/Main.h"
 #include "backend/BackendSettings.h"
+#include "match/CoreLinksToGlobal.h"
 #include "runtime/display/Stage.h"
 #include "runtime/platform/ProgramInfo.h"
 #include "runtime/settings/Settings.h"
@@ -29,6 +30,7 @@ void game(rt::Stage& stage) { Main::start(stage); }
 
 int main(int argc, char** argv) {
     rt::setProgramInfo({"brobs", BROBS_VERSION});
+    match::linkCoreToGlobal();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);
     defineGameSettings(settings);

@@ -27,10 +27,22 @@ double clockMs() {
 
 particleManager::~particleManager() = default;
 
+namespace {
+
+struct ManagerState {
+    std::shared_ptr<particleManager> current;
+};
+
+}  // namespace
+
 std::shared_ptr<particleManager> particleManager::getInstance() {
-    // Made on first use, after the runtime's own registries, so it goes before them at exit.
-    static std::shared_ptr<particleManager> current = rt::make<particleManager>();
-    return current;
+    // One manager per host, made on first use and ended with its host (a program without
+    // a host gets one of its own).
+    rt::Host* host = rt::Host::current();
+    static ManagerState hostless;
+    ManagerState& state = host ? host->state<ManagerState>() : hostless;
+    if (!state.current) state.current = rt::make<particleManager>();
+    return state.current;
 }
 
 std::shared_ptr<particles> particleManager::addEmitter(rt::DisplayObjectContainer* pParent) {

@@ -1,5 +1,5 @@
 #pragma once
-// The one particle manager of the program (getInstance()): it creates emitters in their
+// The one particle manager of the game (getInstance(), one per host): it creates emitters in their
 // containers, keeps them in a list and drives them all from one frame handler, which
 // measures the real frame rate on the runtime's frame clock and tells every emitter how
 // many nominal frames passed. Its handler runs only while it has emitters.

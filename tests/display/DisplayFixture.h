@@ -103,8 +103,8 @@ struct DisplayTest : ::testing::Test {
                                                torvik::mcToBitmapMk2::CallBackArg{}, 0, puppet, "best", true, false);
     }
 
-    FakeWorkClock clock;
     rt::HeadlessHost host;
+    FakeWorkClock clock;
 };
 
 }  // namespace displaytest

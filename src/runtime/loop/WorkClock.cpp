@@ -2,14 +2,15 @@
 
 #include <chrono>
 
+#include "runtime/host/Host.h"
+
 namespace rt {
 
 namespace {
 
-std::function<double()>& source() {
-    static std::function<double()> s;
-    return s;
-}
+struct WorkClockState {
+    std::function<double()> source;
+};
 
 double steadyMs() {
     using namespace std::chrono;
@@ -19,8 +20,16 @@ double steadyMs() {
 
 }  // namespace
 
-double WorkClock::now() { return source() ? source()() : steadyMs(); }
+double WorkClock::now() {
+    if (Host* host = Host::current()) {
+        const auto& source = host->state<WorkClockState>().source;
+        if (source) return source();
+    }
+    return steadyMs();
+}
 
-void WorkClock::setSource(std::function<double()> s) { source() = std::move(s); }
+void WorkClock::setSource(std::function<double()> source) {
+    if (Host* host = Host::current()) host->state<WorkClockState>().source = std::move(source);
+}
 
 }  // namespace rt
