@@ -156,9 +156,9 @@ void Online::sendEvent(const std::shared_ptr<backend::LogEventRequest>& request,
 
 // ---- session gateway ----------------------------------------------------------------------
 
-void Online::init(OnlineCallback<void(bool)> connectCallback, OnlineCallback<void()> disconnectCallback) {
-    vCallbackConnect = std::move(connectCallback);
-    vCallbackDisconnect = std::move(disconnectCallback);
+void Online::init(std::function<void(bool)> connectCallback, std::function<void()> disconnectCallback) {
+    vCallbackConnect = OnlineCallback<void(bool)>(rt::Owner(), std::move(connectCallback));
+    vCallbackDisconnect = OnlineCallback<void()>(rt::Owner(), std::move(disconnectCallback));
     Global::addLogTrace("********** BackendClient Init **********");
     vClient = vClientFactory ? vClientFactory() : std::make_unique<backend::BackendClient>();
     auto& handlers = vClient->getMessageHandler();
@@ -459,6 +459,8 @@ std::string Online::getUniqueId() {
 }
 
 bool Online::isFacebookLinked() const { return Login::isFacebookLogged(); }
+
+AccountLink* Online::account() { return vUser.get(); }
 
 void Online::logout() {
     vUser.reset();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/OnlineLink.h"
 #include "backend/BackendClient.h"
 #include "backend/api/messages/BackendMessages.h"
 #include "backend/api/requests/BackendRequests.h"
@@ -31,7 +32,7 @@ class Online_Char;
 class Online_Good;
 class Online_Ping;
 
-class Online : public rt::Lifetime {
+class Online : public rt::Lifetime, public SessionLink {
 public:
     using Json = backend::Json;
     using JsonPtr = backend::JsonPtr;
@@ -121,15 +122,16 @@ public:
     std::string vStoreUrl;
 
     // ---- session gateway ----------------------------------------------------------------
-    void init(OnlineCallback<void(bool)> connectCallback, OnlineCallback<void()> disconnectCallback);
+    void init(std::function<void(bool)> connectCallback, std::function<void()> disconnectCallback) override;
     void availabilityCallback(bool available);
     void reconnect();
     void tempDisconnect();
-    void forceDisconnect();
+    void forceDisconnect() override;
     void onSessionTerminated(const backend::SessionTerminatedMessage& message);
     void logger(const std::string& text) const;
     void onConfigLoaded(const backend::LogEventResponse& response);
-    bool isLogged() const { return vUser != nullptr; }
+    bool isLogged() const override { return vUser != nullptr; }
+    AccountLink* account() override;
     const std::string& getDisplayName() const { return vDisplayName; }
     void startPing();
     OnlineShell& shell() const { return *vShell; }
@@ -144,7 +146,7 @@ public:
     void registerUser(const std::string& userName, const std::string& password, const std::string& displayName,
                       OnlineCallback<void(bool)> callback = nullptr);
     void setNewPseudo(OnlineCallback<void(bool)> callback, const std::string& displayName);
-    void setCurrentLang(const std::string& languageCode);
+    void setCurrentLang(const std::string& languageCode) override;
     // A new guest device id: "UI_" and 12 characters of [0-9A-Z] from the system's secure
     // random source.
     static std::string getUniqueId();
@@ -167,7 +169,7 @@ public:
     void setNow(double serverMs);
     double getTimeTo(double serverSeconds) const;
     double getTimeLeft(double startedMs, double durationSeconds) const;
-    int getXPForLevel(int level) const;
+    int getXPForLevel(int level) const override;
     // Gold to finish a job now; nullopt when the price table has no entry for it.
     std::optional<int> getSpeedUpCost(int secondsLeft) const;
 

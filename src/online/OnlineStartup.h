@@ -1,10 +1,9 @@
 #pragma once
-// The start of the online session at launch: a new session in the registry, connected to
-// the backend of the settings. The shell's start-up (Main.initServer) takes this over once
-// the shell runs the game; until then the game's scene calls it.
+// Binds the online layer into the shell at start-up: the shell makes its session with
+// Global::vServerFactory and reaches it through Global::vServerLink (the session is a
+// SessionLink, its account an AccountLink), and the session reaches the shell through the
+// OnlineShell bound here, which works on Main, its message boxes and the language table.
 class OnlineStartup {
 public:
-    static void initServer();
-    // Disconnects and releases the session (the end of the program).
-    static void release();
+    static void bind();
 };

@@ -123,7 +123,12 @@ bool Online_User::isTeamReady() const {
     return true;
 }
 
-std::shared_ptr<rt::Sprite> Online_User::getPersoGraf(int position, bool menu) const {
+std::string Online_User::getCharIdAtPosition(int position) const {
+    auto piece = getCharAtPosition(position);
+    return piece ? piece->vCharId : "";
+}
+
+std::shared_ptr<rt::DisplayObject> Online_User::getPersoGraf(int position, bool menu) {
     auto sprite = rt::make<rt::Sprite>();
     for (const auto& c : vChars) {
         if (c->vPosition != position || !vFigureMaker) continue;

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/OnlineLink.h"
 #include "online/Online_Char.h"
 #include "runtime/events/Lifetime.h"
 
@@ -19,11 +20,11 @@ namespace backend {
 class AccountDetailsResponse;
 }
 namespace rt {
-class Sprite;
+class DisplayObject;
 }
 class Online;
 
-class Online_User {
+class Online_User : public AccountLink {
 public:
     explicit Online_User(std::string userId, const Online* session = nullptr);
 
@@ -54,13 +55,25 @@ public:
     bool isTeamReady() const;
     // The menu figure of the piece at a position, scaled 1.3; its figures come from the
     // figure maker that the match layer binds (none: an empty sprite).
-    std::shared_ptr<rt::Sprite> getPersoGraf(int position, bool menu = false) const;
+    std::shared_ptr<rt::DisplayObject> getPersoGraf(int position, bool menu = false) override;
     // The team description as JSON text, or "" when a team position is empty.
     std::string getTeamDesc() const;
     std::vector<std::string> getBoostersPlayable() const;
     int getCards(const std::string& code) const;
     void setCards(const std::string& code, int count);
-    void addCards(const std::string& code, int count);
+    void addCards(const std::string& code, int count) override;
+
+    // The account as the shell's top bar reads and animates it.
+    int getLevel() const override { return vLevel; }
+    void setLevel(int level) override { vLevel = level; }
+    int getXP() const override { return vXP; }
+    void setXP(int xp) override { vXP = xp; }
+    int getTrophy() const override { return vTrophy; }
+    void setTrophy(int trophies) override { vTrophy = trophies; }
+    int getHardCurrency() const override { return vHardCurrency; }
+    void setHardCurrency(int gold) override { vHardCurrency = gold; }
+    std::string getCurShirt() const override { return vCurShirt.value_or(""); }
+    std::string getCharIdAtPosition(int position) const override;
     void parseShirts(const nlohmann::json& shirts) { vShirts = shirts; }
     bool hasShirt(const std::string& code) const;
     std::vector<std::string> getMyShirts() const;
@@ -71,7 +84,8 @@ public:
 
     // Builds the figure of one piece for getPersoGraf (piece, shirt code, menu flag); bound by
     // the match layer, which owns the piece graphics.
-    static inline std::function<std::shared_ptr<rt::Sprite>(const Online_Char&, const std::string&, bool)> vFigureMaker;
+    static inline std::function<std::shared_ptr<rt::DisplayObject>(const Online_Char&, const std::string&, bool)>
+        vFigureMaker;
 
 private:
     const Online* vSession = nullptr;

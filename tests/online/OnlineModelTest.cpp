@@ -65,7 +65,8 @@ TEST(OnlineUser, TeamDescriptionAndPositions) {
     EXPECT_EQ(desc["player1"]["vitality"], 4);
     EXPECT_TRUE(desc["shirt"].is_null());
     EXPECT_EQ(desc["boosters"], Json::array({"BA"}));
-    auto figure = u.getPersoGraf(5);
+    auto figure = std::dynamic_pointer_cast<rt::Sprite>(u.getPersoGraf(5));
+    ASSERT_TRUE(figure);
     EXPECT_EQ(figure->numChildren(), 0);
     EXPECT_DOUBLE_EQ(figure->scaleX(), 1.3);
     EXPECT_FALSE(u.hasShirt("SA_001")) << "no shirt list";

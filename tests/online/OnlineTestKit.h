@@ -150,8 +150,7 @@ struct Rig {
     FakeSocket& socket() { return *sockets->sockets.back(); }
 
     void init() {
-        online->init(OnlineCallback<void(bool)>([this](bool ok) { connects.push_back(ok); }),
-                     OnlineCallback<void()>([this] { ++disconnects; }));
+        online->init([this](bool ok) { connects.push_back(ok); }, [this] { ++disconnects; });
     }
     void handshake() {
         socket().serverOpen();

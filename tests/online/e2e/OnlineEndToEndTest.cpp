@@ -15,6 +15,7 @@
 #include "backend/BackendSettings.h"
 #include "online/MyFacebook.h"
 #include "online/Online.h"
+#include "online/OnlineStartup.h"
 #include "online/OnlineTestKit.h"
 #include "online/Online_User.h"
 #include "online/SocialSignIn.h"
@@ -290,6 +291,32 @@ TEST_F(OnlineEndToEnd, SocialSignInThroughTheDevelopmentProvider) {
     p.as([&] { p.online->loginFacebook([&](bool success) { ok = success, ++answers; }, "local:forged"); });
     ASSERT_TRUE(pump([&] { return answers > 1; }));
     EXPECT_FALSE(ok);
+}
+
+TEST_F(OnlineEndToEnd, TheShellMakesAndConnectsTheSessionThroughItsRegistry) {
+    OnlineStartup::bind();
+    rt::HeadlessHost host;
+    host.setSettings(&settings);
+    Global::vServer = Global::vServerFactory();
+    SessionLink* session = Global::serverLink();
+    ASSERT_NE(session, nullptr);
+    Global::vServer->vServiceUrlLive = backend.url;
+    Global::vServer->vApiSecret = backend.secret;
+    bool connected = false;
+    session->init([&](bool ok) { connected = ok; }, [] {});
+    auto start = std::chrono::steady_clock::now();
+    while (!connected && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        host.step(1);
+    }
+    EXPECT_TRUE(connected);
+    EXPECT_FALSE(session->isLogged());
+    EXPECT_EQ(session->account(), nullptr);
+    session->forceDisconnect();
+    Global::vServer.reset();
+    OnlineShell::bind(nullptr);
+    Global::vServerFactory = nullptr;
+    Global::vServerLink = nullptr;
 }
 
 }  // namespace
