@@ -53,10 +53,9 @@ public:
     void doKill() override;
     void showHitPoints(int, int) override {}
     void setTint(unsigned pColour, double pAmount) override;
-    void onKnockOut() override { playKnockOut(); }
     // The knock-out of a piece whose hit points ran out: a smoke burst at the graphic in the
     // match's players layer and the knock-out sound; the puppet also plays "ko".
-    virtual void playKnockOut();
+    void playKnockOut() override;
     void onPosInit() override {}
     void setHighlight(bool) override {}
 
