@@ -174,7 +174,10 @@ void PersoCache::renderParts(cairo_t* cr, const rt::ColorTransform& ct, double s
 
         // The head, by steps of its turn.
         if (head && head->visible()) {
-            if (vHeadOf != head || vHeads.empty() || vHeads.begin()->second.scale != scale) {
+            // The mesh is drawn without edge smoothing (its triangles must not show seams),
+            // so its bitmaps are drawn at twice the size and shown smoothed down.
+            double headScale = scale * 2;
+            if (vHeadOf != head || vHeads.empty() || vHeads.begin()->second.scale != headScale) {
                 vHeads.clear();
                 vHeadOf = head;
             }
@@ -183,7 +186,7 @@ void PersoCache::renderParts(cairo_t* cr, const rt::ColorTransform& ct, double s
             Image& img = vHeads[step];
             if (!img.bitmap) {
                 fig.v3DHead->AbsRotateSphere(0, step * HEAD_STEP, 0);
-                draw(img, *head, head->getBounds(head), scale);
+                draw(img, *head, head->getBounds(head), headScale);
                 fig.v3DHead->AbsRotateSphere(0, fig.vHeadTurn, 0);
             }
             rt::ColorTransform headCt = bodyCt;
