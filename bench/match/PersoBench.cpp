@@ -50,7 +50,7 @@ struct Field {
     void draw() { frame.draw(*layer, rt::Matrix(1.15, 0, 0, 1.15, -48, -72)); }
     int redraws() const {
         int n = 0;
-        for (const auto& p : pieces) n += p->vFigureView->redraws();
+        for (const auto& p : pieces) n += p->vFigureView->redraws() + p->vSocleView->redraws();
         return n;
     }
 };

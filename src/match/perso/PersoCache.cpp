@@ -30,22 +30,27 @@ struct Hash {
     void add(const rt::Matrix& m) { add(m.a), add(m.b), add(m.c), add(m.d), add(m.tx), add(m.ty); }
 };
 
-enum class Role { Normal, Skip, Turning, Fitted };
+// Skip: left out. Turning: counts by its place and size, not its turn. Fitted: counts without
+// its transform. Root: the drawn root, whose transform and colour apply when it is shown.
+enum class Role { Normal, Skip, Turning, Fitted, Root };
 using RoleOf = std::function<Role(const rt::DisplayObject&)>;
 
 void hashTree(const rt::DisplayObject& o, Hash& h, const RoleOf& role) {
     Role r = role ? role(o) : Role::Normal;
     if (r == Role::Skip) return;
     h.add(static_cast<const void*>(&o));
-    if (r != Role::Fitted) h.add(o.visible());
-    if (!o.visible() && r != Role::Fitted) return;
+    bool placed = r == Role::Fitted || r == Role::Root;
+    if (!placed) h.add(o.visible());
+    if (!o.visible() && !placed) return;
     // A turning part counts by its place and size, a fitted triangle not at all: both follow
     // the turn, which the body's bitmap takes care of.
     if (r == Role::Turning) h.add(o.x()), h.add(o.y()), h.add(o.scaleX()), h.add(o.scaleY());
     else if (r == Role::Normal) h.add(o.matrix());
-    rt::ColorTransform ct = o.colorTransform();
-    h.add(ct.redMultiplier), h.add(ct.greenMultiplier), h.add(ct.blueMultiplier), h.add(ct.alphaMultiplier);
-    h.add(ct.redOffset), h.add(ct.greenOffset), h.add(ct.blueOffset), h.add(ct.alphaOffset);
+    if (r != Role::Root) {
+        rt::ColorTransform ct = o.colorTransform();
+        h.add(ct.redMultiplier), h.add(ct.greenMultiplier), h.add(ct.blueMultiplier), h.add(ct.alphaMultiplier);
+        h.add(ct.redOffset), h.add(ct.greenOffset), h.add(ct.blueOffset), h.add(ct.alphaOffset);
+    }
     h.add(static_cast<const void*>(o.mask().get()));
     if (auto* clip = dynamic_cast<const rt::MovieClip*>(&o)) h.add(clip->currentFrame());
     if (auto* sprite = dynamic_cast<const rt::Sprite*>(&o)) h.add(sprite->graphics().version());
@@ -68,20 +73,37 @@ void apply(cairo_t* cr, const rt::Matrix& m) {
 
 }  // namespace
 
-PersoCache::PersoCache(std::shared_ptr<PersoGrafMain> pFigure) : vFigure(std::move(pFigure)) {}
+CachedView::CachedView(std::shared_ptr<rt::DisplayObject> pSource) : vSource(std::move(pSource)) {}
 
-uint64_t PersoCache::signature(const rt::DisplayObject& pObject) {
+uint64_t CachedView::signature(const rt::DisplayObject& pObject, bool pWithRootTransform) {
     Hash h;
-    hashTree(pObject, h, nullptr);
+    const rt::DisplayObject* root = &pObject;
+    hashTree(pObject, h, [root, pWithRootTransform](const rt::DisplayObject& o) {
+        return &o == root && !pWithRootTransform ? Role::Root : Role::Normal;
+    });
     return h.h;
 }
 
-rt::Rectangle PersoCache::contentBounds() const {
-    if (!vFigure || !vFigure->visible()) return {};
-    return vFigure->matrix().transformRect(vFigure->getBounds(vFigure.get()));
+rt::Rectangle CachedView::contentBounds() const {
+    if (!vSource || !vSource->visible()) return {};
+    return vSource->matrix().transformRect(vSource->getBounds(vSource.get()));
 }
 
-bool PersoCache::hitTestContent(double x, double y) const { return contentBounds().contains(x, y); }
+bool CachedView::hitTestContent(double x, double y) const { return contentBounds().contains(x, y); }
+
+double CachedView::shownScale(cairo_t* cr) const {
+    cairo_matrix_t cm;
+    cairo_get_matrix(cr, &cm);
+    rt::Matrix f = vSource->matrix();
+    return quantize(deviceScale(cm) * std::sqrt(std::abs(f.a * f.d - f.b * f.c)));
+}
+
+void CachedView::renderContent(cairo_t* cr, const rt::ColorTransform& ct, const rt::RenderOptions&) const {
+    if (!vSource || !vSource->visible()) return;
+    renderWhole(cr, ct, shownScale(cr));
+}
+
+PersoCache::PersoCache(std::shared_ptr<PersoGrafMain> pFigure) : CachedView(pFigure), vFigure(std::move(pFigure)) {}
 
 bool PersoCache::rigid() const {
     if (!vFigure->mcPerso) return false;
@@ -90,7 +112,7 @@ bool PersoCache::rigid() const {
     return true;
 }
 
-void PersoCache::draw(Image& img, const rt::DisplayObject& obj, const rt::Rectangle& area, double scale) const {
+void CachedView::draw(Image& img, const rt::DisplayObject& obj, const rt::Rectangle& area, double scale) const {
     img.area = area;
     img.scale = scale;
     img.bitmap = nullptr;
@@ -105,7 +127,7 @@ void PersoCache::draw(Image& img, const rt::DisplayObject& obj, const rt::Rectan
     ++vRedraws;
 }
 
-void PersoCache::paint(cairo_t* cr, const Image& img, const rt::ColorTransform& ct) {
+void CachedView::paint(cairo_t* cr, const Image& img, const rt::ColorTransform& ct) {
     if (!img.bitmap) return;
     cairo_surface_t* src = img.bitmap->surface();
     bool own = !ct.isAlphaOnly();
@@ -122,15 +144,17 @@ void PersoCache::paint(cairo_t* cr, const Image& img, const rt::ColorTransform& 
     if (own) cairo_surface_destroy(src);
 }
 
-void PersoCache::renderWhole(cairo_t* cr, const rt::ColorTransform& ct, double scale) const {
-    uint64_t sig = signature(*vFigure);
+void CachedView::renderWhole(cairo_t* cr, const rt::ColorTransform& ct, double scale) const {
+    uint64_t sig = signature(*vSource, false);
     if (!vWhole.bitmap || sig != vWhole.signature || scale != vWhole.scale) {
-        draw(vWhole, *vFigure, vFigure->getBounds(vFigure.get()), scale);
+        draw(vWhole, *vSource, vSource->getBounds(vSource.get()), scale);
         vWhole.signature = sig;
     }
+    rt::ColorTransform own = ct;
+    own.concat(vSource->colorTransform());
     cairo_save(cr);
-    apply(cr, vFigure->matrix());
-    paint(cr, vWhole, ct);
+    apply(cr, vSource->matrix());
+    paint(cr, vWhole, own);
     cairo_restore(cr);
 }
 
@@ -217,10 +241,7 @@ void PersoCache::renderParts(cairo_t* cr, const rt::ColorTransform& ct, double s
 
 void PersoCache::renderContent(cairo_t* cr, const rt::ColorTransform& ct, const rt::RenderOptions&) const {
     if (!vFigure || !vFigure->visible()) return;
-    cairo_matrix_t cm;
-    cairo_get_matrix(cr, &cm);
-    rt::Matrix f = vFigure->matrix();
-    double scale = quantize(deviceScale(cm) * std::sqrt(std::abs(f.a * f.d - f.b * f.c)));
+    double scale = shownScale(cr);
     if (rigid()) renderParts(cr, ct, scale);
     else renderWhole(cr, ct, scale);
 }

@@ -155,6 +155,34 @@ TEST_F(PixelTest, ThePuppetsBitmapsShowItsFigure) {
     piece->setOrientation(10, 0);
     frame.draw(*piece, rt::Matrix(2, 0, 0, 2, 80, 80));
     EXPECT_EQ(piece->vFigureView->redraws(), before + 1);
+
+    // The pedestal's view: the same pixels as the pedestal; moved or squashed it is not drawn
+    // again, a pulse of its highlight is.
+    auto view = piece->getSocle();
+    piece->setPosition(30, 20);
+    piece->compress(30, 0.8);
+    rt::BitmapData viewed(160, 160, false, 0xFF3E9A45), direct(160, 160, false, 0xFF3E9A45);
+    viewed.draw(*view, rt::Matrix(2, 0, 0, 2, 20, 40));
+    rt::Matrix s = piece->vSocle->matrix();
+    s.concat(rt::Matrix(2, 0, 0, 2, 20, 40));
+    direct.draw(*piece->vSocle, s);
+    long sum = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 160; ++x) {
+            uint32_t p = viewed.getPixel32(x, y), q = direct.getPixel32(x, y);
+            for (int k = 0; k < 32; k += 8) sum += std::abs(int((p >> k) & 0xFF) - int((q >> k) & 0xFF));
+        }
+    EXPECT_LT(double(sum) / (160 * 160 * 4), 2.5);
+    auto socleView = piece->vSocleView;
+    int drawn = socleView->redraws();
+    piece->setPosition(90, 20);
+    piece->unCompress();
+    viewed.draw(*view, rt::Matrix(2, 0, 0, 2, 20, 40));
+    EXPECT_EQ(socleView->redraws(), drawn);
+    piece->setHighlight(true);
+    host.step(10);
+    viewed.draw(*view, rt::Matrix(2, 0, 0, 2, 20, 40));
+    EXPECT_EQ(socleView->redraws(), drawn + 1);
 }
 
 }  // namespace
