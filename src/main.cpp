@@ -8,6 +8,7 @@
 #include "backend/BackendSettings.h"
 #include "match/CoreLinksToGlobal.h"
 #include "match/perso/PersoClasses.h"
+#include "online/OnlineStartup.h"
 #include "runtime/display/Stage.h"
 #include "runtime/platform/ProgramInfo.h"
 #include "runtime/settings/Settings.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     // The art symbols with behaviour or typed children, once, before any art is made.
     symbols::registerClasses();
     match::registerPersoClasses();
+    OnlineStartup::bind();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);
     defineGameSettings(settings);

@@ -23,6 +23,12 @@ struct FirstScreen : MenuXXX {};
 
 const std::filesystem::path ASSETS = std::filesystem::path(BROBS_SOURCE_DIR) / "assets";
 
+// Reading the art files alone, the first part of the start-up.
+void ArtLibraryLoad(benchmark::State& state) {
+    rt::HeadlessHost host;
+    for (auto _ : state) rt::ArtLibrary::load(ASSETS / "art");
+}
+
 void StartToFirstScreen(benchmark::State& state) {
     ScreenRegistry::add("Tutorial", [] { return rt::make<FirstScreen>(); });
     int frames = 0;
@@ -63,5 +69,6 @@ void StartToFirstScreen(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(ArtLibraryLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(StartToFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_MAIN();

@@ -48,12 +48,20 @@ struct Field {
     // The pieces' share of a match frame: the layers drawn over the frame (the field under
     // them is drawn by the field, whatever the pieces cost).
     void draw() { frame.draw(*layer, rt::Matrix(1.15, 0, 0, 1.15, -48, -72)); }
+    int redraws() const {
+        int n = 0;
+        for (const auto& p : pieces) n += p->vFigureView->redraws() + p->vSocleView->redraws();
+        return n;
+    }
 };
 
 void BM_DrawSixPuppets(benchmark::State& state) {
     Field field;
+    field.draw();
+    int before = field.redraws();
     for (auto _ : state) field.draw();
     state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["bitmaps_drawn"] = field.redraws() - before;
 }
 BENCHMARK(BM_DrawSixPuppets)->Unit(benchmark::kMillisecond);
 

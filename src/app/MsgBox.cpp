@@ -230,21 +230,15 @@ void MsgBox::onClick(rt::Event* event) {
     closeBox();
 }
 
-void MsgBox::onClickYes(rt::Event& event) {
-    if (Global::vSound) Global::vSound->onButton();
-    event.stopImmediatePropagation();
-    if (vDone) return;
-    vDone = true;
-    vAnswer = true;
-    closeBox();
-}
+void MsgBox::onClickYes(rt::Event& event) { answer(true, event); }
+void MsgBox::onClickNo(rt::Event& event) { answer(false, event); }
 
-void MsgBox::onClickNo(rt::Event& event) {
+void MsgBox::answer(bool yes, rt::Event& event) {
     if (Global::vSound) Global::vSound->onButton();
     event.stopImmediatePropagation();
     if (vDone) return;
     vDone = true;
-    vAnswer = false;
+    vAnswer = yes;
     closeBox();
 }
 

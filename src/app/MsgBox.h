@@ -89,6 +89,7 @@ public:
 private:
     void build(rt::DisplayObjectContainer* parent, const std::string& text, double delay);
     void onPress(rt::Event& event);
+    void answer(bool yes, rt::Event& event);
     void creditCard(const std::string& code);
     std::shared_ptr<rt::MovieClip> vArt;
 };

@@ -24,6 +24,11 @@ public:
 
     // Registers the screen or popup class under its name ("Home", "Login", "Settings", ...).
     static void add(const std::string& className, Factory factory);
+    // The same for a screen class made with no arguments: ScreenRegistry::add<Home>("Home").
+    template <class T>
+    static void add(const std::string& className) {
+        add(className, [] { return std::make_shared<T>(); });
+    }
     static void remove(const std::string& className);
     static bool has(const std::string& className);
     // A new instance, or null when no class of that name is registered.

@@ -130,10 +130,21 @@ void SoundManager::clearSFXRequest() {
     vSFXLoop = 0;
 }
 
+void SoundManager::listenLoad(rt::Sound& sound, bool music, bool on) {
+    auto complete = music ? &SoundManager::loadMusicComplete : &SoundManager::loadSFXComplete;
+    auto error = music ? &SoundManager::handleMusicIOError : &SoundManager::handleSFXIOError;
+    if (on) {
+        sound.addEventListener(rt::Event::COMPLETE, this, complete);
+        sound.addEventListener(rt::Event::IO_ERROR, this, error);
+    } else {
+        sound.removeEventListener(rt::Event::COMPLETE, this, complete);
+        sound.removeEventListener(rt::Event::IO_ERROR, this, error);
+    }
+}
+
 void SoundManager::cancelSFXLoad() {
     if (!vSFXTmp) return;
-    vSFXTmp->removeEventListener(rt::Event::COMPLETE, this, &SoundManager::loadSFXComplete);
-    vSFXTmp->removeEventListener(rt::Event::IO_ERROR, this, &SoundManager::handleSFXIOError);
+    listenLoad(*vSFXTmp, false, false);
     vSFXTmp->close();
 }
 
@@ -171,16 +182,14 @@ SoundManager::SFXEntryPtr SoundManager::playSFX(const std::string& pName, double
 
 void SoundManager::startSFXLoad(const std::string& name) {
     vSFXTmp = std::make_shared<rt::Sound>();
-    vSFXTmp->addEventListener(rt::Event::COMPLETE, this, &SoundManager::loadSFXComplete);
-    vSFXTmp->addEventListener(rt::Event::IO_ERROR, this, &SoundManager::handleSFXIOError);
+    listenLoad(*vSFXTmp, false, true);
     vSFXTmp->load(name);
 }
 
 void SoundManager::loadSFXComplete(rt::Event&) {
     if (vSFXTmp) {
         auto sound = vSFXTmp;
-        sound->removeEventListener(rt::Event::COMPLETE, this, &SoundManager::loadSFXComplete);
-        sound->removeEventListener(rt::Event::IO_ERROR, this, &SoundManager::handleSFXIOError);
+        listenLoad(*sound, false, false);
         auto channel = startOnce(sound, 0, effectVolume(vSFXVolumeTmp));
         if (!channel) {
             destroy();
@@ -202,18 +211,14 @@ void SoundManager::loadSFXComplete(rt::Event&) {
 // A file that cannot be read drops its request and lets the queue go on, so that one missing
 // file never holds back the effects asked for after it.
 void SoundManager::handleSFXIOError(rt::Event& event) {
-    if (vSFXTmp) {
-        vSFXTmp->removeEventListener(rt::Event::COMPLETE, this, &SoundManager::loadSFXComplete);
-        vSFXTmp->removeEventListener(rt::Event::IO_ERROR, this, &SoundManager::handleSFXIOError);
-    }
+    if (vSFXTmp) listenLoad(*vSFXTmp, false, false);
     vSFXTmp = nullptr;
     loadSFXComplete(event);
 }
 
 void SoundManager::cancelMusicLoad() {
     if (!vMusicTmp) return;
-    vMusicTmp->removeEventListener(rt::Event::COMPLETE, this, &SoundManager::loadMusicComplete);
-    vMusicTmp->removeEventListener(rt::Event::IO_ERROR, this, &SoundManager::handleMusicIOError);
+    listenLoad(*vMusicTmp, true, false);
     vMusicTmp->close();
 }
 
@@ -242,8 +247,7 @@ void SoundManager::playMusic(const std::string& pName, double volume, int loops)
         return;
     }
     vMusicTmp = std::make_shared<rt::Sound>();
-    vMusicTmp->addEventListener(rt::Event::COMPLETE, this, &SoundManager::loadMusicComplete);
-    vMusicTmp->addEventListener(rt::Event::IO_ERROR, this, &SoundManager::handleMusicIOError);
+    listenLoad(*vMusicTmp, true, true);
     vMusicTmp->load(name);
 }
 
@@ -251,16 +255,12 @@ void SoundManager::stopMusic() { playMusic("", 1, -1); }
 
 void SoundManager::loadMusicComplete(rt::Event&) {
     if (!vMusicTmp) return;
-    vMusicTmp->removeEventListener(rt::Event::COMPLETE, this, &SoundManager::loadMusicComplete);
-    vMusicTmp->removeEventListener(rt::Event::IO_ERROR, this, &SoundManager::handleMusicIOError);
+    listenLoad(*vMusicTmp, true, false);
     playMusicForReal();
 }
 
 void SoundManager::handleMusicIOError(rt::Event&) {
-    if (vMusicTmp) {
-        vMusicTmp->removeEventListener(rt::Event::COMPLETE, this, &SoundManager::loadMusicComplete);
-        vMusicTmp->removeEventListener(rt::Event::IO_ERROR, this, &SoundManager::handleMusicIOError);
-    }
+    if (vMusicTmp) listenLoad(*vMusicTmp, true, false);
     vMusicTmp = nullptr;
     vMusicVolumeTmp = vMusicStartTmp = vMusicEndTmp = vMusicLoopTmp = 0;
     vMusicFadeTmp = true;

@@ -130,6 +130,8 @@ private:
     SFXEntryPtr addEntry(std::shared_ptr<rt::SoundChannel> channel, std::shared_ptr<rt::Sound> sound, double volume,
                          double loops, std::function<void()> callback, double postWait);
     void clearAllSFX();
+    // The load listeners of an effect file or of a music file.
+    void listenLoad(rt::Sound& sound, bool music, bool on);
     void cancelSFXLoad();
     void clearSFXRequest();
     void startSFXLoad(const std::string& name);

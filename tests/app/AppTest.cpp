@@ -39,16 +39,9 @@ void loadGameAssets() {
 }
 
 void resetGlobal() {
+    Main::shutdown();
     Global::vLogTrace.clear();
     Global::vLogInfo = false;
-    Global::vRoot.reset();
-    Global::vServer.reset();
-    Global::vLang.reset();
-    Global::vStats.reset();
-    Global::vTopBar.reset();
-    Global::vLoading.reset();
-    Global::vImages.reset();
-    Global::vSound.reset();
     Global::v169e = false;
     Global::vGame = nullptr;
     Global::vNewXP = rt::Value::null();

@@ -53,6 +53,14 @@ TEST_F(MainTest, ASecondLaunchWhilePendingIsDropped) {
     EXPECT_EQ(current(), "Shop");
 }
 
+TEST_F(MainTest, ScreensRegisterByClassName) {
+    struct Shirts : MenuXXX {};
+    ScreenRegistry::add<Shirts>("ShirtManager");
+    root->launchMenu("ShirtManager");
+    advance(50);
+    EXPECT_NE(std::dynamic_pointer_cast<Shirts>(root->vMenu), nullptr);
+}
+
 TEST_F(MainTest, AMissingScreenStopsTheLaunchWithATrace) {
     root->launchMenu("TeamManager");
     advance(50);

@@ -48,7 +48,8 @@ struct StartTest : apptest::AppTest {
     }
     std::vector<std::string> errors() const {
         std::vector<std::string> out;
-        for (const char* sign : {"Global.onError", "Lang ioErrorHandler", "not found", "start stops", "cannot"})
+        for (const char* sign : {"Global.onError", "Lang ioErrorHandler", "not found", "start stops", "cannot",
+                                 "no frame label", "outside"})
             for (const auto& l : tracesWith(sign)) out.push_back(l);
         return out;
     }

@@ -1,8 +1,11 @@
 // perso-sheet: draws the character figures as the game shows them, for a person to review.
 //
 //   perso-sheet [--art DIR] [--out FILE] [--cell PX] [--scale S] [--first N] [--count N]
+//   perso-sheet --scene [--art DIR] [--out FILE]
 //
 // --first and --count draw a part of the sheet (cells counted from 0), larger with --scale.
+// --scene draws six puppet pieces on their pedestals as a match shows them (640 x 960, zoom
+// 1.15, hit points, one piece highlighted, one turned mid-way, one knocked out).
 //
 // Rows, top to bottom (15 cells a row):
 //   1-3   the 45 pieces PA_001 .. PC_015 with the flat head, each in shirt frame = its index
@@ -19,6 +22,7 @@
 #include "app/Global.h"
 #include "match/perso/PersoClasses.h"
 #include "match/perso/PersoGrafMain.h"
+#include "match/perso/VRN_Perso_Puppet.h"
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/host/HeadlessHost.h"
@@ -48,7 +52,7 @@ int main(int argc, char** argv) {
     std::string art = "assets/art", out = "perso-sheet.png";
     double cell = 96, scale = 1.6;
     size_t first = 0, count = 100000;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i + 1 < argc; ++i) {
         std::string a = argv[i];
         if (a == "--art") art = argv[i + 1];
         else if (a == "--out") out = argv[i + 1];
@@ -60,6 +64,39 @@ int main(int argc, char** argv) {
     rt::HeadlessHost host;
     rt::ArtLibrary::load(art);
     match::registerPersoClasses();
+    bool scene = false;
+    for (int i = 1; i < argc; ++i) scene = scene || std::string(argv[i]) == "--scene";
+    if (scene) {
+        auto layer = rt::make<rt::Sprite>(), socles = rt::make<rt::Sprite>(), players = rt::make<rt::Sprite>();
+        layer->addChild(socles);
+        layer->addChild(players);
+        const char* codes[6] = {"PA_001", "PB_007", "PC_012", "PA_014", "PB_003", "PC_009"};
+        std::vector<std::shared_ptr<match::VRN_Perso_Puppet>> pieces;
+        for (int i = 0; i < 6; ++i) {
+            auto b = std::make_shared<match::VRN_Brob>(i < 3 ? 1 : 2);
+            b->vCharCode = codes[i];
+            b->vShirtCode = i < 3 ? "SB_002" : "SC_004";
+            b->vCoefMass = i == 1 ? 1.4 : 1;
+            auto p = rt::make<match::VRN_Perso_Puppet>(nullptr, true);
+            p->init(b);
+            socles->addChild(p->getSocle());
+            players->addChild(p);
+            p->setPosition(150 + 170 * (i % 3), i < 3 ? 640 : 300);
+            p->setOrientation(i < 3 ? 180 - 25 * (i - 1) : 25 * (i - 4), 0);
+            p->showHitPoints(3 - i % 3, 3);
+            pieces.push_back(p);
+        }
+        pieces[0]->setHighlight(true);
+        pieces[0]->setGlow(true);
+        pieces[1]->setOrientation(90, 0);
+        pieces[5]->playKnockOut();
+        host.step(8);
+        rt::BitmapData frame(640, 960, false, 0xFF3E9A45);
+        frame.draw(*layer, rt::Matrix(1.15, 0, 0, 1.15, -48, -72));
+        if (!frame.savePNG(out)) return 1;
+        std::printf("perso-sheet: scene written to %s\n", out.c_str());
+        return 0;
+    }
 
     struct Item {
         std::string code, shirt;

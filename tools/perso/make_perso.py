@@ -316,8 +316,10 @@ def triangle_art(p1, p2, p3):
             part = clip_polygon([local(p) for p in points], tri)
             if len(part) >= 3:
                 shapes.append(poly(part, fill=colour))
-        # Light from the upper left: a soft shade over the triangle, the same on every shirt.
-        frames.append(shapes or [poly([(0, 0), (1, 0), (0, 1)], fill=fill("#000000", 0))])
+        # A faint sheen over the whole triangle, the same on both triangles and every shirt, so
+        # that the cloth reads a touch lighter than the sleeves.
+        shapes.append(poly(tri, fill=fill("#ffffff", 0.07)))
+        frames.append(shapes)
     return frames
 
 
@@ -408,7 +410,8 @@ def figure_file():
     for name, corners in (("t1", (A1, A2, B1)), ("t2", (A3, A4, B3))):
         syms[name + "_graf"] = {"frames": 45, "scripts": STOP,
                                 "layers": [layer("art", frames_of(triangle_art(*corners)))]}
-        syms[name] = {"scripts": STOP, "layers": [layer("graf", [{"name": "mcGraf", "symbol": name + "_graf"}])]}
+        # The class (TriangleFace) registers the frame 1 stop itself.
+        syms[name] = {"layers": [layer("graf", [{"name": "mcGraf", "symbol": name + "_graf"}])]}
     syms["triangles"] = {"base": "sprite", "layers": [
         layer("tshirt", [{"name": "mcTshirt", "symbol": "PersoGrafMain_Tshirt"}]),
         layer("t1", [{"name": "mcT1", "symbol": "t1"}]), layer("t2", [{"name": "mcT2", "symbol": "t2"}])]}

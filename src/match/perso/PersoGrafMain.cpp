@@ -169,7 +169,7 @@ void PersoGrafMain::setRealHead(int pFrame) {
                 v3DHead->setY(head->y());
             }
             if (mcPerso) mcPerso->addChild(v3DHead);
-            if (!std::isnan(vOrientation)) v3DHead->AbsRotateSphere(0, vOrientation, 0);
+            if (vHeadTurn != 0) v3DHead->AbsRotateSphere(0, vHeadTurn, 0);
             return;
         }
         Global::myTrace("PersoGrafMain.setRealHead no head model pType=" + vPersoType);
@@ -214,8 +214,14 @@ void PersoGrafMain::refitTriangles() {
 
 void PersoGrafMain::setOrientation(double pAngle) {
     vOrientation = pAngle;
+    vPartsTurn = vHeadTurn = pAngle;
     for (const auto& clip : tabMC) clip->setRotation(pAngle);
     if (v3D && v3DHead) v3DHead->AbsRotateSphere(0, pAngle, 0);
+    refitTriangles();
+}
+
+void PersoGrafMain::poseParts(double pAngle) {
+    for (const auto& clip : tabMC) clip->setRotation(pAngle);
     refitTriangles();
 }
 
@@ -255,8 +261,10 @@ void PersoGrafMain::follow(double pX, double pY) {
     setX(posX);
     setY(posY);
     double deg = std::atan2(dy, dx) * 180 / M_PI;
-    for (const auto& clip : tabMC) clip->setRotation(deg - 90);
-    if (v3D && v3DHead) v3DHead->AbsRotateSphere(0, deg + 90, 0);
+    vPartsTurn = deg - 90;
+    vHeadTurn = deg + 90;
+    for (const auto& clip : tabMC) clip->setRotation(vPartsTurn);
+    if (v3D && v3DHead) v3DHead->AbsRotateSphere(0, vHeadTurn, 0);
     refitTriangles();
 }
 

@@ -39,6 +39,10 @@ public:
     double posX = rt::NaN, posY = rt::NaN;
     double speed = rt::NaN;
     double vOrientation = rt::NaN;
+    // The turn the parts and the head were last given (vOrientation is reset by frame 1 while
+    // the parts keep theirs).
+    double vPartsTurn = 0;
+    double vHeadTurn = 0;
 
     // The 86-triangle table of the head, as the figure hands it to every head it builds.
     static const std::vector<int>& headTriangles();
@@ -53,6 +57,9 @@ public:
     void loop(rt::Event& pEvent);
     void follow(double pX = 0, double pY = 0);
     void setOrientation(double pAngle);
+    // Turns the parts and refits the shirt triangles only (the head and vOrientation stay):
+    // the figure's cache draws the body upright with it.
+    void poseParts(double pAngle);
     void setRealHead(int pFrame);
     void setSkin(int pFrame);
     void setLook(int pFrame);

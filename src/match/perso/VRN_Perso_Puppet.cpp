@@ -71,7 +71,10 @@ std::shared_ptr<rt::DisplayObject> VRN_Perso_Puppet::getSocle() {
     vSocle->setScaleY(vCoefMass);
     setGlow(false);
     setHighlight(false);
-    return vSocle;
+    // The field shows the pedestal through a bitmap view; vSocle keeps its place, scale and
+    // turn, which the view applies.
+    vSocleView = rt::make<CachedView>(vSocle);
+    return vSocleView;
 }
 
 void VRN_Perso_Puppet::setGlow(bool pOn) {

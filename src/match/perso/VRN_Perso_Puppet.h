@@ -25,6 +25,8 @@ public:
     std::shared_ptr<rt::Sprite> vHitPoints;
     // What vGrafInside shows of the figure.
     std::shared_ptr<PersoCache> vFigureView;
+    // What getSocle hands to the field: a view of vSocle.
+    std::shared_ptr<CachedView> vSocleView;
 
     // A menu figure of a squad member that its caller owns: a puppet without match and
     // without 3D head, dressed from a piece built for the purpose (which it does not keep),

@@ -118,6 +118,20 @@ TEST_F(GraphicTest, PedestalsAsTheLocalPlayerSeesTheField) {
     }
 }
 
+TEST_F(GraphicTest, GlowAndHighlightStayOffWhileThePedestalPlays) {
+    auto p = puppet(body());
+    p->onPosInit();
+    for (int i = 0; i < 40; ++i) {
+        host.step();
+        EXPECT_FALSE(p->vSocle->mcGlow->visible()) << i;
+        EXPECT_FALSE(p->vSocle->mcHighlight->visible()) << i;
+    }
+    p->setGlow(true);
+    p->playKnockOut();
+    host.step(30);
+    EXPECT_TRUE(p->vSocle->mcGlow->visible());
+}
+
 TEST_F(GraphicTest, GlowHighlightAndMoves) {
     auto b = body();
     auto p = puppet(b);

@@ -10,6 +10,7 @@
 #include "PersoFixture.h"
 #include "match/perso/HeadMesh.h"
 #include "match/perso/PersoGrafMain.h"
+#include "match/perso/VRN_Perso_Puppet.h"
 #include "runtime/display/BitmapData.h"
 
 using match::PersoGrafMain;
@@ -103,6 +104,85 @@ TEST_F(PixelTest, AHeadTurnedByZeroNinetyAndOneEightyDegrees) {
             ++i;
         }
     check(strip, "heads");
+}
+
+}  // namespace
+
+namespace {
+
+// The cached view of a puppet piece against the live drawing of its figure: upright, turned,
+// in a segment, with pips, tinted; and the bitmaps are drawn again only when needed.
+TEST_F(PixelTest, ThePuppetsBitmapsShowItsFigure) {
+    auto body = std::make_shared<match::VRN_Brob>(1);
+    body->vCharCode = "PC_006";
+    body->vShirtCode = "SB_009";
+    body->vCoefMass = 1.3;
+    auto piece = rt::make<match::VRN_Perso_Puppet>(nullptr, true);
+    piece->init(body);
+    piece->showHitPoints(2, 3);
+    struct Case {
+        double angle;
+        int frame;
+    };
+    for (Case c : {Case{0, 1}, Case{37, 1}, Case{-120, 1}, Case{200, 20}, Case{90, 160}}) {
+        piece->setOrientation(c.angle - 180, 0);
+        piece->vPuppet->gotoAndStop(c.frame);
+        rt::BitmapData cached(160, 160, false, 0xFF3E9A45), live(160, 160, false, 0xFF3E9A45);
+        rt::Matrix m(2, 0, 0, 2, 80, 80);
+        cached.draw(*piece, m);
+        rt::Matrix f = piece->vPuppet->matrix();
+        f.concat(m);
+        live.draw(*piece->vPuppet, f);
+        long sum = 0;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 160; ++x) {
+                uint32_t p = cached.getPixel32(x, y), q = live.getPixel32(x, y);
+                for (int s = 0; s < 32; s += 8) sum += std::abs(int((p >> s) & 0xFF) - int((q >> s) & 0xFF));
+            }
+        EXPECT_LT(double(sum) / (160 * 160 * 4), 2.5) << c.angle << " " << c.frame;
+        if (c.angle == 37) cached.savePNG(BROBS_BINARY_DIR "/perso-cached.png");
+    }
+    // Standing still, nothing is drawn again; a turn redraws only the head, once per step.
+    rt::BitmapData frame(160, 160, false, 0);
+    piece->setOrientation(10, 0);
+    frame.draw(*piece, rt::Matrix(2, 0, 0, 2, 80, 80));
+    int before = piece->vFigureView->redraws();
+    frame.draw(*piece, rt::Matrix(2, 0, 0, 2, 80, 80));
+    EXPECT_EQ(piece->vFigureView->redraws(), before);
+    piece->setOrientation(50, 0);
+    frame.draw(*piece, rt::Matrix(2, 0, 0, 2, 80, 80));
+    EXPECT_EQ(piece->vFigureView->redraws(), before + 1);
+    piece->setOrientation(10, 0);
+    frame.draw(*piece, rt::Matrix(2, 0, 0, 2, 80, 80));
+    EXPECT_EQ(piece->vFigureView->redraws(), before + 1);
+
+    // The pedestal's view: the same pixels as the pedestal; moved or squashed it is not drawn
+    // again, a pulse of its highlight is.
+    auto view = piece->getSocle();
+    piece->setPosition(30, 20);
+    piece->compress(30, 0.8);
+    rt::BitmapData viewed(160, 160, false, 0xFF3E9A45), direct(160, 160, false, 0xFF3E9A45);
+    viewed.draw(*view, rt::Matrix(2, 0, 0, 2, 20, 40));
+    rt::Matrix s = piece->vSocle->matrix();
+    s.concat(rt::Matrix(2, 0, 0, 2, 20, 40));
+    direct.draw(*piece->vSocle, s);
+    long sum = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 160; ++x) {
+            uint32_t p = viewed.getPixel32(x, y), q = direct.getPixel32(x, y);
+            for (int k = 0; k < 32; k += 8) sum += std::abs(int((p >> k) & 0xFF) - int((q >> k) & 0xFF));
+        }
+    EXPECT_LT(double(sum) / (160 * 160 * 4), 2.5);
+    auto socleView = piece->vSocleView;
+    int drawn = socleView->redraws();
+    piece->setPosition(90, 20);
+    piece->unCompress();
+    viewed.draw(*view, rt::Matrix(2, 0, 0, 2, 20, 40));
+    EXPECT_EQ(socleView->redraws(), drawn);
+    piece->setHighlight(true);
+    host.step(10);
+    viewed.draw(*view, rt::Matrix(2, 0, 0, 2, 20, 40));
+    EXPECT_EQ(socleView->redraws(), drawn + 1);
 }
 
 }  // namespace

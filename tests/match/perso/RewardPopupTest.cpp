@@ -8,6 +8,7 @@
 #include "match/perso/VRN_Perso_Puppet.h"
 #include "runtime/display/Stage.h"
 #include "runtime/input/MouseEvent.h"
+#include "runtime/render/Renderer.h"
 #include "runtime/text/TextField.h"
 
 using match::RewardPopup;
@@ -132,6 +133,8 @@ TEST_F(RewardPopupTest, ClosesOnceAfterPoppingInAndStopsTheConfetti) {
     host.step(120);
     ASSERT_TRUE(p->vGraf) << "the content was rasterised and shown";
     EXPECT_FALSE(p->vDone);
+    // A look at the open popup, in the build folder.
+    rt::Renderer::saveStagePNG(*stage, BROBS_BINARY_DIR "/perso-reward.png");
     press();
     press();
     host.step(60);
