@@ -8,7 +8,7 @@
 #include "display/mcToBitmapMk2.h"
 #include "display/mcToBitmapQueue.h"
 #include "match/ArrowGraf.h"
-#include "match/SocleView.h"
+#include "match/VRN_Aiming.h"
 #include "match/VRN_Main.h"
 #include "match/perso/VRN_Perso.h"
 #include "runtime/artlib/ArtLibrary.h"
@@ -112,8 +112,7 @@ void Foot2Graf::initBrobsGraf() {
         graf->init(b);
         b->vPerso = graf;
         if (vMain->layerPlayers) vMain->layerPlayers->addChild(graf);
-        if (auto socle = graf->getSocle(); socle && vMain->layerSocle)
-            vMain->layerSocle->addChild(rt::make<SocleView>(socle));
+        if (auto socle = graf->getSocle(); socle && vMain->layerSocle) vMain->layerSocle->addChild(socle);
         b->refresh();
     }
     for (const BrobPtr& b : vBrobs) {
@@ -242,9 +241,10 @@ void Foot2Graf::destroy() {
         b->vPerso.reset();
     }
     if (vBallOver && vBallOver->parent()) vBallOver->parent()->removeChild(vBallOver.get());
+    // The pedestals go with their figures; the aiming preview (the controls' own) stays.
     if (auto* layer = vMain->layerSocle.get())
         for (int i = layer->numChildren() - 1; i >= 0; --i)
-            if (std::dynamic_pointer_cast<SocleView>(layer->getChildAt(i))) layer->removeChildAt(i);
+            if (!std::dynamic_pointer_cast<VRN_Aiming>(layer->getChildAt(i))) layer->removeChildAt(i);
 }
 
 }  // namespace match
