@@ -13,6 +13,7 @@
 #include "display/bitmapClip.h"
 #include "match/CharsInfo.h"
 #include "match/MatchOnline.h"
+#include "match/TextPanelView.h"
 #include "match/VRN_Action.h"
 #include "match/VRN_ButtonLaunch.h"
 #include "match/VRN_Main.h"
@@ -148,7 +149,8 @@ void VRN_Interface::removeButtonLaunch() {
 
 void VRN_Interface::removeAll() {
     removeButtonLaunch();
-    if (vInfos && vInfos->parent()) vInfos->parent()->removeChild(vInfos.get());
+    if (vInfosView && vInfosView->parent()) vInfosView->parent()->removeChild(vInfosView.get());
+    vInfosView.reset();
     vInfos.reset();
     destroy();
 }
@@ -156,11 +158,14 @@ void VRN_Interface::removeAll() {
 // --- score panel, clock ------------------------------------------------------------------
 
 void VRN_Interface::initInfos() {
-    if (vInfos && vInfos->parent()) vInfos->parent()->removeChild(vInfos.get());
+    if (vInfosView && vInfosView->parent()) vInfosView->parent()->removeChild(vInfosView.get());
+    vInfosView.reset();
     vInfos = symbols::Foot2_Interface::create();
     if (vInfos) {
         vInfos->setAlpha(0.5);
-        if (vGame->layerInfos) vGame->layerInfos->addChild(vInfos);
+        // The panel is shown through a bitmap view of it (held off the display list).
+        vInfosView = rt::make<TextPanelView>(vInfos);
+        if (vGame->layerInfos) vGame->layerInfos->addChild(vInfosView);
         if (vInfos->txtPseudo1) vInfos->txtPseudo1->setText("");
         if (vInfos->txtPseudo2) vInfos->txtPseudo2->setText("");
     } else {

@@ -49,6 +49,8 @@ public:
     std::shared_ptr<rt::MovieClip> vQuitButton;
     bool isChallenge = false;
     std::shared_ptr<symbols::Foot2_Interface> vInfos;
+    // What shows the score panel on the info layer.
+    std::shared_ptr<rt::DisplayObject> vInfosView;
     int vScore1 = 0;
     int vScore2 = 0;
     int vRound = 1;
