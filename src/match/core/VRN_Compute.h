@@ -22,6 +22,10 @@ namespace match {
 class MatchContext;
 
 struct MatchFrame {
+    // Made empty and filled by saveStep (a user-provided constructor: a new frame is not
+    // zeroed before its members are set).
+    MatchFrame() {}
+
     BodyValues<DPoint> pos;
     BodyValues<Facing> facing;
     BodyValues<DPoint> compress;  // (angle, ratio)
