@@ -7,9 +7,7 @@
 
 namespace torvik {
 
-namespace {
-
-std::vector<std::string> splitAt(const std::string& text, char sep) {
+std::vector<std::string> FrameCommands::splitAt(const std::string& text, char sep) {
     std::vector<std::string> out;
     size_t start = 0;
     while (true) {
@@ -19,6 +17,8 @@ std::vector<std::string> splitAt(const std::string& text, char sep) {
         start = at + 1;
     }
 }
+
+namespace {
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

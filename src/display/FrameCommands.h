@@ -44,6 +44,8 @@ public:
     static RandomArgs parseRandom(const std::string& argument);
     // The frame text of any other action: the argument without its double quotes.
     static std::string frameText(const std::string& argument);
+    // The pieces of a text between the separators (n separators give n + 1 pieces).
+    static std::vector<std::string> splitAt(const std::string& text, char sep);
 };
 
 }  // namespace torvik

@@ -22,17 +22,6 @@ double hostRandom() {
     return host ? host->random() : 0;
 }
 
-std::vector<std::string> splitAt(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        size_t at = text.find(sep, start);
-        out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return out;
-        start = at + 1;
-    }
-}
-
 // The frame index of a label, or none.
 std::optional<int> labelIndex(const std::optional<std::map<std::string, int>>* labels, const std::string& name) {
     if (!labels || !*labels) return std::nullopt;
@@ -106,7 +95,7 @@ void bitmapClip::checkBitmapObject(rt::Event*) {
     vReady = true;
     updateBitmap();
     if (vBitmap) addChild(vBitmap);
-    if (splitAt(vAutoPlay, ',').size() == 3) gotoAndPlay(rt::Value(vAutoPlay));
+    if (FrameCommands::splitAt(vAutoPlay, ',').size() == 3) gotoAndPlay(rt::Value(vAutoPlay));
     else if (vAutoPlay == "play") play(-1);
 }
 
@@ -339,7 +328,7 @@ void bitmapClip::gotoAndPlay(const rt::Value& pFrame, CallBack pFun, std::vector
     int start = vStartIndex, end = vEndIndex;
     std::string type = vIndexType;
     if (pFrame.isString()) {
-        std::vector<std::string> parts = splitAt(pFrame.toString(), ',');
+        std::vector<std::string> parts = FrameCommands::splitAt(pFrame.toString(), ',');
         if (parts.size() == 1) {
             auto at = labelIndex(labels(), parts[0]);
             if (!at) return endEarly();
@@ -412,7 +401,7 @@ void bitmapClip::gotoAndStop(const rt::Value& pFrame) {
         if (!std::isnan(n)) {
             index = n - 1;
         } else {
-            auto at = labelIndex(labels(), splitAt(pFrame.toString(), ',')[0]);
+            auto at = labelIndex(labels(), FrameCommands::splitAt(pFrame.toString(), ',')[0]);
             if (!at) return;
             index = *at;
         }
@@ -477,15 +466,20 @@ void bitmapClip::changePivotXY(double pX, double pY) {
     updateBitmap();
 }
 
+void bitmapClip::forEachPartClip(const std::function<void(bitmapClip&)>& fn) {
+    bitmapClip* r = root();
+    if (!r || !vPuppetObject) return;
+    for (const auto& p : vPuppetObject->vPuppetList)
+        if (p->vID >= 0 && p->vID < static_cast<int>(r->vBitmapClipList.size()))
+            if (auto c = r->vBitmapClipList[p->vID]) fn(*c);
+}
+
 void bitmapClip::pause() {
     if (vPause || vDestroyed) return;
     if (vTimer) vTimer->stop();
     vPause = true;
     if (vLoop) unregisterLoop();
-    if (bitmapClip* r = root(); r && vPuppetObject)
-        for (const auto& p : vPuppetObject->vPuppetList)
-            if (p->vID >= 0 && p->vID < static_cast<int>(r->vBitmapClipList.size()) && r->vBitmapClipList[p->vID])
-                r->vBitmapClipList[p->vID]->pause();
+    forEachPartClip([](bitmapClip& c) { c.pause(); });
 }
 
 void bitmapClip::resume() {
@@ -493,19 +487,12 @@ void bitmapClip::resume() {
     if (vTimer) vTimer->start();
     vPause = false;
     if (vLoop) registerLoop();
-    if (bitmapClip* r = root(); r && vPuppetObject)
-        for (const auto& p : vPuppetObject->vPuppetList)
-            if (p->vID >= 0 && p->vID < static_cast<int>(r->vBitmapClipList.size()) && r->vBitmapClipList[p->vID])
-                r->vBitmapClipList[p->vID]->resume();
+    forEachPartClip([](bitmapClip& c) { c.resume(); });
 }
 
 void bitmapClip::stopChildren() {
     stop();
-    bitmapClip* r = root();
-    if (!r || !vPuppetObject) return;
-    for (const auto& p : vPuppetObject->vPuppetList)
-        if (p->vID >= 0 && p->vID < static_cast<int>(r->vBitmapClipList.size()) && r->vBitmapClipList[p->vID])
-            r->vBitmapClipList[p->vID]->stopChildren();
+    forEachPartClip([](bitmapClip& c) { c.stopChildren(); });
 }
 
 // ---------------------------------------------------------------- the frame handler

@@ -139,6 +139,8 @@ private:
     std::shared_ptr<bitmapClip> buildPart(const std::shared_ptr<puppetObject>& p, bitmapClip* pParent,
                                           bitmapClip* pRoot);
     bitmapClip* root() const;
+    // Calls fn on every built child clip of this clip's parts.
+    void forEachPartClip(const std::function<void(bitmapClip&)>& fn);
 
     std::map<std::string, std::shared_ptr<bitmapClip>> vParts;
     bool vDestroyed = false;

@@ -31,17 +31,6 @@ std::optional<std::map<std::string, int>> labelsOf(const rt::DisplayObject* clip
     return labels;
 }
 
-std::vector<std::string> splitAt(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        size_t at = text.find(sep, start);
-        out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return out;
-        start = at + 1;
-    }
-}
-
 bool isWord(const std::string& text, const char* word) {
     std::string lower = text;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -512,7 +501,7 @@ mcToBitmapMk2::FrameRange mcToBitmapMk2::parseFrames(const rt::Value& pFrames,
             if (auto it = pLabels->find(piece); it != pLabels->end()) return it->second + 1;
         return 0;
     };
-    std::vector<std::string> pieces = splitAt(pFrames.toString(), ',');
+    std::vector<std::string> pieces = FrameCommands::splitAt(pFrames.toString(), ',');
     int a = frameOf(pieces[0]);
     int b = a;
     if (pieces.size() == 3) {
@@ -544,30 +533,25 @@ rt::FilterList mcToBitmapMk2::resizeFilters(const rt::DisplayObject& pObject, do
         for (const rt::DisplayObject* p = pObject.parent(); p; p = p->parent())
             pFactor *= (p->scaleX() + p->scaleY()) * 0.5;
     rt::FilterList out = pObject.filters();
+    // Blur sizes scale with the drawing; the filters that offset their effect scale their
+    // distance too; colour filters are left alone.
+    auto blur = [&](auto* f) {
+        if (!f) return false;
+        f->blurX *= pFactor;
+        f->blurY *= pFactor;
+        return true;
+    };
+    auto offsetBlur = [&](auto* f) {
+        if (!blur(f)) return false;
+        f->distance *= pFactor;
+        return true;
+    };
     for (auto& f : out) {
-        if (auto* blur = dynamic_cast<rt::BlurFilter*>(f.get())) {
-            blur->blurX *= pFactor;
-            blur->blurY *= pFactor;
-        } else if (auto* glow = dynamic_cast<rt::GlowFilter*>(f.get())) {
-            glow->blurX *= pFactor;
-            glow->blurY *= pFactor;
-        } else if (auto* bevel = dynamic_cast<rt::BevelFilter*>(f.get())) {
-            bevel->distance *= pFactor;
-            bevel->blurX *= pFactor;
-            bevel->blurY *= pFactor;
-        } else if (auto* shadow = dynamic_cast<rt::DropShadowFilter*>(f.get())) {
-            shadow->distance *= pFactor;
-            shadow->blurX *= pFactor;
-            shadow->blurY *= pFactor;
-        } else if (auto* gbevel = dynamic_cast<rt::GradientBevelFilter*>(f.get())) {
-            gbevel->distance *= pFactor;
-            gbevel->blurX *= pFactor;
-            gbevel->blurY *= pFactor;
-        } else if (auto* gglow = dynamic_cast<rt::GradientGlowFilter*>(f.get())) {
-            gglow->distance *= pFactor;
-            gglow->blurX *= pFactor;
-            gglow->blurY *= pFactor;
-        }
+        rt::BitmapFilter* raw = f.get();
+        blur(dynamic_cast<rt::BlurFilter*>(raw)) || blur(dynamic_cast<rt::GlowFilter*>(raw)) ||
+            offsetBlur(dynamic_cast<rt::BevelFilter*>(raw)) || offsetBlur(dynamic_cast<rt::DropShadowFilter*>(raw)) ||
+            offsetBlur(dynamic_cast<rt::GradientBevelFilter*>(raw)) ||
+            offsetBlur(dynamic_cast<rt::GradientGlowFilter*>(raw));
     }
     return out;
 }
@@ -635,7 +619,7 @@ std::shared_ptr<bitmapObject> mcToBitmapMk2::getBitmapObject(const rt::Value& pF
     if (vBitmapIndex == 0 || vBDTab.empty() || vOrderTab.empty()) return nullptr;
     int index = 0;
     if (pFrame.isString()) {
-        std::string label = splitAt(pFrame.toString(), ',')[0];
+        std::string label = FrameCommands::splitAt(pFrame.toString(), ',')[0];
         if (vLabelsDictionary)
             if (auto it = vLabelsDictionary->find(label); it != vLabelsDictionary->end()) index = it->second;
     } else if (pFrame.isNumber() && std::isfinite(pFrame.toNumber())) {

@@ -298,3 +298,39 @@ TEST_F(DisplayTest, PathsOfInstanceNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DisplayTest, FiltersAreRescaledToTheDrawingScale) {
+    auto holder = clip("Holder");
+    auto disc = holder->getChildByName("mcC");
+    ASSERT_TRUE(disc);
+    disc->setFilters({std::make_shared<rt::BlurFilter>(4, 6), std::make_shared<rt::GlowFilter>(0xFF0000, 1, 2, 3),
+                      std::make_shared<rt::DropShadowFilter>(5, 45, 0, 1, 2, 2),
+                      std::make_shared<rt::BevelFilter>(3, 45, 0xFFFFFF, 1, 0, 1, 1, 1),
+                      std::make_shared<rt::ColorMatrixFilter>()});
+    mcToBitmapMk2 c;
+    auto scaled = c.resizeFilters(*disc, 2);
+    ASSERT_EQ(scaled.size(), 5u);
+    auto* blur = dynamic_cast<rt::BlurFilter*>(scaled[0].get());
+    auto* glow = dynamic_cast<rt::GlowFilter*>(scaled[1].get());
+    auto* shadow = dynamic_cast<rt::DropShadowFilter*>(scaled[2].get());
+    auto* bevel = dynamic_cast<rt::BevelFilter*>(scaled[3].get());
+    EXPECT_EQ(blur->blurX, 8);
+    EXPECT_EQ(blur->blurY, 12);
+    EXPECT_EQ(glow->blurY, 6);
+    EXPECT_EQ(shadow->distance, 10);
+    EXPECT_EQ(shadow->blurX, 4);
+    EXPECT_EQ(bevel->distance, 6);
+    EXPECT_EQ(dynamic_cast<rt::ColorMatrixFilter*>(scaled[4].get())->matrix, rt::ColorMatrixFilter().matrix);
+    // The object's own filters are left as they were.
+    EXPECT_EQ(dynamic_cast<rt::BlurFilter*>(disc->filtersRef()[0].get())->blurX, 4);
+
+    // A child clip with filters: rescaled once, and the next frame is drawn from a fresh copy.
+    auto converter = rt::make<mcToBitmapMk2>(holder, 0, 2, true, std::nullopt, 0, mcToBitmapMk2::CallBackArg{}, 16);
+    EXPECT_EQ(dynamic_cast<rt::BlurFilter*>(disc->filtersRef()[0].get())->blurX, 8);
+    // The blur shows: the bitmap is wider than the disc of radius 6 drawn at scale 2.
+    EXPECT_GT(converter->vBDTab[0]->vBD->width(), 26);
+}
+
+}  // namespace
