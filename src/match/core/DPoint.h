@@ -32,7 +32,6 @@ struct DPoint {
     double x = 0;
     double y = 0;
 
-    double lengthSquared() const { return x * x + y * y; }
     double length() const { return std::sqrt(x * x + y * y); }
     bool longerThan(double m) const { return rootAbove(x * x + y * y, m); }
     bool shorterThan(double m) const { return rootBelow(x * x + y * y, m); }
