@@ -137,9 +137,9 @@ void VRN_Compute::saveStep() {
     f.compress.setSize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const VRN_Brob& b = *vBrobs[i];
-        f.pos[i] = b.vPos;
-        f.facing[i] = b.getFacing();
-        f.compress[i] = DPoint{b.vCompressAngle, b.vCompressRatio};
+        f.pos.set(i, b.vPos);
+        f.facing.set(i, b.getFacing());
+        f.compress.set(i, DPoint{b.vCompressAngle, b.vCompressRatio});
     }
     f.vEventsFrom = vEventsLastFrom;
     f.vEventsTo = vEvents.size();
@@ -191,10 +191,10 @@ MatchState VRN_Compute::getPosAtPercentTime(double p) const {
     s.facing.setSize(n);
     s.compress.setSize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        s.pos[i] = DPoint{a.pos[i].x + f * (b.pos[i].x - a.pos[i].x), a.pos[i].y + f * (b.pos[i].y - a.pos[i].y)};
-        s.facing[i] = a.facing[i];
+        s.pos.set(i, DPoint{a.pos[i].x + f * (b.pos[i].x - a.pos[i].x), a.pos[i].y + f * (b.pos[i].y - a.pos[i].y)});
+        s.facing.set(i, a.facing[i]);
         double r = a.compress[i].y;
-        s.compress[i] = DPoint{a.compress[i].x, r + f * (b.compress[i].y - r)};
+        s.compress.set(i, DPoint{a.compress[i].x, r + f * (b.compress[i].y - r)});
     }
     return s;
 }
