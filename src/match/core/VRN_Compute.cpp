@@ -18,6 +18,13 @@ constexpr std::size_t EVENTS_RESERVED = 256;
 VRN_Compute::VRN_Compute(MatchContext* game, const std::vector<BrobPtr>& bodies, std::string_view orders) {
     vReadEventStepDone = -1;
     vGame = game;
+    if (game != nullptr) {
+        vStorage = game->computeStorage();
+        vMovie = std::move(vStorage->vMovie);
+        vEvents = std::move(vStorage->vEvents);
+        vMovie.clear();
+        vEvents.clear();
+    }
     vMovie.reserve(vStepTotal + 2);
     vEvents.reserve(EVENTS_RESERVED);
     vBrobs.reserve(bodies.size());
@@ -37,6 +44,19 @@ VRN_Compute::VRN_Compute(MatchContext* game, const std::vector<BrobPtr>& bodies,
     }
     parseOrders(orders);
     computeRun();
+}
+
+VRN_Compute::~VRN_Compute() {
+    if (!vStorage) return;
+    // The larger storage stays with the match (two computations may have lived at once).
+    if (vMovie.capacity() > vStorage->vMovie.capacity()) {
+        vMovie.clear();
+        vStorage->vMovie = std::move(vMovie);
+    }
+    if (vEvents.capacity() > vStorage->vEvents.capacity()) {
+        vEvents.clear();
+        vStorage->vEvents = std::move(vEvents);
+    }
 }
 
 void VRN_Compute::parseOrders(std::string_view orders) {
