@@ -6,6 +6,7 @@
 #include "app/Main.h"
 #include "backend/BackendSettings.h"
 #include "match/CoreLinksToGlobal.h"
+#include "online/OnlineStartup.h"
 #include "runtime/display/Stage.h"
 #include "runtime/platform/ProgramInfo.h"
 #include "runtime/settings/Settings.h"
@@ -31,6 +32,7 @@ void game(rt::Stage& stage) { Main::start(stage); }
 int main(int argc, char** argv) {
     rt::setProgramInfo({"brobs", BROBS_VERSION});
     match::linkCoreToGlobal();
+    OnlineStartup::bind();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);
     defineGameSettings(settings);
