@@ -5,6 +5,18 @@ function(brobs_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# The stricter set (the one SFML builds with) for the code that has been brought up to it:
+# the runtime. -Wsign-conversion is left out: on this code it flagged only int indexes into
+# containers, checked before use. clang counts sign conversions under -Wconversion.
+set(BROBS_STRICT_WARNINGS -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
+    -Wpedantic -Wconversion -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND BROBS_STRICT_WARNINGS -Wno-sign-conversion)
+endif()
+function(brobs_strict_warnings target)
+  target_compile_options(${target} PRIVATE ${BROBS_STRICT_WARNINGS})
+endfunction()
+
 # The game's libraries, in link order (upper layers first); each folder appends its own.
 set(BROBS_GAME_LIBS "" CACHE INTERNAL "")
 

@@ -50,10 +50,10 @@ TEST_F(Settings, PrecedenceDefaultsFileEnvironmentFlags) {
 
 TEST_F(Settings, DataDirDefaultsAndDamagedFile) {
     rt::Settings a;
-    a.load({"brobs"}, {"XDG_DATA_HOME=/xdg", "HOME=/home/u"});
+    EXPECT_FALSE(a.load({"brobs"}, {"XDG_DATA_HOME=/xdg", "HOME=/home/u"}).exit);
     EXPECT_EQ(a.dataDir(), "/xdg/brobs");
     rt::Settings b;
-    b.load({"brobs"}, {"HOME=/home/u"});
+    EXPECT_FALSE(b.load({"brobs"}, {"HOME=/home/u"}).exit);
     EXPECT_EQ(b.dataDir(), "/home/u/.local/share/brobs");
 
     TempDir dir;

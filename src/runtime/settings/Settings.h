@@ -47,8 +47,8 @@ public:
 
     // Reads the file, the environment (a list of "NAME=value" texts, as in environ)
     // and the arguments (argv[0] is skipped).
-    Outcome load(const std::vector<std::string>& args, const std::vector<std::string>& environment);
-    Outcome load(int argc, char** argv);
+    [[nodiscard]] Outcome load(const std::vector<std::string>& args, const std::vector<std::string>& environment);
+    [[nodiscard]] Outcome load(int argc, char** argv);
 
     std::string get(const std::string& name) const;
     bool getBool(const std::string& name) const;

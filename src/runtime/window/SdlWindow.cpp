@@ -123,7 +123,7 @@ void SdlWindow::handle(const SDL_Event& e) {
         case SDL_FINGERUP: {
             int ww = 0, wh = 0;
             SDL_GetWindowSize(window_, &ww, &wh);
-            double wx = e.tfinger.x * ww, wy = e.tfinger.y * wh;
+            double wx = static_cast<double>(e.tfinger.x) * ww, wy = static_cast<double>(e.tfinger.y) * wh;
             if (e.type != SDL_FINGERDOWN && !fingers_.count(e.tfinger.fingerId)) break;
             int id = touchId(e.tfinger.fingerId);
             Phase p = e.type == SDL_FINGERDOWN ? Phase::Begin : e.type == SDL_FINGERMOTION ? Phase::Move : Phase::End;
