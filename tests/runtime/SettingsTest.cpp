@@ -79,6 +79,14 @@ TEST_F(Settings, HelpVersionAndErrors) {
         EXPECT_NE(help.output.find(name), std::string::npos) << name;
     EXPECT_EQ(help.output.find("s3cr3t"), std::string::npos);
 
+    // An unlisted setting is left out of --help and read all the same.
+    rt::Settings u;
+    u.define({"later-feature", "", "Not used yet"});
+    u.setListed("later-feature", false);
+    EXPECT_EQ(u.load({"brobs", "--help"}, {}).output.find("later-feature"), std::string::npos);
+    EXPECT_FALSE(u.load({"brobs", "--later-feature=on"}, {}).exit);
+    EXPECT_EQ(u.get("later-feature"), "on");
+
     rt::Settings v;
     EXPECT_EQ(v.load({"brobs", "--version"}, {}).output, "brobs 1.2.3\n");
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -50,4 +53,19 @@ TEST(Window, TheGameDrawsItsStageInAWindow) {
     EXPECT_EQ(p.height, 960);
     EXPECT_GT(p.colours, 8u) << "the picture is empty";
     std::filesystem::remove(out);
+}
+
+TEST(Window, WithoutADisplayTheGameStopsAtOnceAndSaysWhy) {
+    auto err = std::filesystem::temp_directory_path() / ("brobs-nodisplay-" + std::to_string(::getpid()) + ".txt");
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 " +
+                      std::string(BROBS_BINARY_DIR) + "/brobs --frames 600 --data-dir " +
+                      (std::filesystem::temp_directory_path() / "brobs-window-data").string() + " 2>" + err.string();
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);  // not 124: it did not run on unseen
+    std::ifstream in(err);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("no display"), std::string::npos) << text;
+    EXPECT_NE(text.find("--headless"), std::string::npos) << text;
+    std::filesystem::remove(err);
 }

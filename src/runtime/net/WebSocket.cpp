@@ -159,6 +159,9 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     void onConnect(const boost::system::error_code& ec) {
         if (finished) return;
         if (ec) return fail("connect", ec);
+        // Orders and pushes are small frames that must leave at once, not wait for more data.
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(*ws).socket().set_option(tcp::no_delay(true), ignored);
         beast::get_lowest_layer(*ws).expires_after(std::chrono::milliseconds(options.handshakeTimeoutMs));
         ws->next_layer().async_handshake(
             ssl::stream_base::client,

@@ -29,6 +29,7 @@ public:
         std::string help;
         bool secret = false;
         bool boolean = false;  // a bare --name means true
+        bool listed = true;    // shown by --help (a setting nothing reads yet is accepted unlisted)
     };
 
     // What load() decided: go on, or exit at once with the given code and output.
@@ -43,6 +44,8 @@ public:
     Settings();
 
     void define(Spec spec);
+    // Shows or hides a defined setting in --help; it is read the same either way.
+    void setListed(const std::string& name, bool listed);
     bool defined(const std::string& name) const;
 
     // Reads the file, the environment (a list of "NAME=value" texts, as in environ)

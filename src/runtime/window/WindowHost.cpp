@@ -31,7 +31,7 @@ WindowHost::WindowHost(Stage& stage, const std::string& title)
     window_->setHandlers(h);
     auto mixer = std::make_unique<SdlMixer>();
     if (mixer->ok()) sound().useMixer(std::move(mixer));
-    else trace("WindowHost: no sound device (" + mixer->error() + "); the game runs silently");
+    else trace("no sound device (" + mixer->error() + "); playing silently");
     addHook(FramePhase::Render, [this] { render(); });
 }
 
