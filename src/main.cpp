@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "backend/BackendSettings.h"
+#include "match/CoreLinksToGlobal.h"
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
@@ -49,6 +50,7 @@ void pitch(rt::Stage& stage) {
 
 int main(int argc, char** argv) {
     rt::setProgramInfo({"brobs", BROBS_VERSION});
+    match::linkCoreToGlobal();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);
     defineGameSettings(settings);

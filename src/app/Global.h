@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/ParticleArgs.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/geom/Point.h"
 #include "runtime/value/Value.h"
@@ -26,7 +27,8 @@ class Loading;
 class SoundList;
 namespace torvik {
 class mcToBitmapMk2;
-}
+class particles;
+}  // namespace torvik
 namespace match {
 class VRN_Main;
 }
@@ -117,4 +119,16 @@ public:
                                   const rt::DisplayObject* to = nullptr);
     // Tints an object towards a colour by amount; amount 0 restores the identity transform.
     static void setTint(rt::DisplayObject& object, uint32_t colour, double amount = 0);
+
+    // Particle bursts through the particle manager (torvik::particleManager::startParticles,
+    // the same twenty settings); null when no emitter was made.
+    static std::shared_ptr<torvik::particles> startParticles(
+        rt::DisplayObjectContainer* pParent, torvik::ParticlePosition pPosition = {}, torvik::ParticleArt pArt = {},
+        int pNBByFrames = 1, int pNBFramesWait = 0, int pNBTotal = 0, int pNBFramesDuration = 0, double pScaleTime = 0,
+        const rt::Value& pRandomFrames = true, double pScale = 1, double pScaleRandom = 0.5, double pGravity = 0,
+        double pSpeedXMax = 0, double pSpeedXMin = 0, double pSpeedYMax = 0, double pSpeedYMin = 0, double pDamp = 0.98,
+        const std::string& pBlendMode = "normal", const rt::Value& pRotation = false, bool pRandomSpeed = true);
+    // The ready-made burst of the shared particle image of that name at a point; nothing when
+    // the image is absent.
+    static void addParticle(rt::DisplayObjectContainer* pParent, const std::string& pName, rt::Point pPosition);
 };
