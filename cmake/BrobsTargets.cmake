@@ -59,6 +59,8 @@ function(brobs_write_layers)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers.txt CONTENT "${text}\n")
 endfunction()
 
+option(BROBS_TEST_PCH "Precompile GoogleTest's headers for each test program" ON)
+
 # brobs_test(NAME [LABELS label...] [LIBS lib...] [SOURCES file...])
 # A GoogleTest program made of every .cpp in the current folder (or the given sources),
 # registered with CTest test by test under the given labels.
@@ -78,6 +80,12 @@ function(brobs_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     BROBS_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BROBS_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # GoogleTest and the common standard headers are about 40% of an ordinary test file's
+  # compile: parsed once a program.
+  if(BROBS_TEST_PCH)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <map> <memory> <string>
+                              <vector>)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES LABELS "${ARG_LABELS}"

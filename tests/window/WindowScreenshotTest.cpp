@@ -44,9 +44,9 @@ TEST(Window, TheGameDrawsItsStageInAWindow) {
     auto out = std::filesystem::temp_directory_path() / ("brobs-window-" + std::to_string(::getpid()) + ".png");
     std::filesystem::remove(out);
     std::string cmd = "SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 800x1000x24' " +
-                      std::string(BROBS_BINARY_DIR) + "/brobs --assets-dir " + BROBS_SOURCE_DIR +
-                      "/assets --data-dir " + (std::filesystem::temp_directory_path() / "brobs-window-data").string() +
-                      " --screenshot " + out.string() + " --frames 30";
+                      std::string(BROBS_EXE) + " --assets-dir " + BROBS_SOURCE_DIR + "/assets --data-dir " +
+                      (std::filesystem::temp_directory_path() / "brobs-window-data").string() + " --screenshot " +
+                      out.string() + " --frames 30";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     Picture p = read(out);
     EXPECT_EQ(p.width, 640);
@@ -57,8 +57,8 @@ TEST(Window, TheGameDrawsItsStageInAWindow) {
 
 TEST(Window, WithoutADisplayTheGameStopsAtOnceAndSaysWhy) {
     auto err = std::filesystem::temp_directory_path() / ("brobs-nodisplay-" + std::to_string(::getpid()) + ".txt");
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 " +
-                      std::string(BROBS_BINARY_DIR) + "/brobs --frames 600 --data-dir " +
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 " + std::string(BROBS_EXE) +
+                      " --frames 600 --data-dir " +
                       (std::filesystem::temp_directory_path() / "brobs-window-data").string() + " 2>" + err.string();
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
