@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/Main.h"
 #include "backend/BackendSettings.h"
 #include "match/CoreLinksToGlobal.h"
-#include "runtime/artlib/ArtLibrary.h"
-#include "runtime/display/Sprite.h"
+#include "online/OnlineStartup.h"
 #include "runtime/display/Stage.h"
 #include "runtime/platform/ProgramInfo.h"
 #include "runtime/settings/Settings.h"
@@ -29,28 +29,15 @@ void defineGameSettings(rt::Settings& settings) {
         settings.setListed(name, false);
 }
 
-// Until the game's shell takes over the stage: the pitch at the match zoom.
-void pitch(rt::Stage& stage) {
-    auto field = std::make_shared<rt::Sprite>();
-    field->setX(stage.stageWidth() / 2);
-    field->setY(stage.stageHeight() / 2);
-    field->setScaleX(1.15);
-    field->setScaleY(1.15);
-    for (const char* name : {"Foot2_Under", "Foot2_Top_Black", "Foot2_Bot_Black", "Foot2_GoalTop", "Foot2_GoalBot"})
-        if (auto part = rt::ArtLibrary::create(name)) field->addChild(part);
-    if (auto ball = rt::ArtLibrary::create("GameBall")) {
-        ball->setScaleX(0.6);
-        ball->setScaleY(0.6);
-        field->addChild(ball);
-    }
-    stage.addChild(field);
-}
+// The game's root: it sets up the stage and runs the start-up chain and the navigation.
+void game(rt::Stage& stage) { Main::start(stage); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     rt::setProgramInfo({"brobs", BROBS_VERSION});
     match::linkCoreToGlobal();
+    OnlineStartup::bind();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);
     defineGameSettings(settings);
@@ -60,5 +47,7 @@ int main(int argc, char** argv) {
         std::fputs(outcome.error.c_str(), stderr);
         return outcome.exitCode;
     }
-    return rt::GameRunner::run(settings, {"brobs", pitch});
+    int code = rt::GameRunner::run(settings, {"brobs", game});
+    Main::shutdown();
+    return code;
 }

@@ -27,19 +27,30 @@ TEST(BitmapSheet, DrawsVectorsAndBitmapsThatLookAlike) {
     auto* data = cairo_image_surface_get_data(img);
     int stride = cairo_image_surface_get_stride(img);
     auto px = [&](int x, int y) { return *reinterpret_cast<uint32_t*>(data + y * stride + x * 4); };
-    long differing = 0, coloured = 0;
+    // The bitmap half is drawn at the art's resolution and scaled up, so its edges are softer:
+    // compare 4x4 block averages, which an offset, a missing part or a wrong colour still moves.
+    long differing = 0, coloured = 0, blocks = 0;
     for (int cell = 0; cell < 2; ++cell)
-        for (int y = cell * 126 + 8; y < cell * 126 + 88; ++y)
-            for (int x = 0; x < 80; ++x) {
-                uint32_t v = px(8 + x, y), b = px(96 + x, y);
-                int r = (v >> 16) & 255, g = (v >> 8) & 255, bl = v & 255;
-                coloured += r > 180 && g > 120 && bl < 100;  // the gold of both symbols
+        for (int by = cell * 126 + 8; by < cell * 126 + 88; by += 4)
+            for (int bx = 0; bx < 80; bx += 4) {
+                int sumV[3] = {0, 0, 0}, sumB[3] = {0, 0, 0};
+                for (int y = by; y < by + 4; ++y)
+                    for (int x = bx; x < bx + 4; ++x) {
+                        uint32_t v = px(8 + x, y), b = px(96 + x, y);
+                        int r = (v >> 16) & 255, g = (v >> 8) & 255, bl = v & 255;
+                        coloured += r > 180 && g > 120 && bl < 100;  // the gold of both symbols
+                        for (int c = 0; c < 3; ++c) {
+                            sumV[c] += int((v >> (8 * c)) & 255);
+                            sumB[c] += int((b >> (8 * c)) & 255);
+                        }
+                    }
                 int d = 0;
-                for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(int((v >> s) & 255) - int((b >> s) & 255)));
-                differing += d > 48;
+                for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(sumV[c] - sumB[c]) / 16);
+                differing += d > 40;
+                ++blocks;
             }
     EXPECT_GT(coloured, 1000);
-    EXPECT_LT(differing, coloured / 20);
+    EXPECT_LT(differing, blocks / 50) << differing << " of " << blocks;
     cairo_surface_destroy(img);
     std::filesystem::remove(out);
 }
