@@ -17,7 +17,7 @@ public:
     // Each change is written at once; false when writing failed (the change is kept
     // in memory and tried again with the next change).
     [[nodiscard]] bool set(const std::string& key, const std::string& value);
-    [[nodiscard]] bool remove(const std::string& key);
+    bool remove(const std::string& key);
     const std::string& path() const { return path_; }
 
 private:
