@@ -2188,9 +2188,9 @@ const std::vector<ClassInfo>& classes() {
         {"GrafSimpleText", false, true, ""},
         {"HandHelpGraf", false, true, ""},
         {"HandHelpSwipe", false, true, ""},
-        {"head_points_A", false, false, "piece graphics"},
-        {"head_points_B", false, false, "piece graphics"},
-        {"head_points_C", false, false, "piece graphics"},
+        {"head_points_A", false, false, "HeadClip"},
+        {"head_points_B", false, false, "HeadClip"},
+        {"head_points_C", false, false, "HeadClip"},
         {"HelpCharGraf", false, true, ""},
         {"HitPointGraf", false, true, ""},
         {"HomeFacebookInvite", false, true, ""},
@@ -2233,17 +2233,17 @@ const std::vector<ClassInfo>& classes() {
         {"particle_medal", false, true, ""},
         {"particle_smoke", false, true, ""},
         {"particle_star", false, true, ""},
-        {"perso_head_texture_A", false, false, "piece graphics"},
-        {"perso_head_texture_B", false, false, "piece graphics"},
-        {"perso_head_texture_C", false, false, "piece graphics"},
+        {"perso_head_texture_A", false, false, "HeadClip"},
+        {"perso_head_texture_B", false, false, "HeadClip"},
+        {"perso_head_texture_C", false, false, "HeadClip"},
         {"PersoFormGraf", false, true, ""},
         {"PersoFormOverGraf", false, true, ""},
         {"PersoGrafMain", false, false, "MCAnimation"},
         {"PersoGrafSocle_1", false, false, "MCAnimation"},
         {"PersoGrafSocle_2", false, false, "MCAnimation"},
         {"persoHighlight", false, false, "MCAnimation"},
-        {"point_back", false, false, "piece graphics"},
-        {"point_front", false, false, "piece graphics"},
+        {"point_back", false, true, ""},
+        {"point_front", false, true, ""},
         {"ProfileGraf", false, true, ""},
         {"ProfilScreen", false, true, ""},
         {"RecruitNoPlayerYet", false, true, ""},
@@ -2264,8 +2264,8 @@ const std::vector<ClassInfo>& classes() {
         {"TurnCountBar", false, true, ""},
         {"TurnCountGraf", false, true, ""},
         {"UpgradeCharScreen", false, true, ""},
-        {"uv_back", false, false, "piece graphics"},
-        {"uv_front", false, false, "piece graphics"},
+        {"uv_back", false, true, ""},
+        {"uv_front", false, true, ""},
         {"vexlane_fla:hightlight_gfx_86", false, true, ""},
         {"vexlane_fla:persdo_socle_red_89", false, true, ""},
         {"vexlane_fla:perso_55", false, true, ""},
@@ -2444,6 +2444,8 @@ void registerClasses() {
     rt::ArtLibrary::registerClass<particle_star>(particle_star::CLASS_NAME);
     rt::ArtLibrary::registerClass<PersoFormGraf>(PersoFormGraf::CLASS_NAME);
     rt::ArtLibrary::registerClass<PersoFormOverGraf>(PersoFormOverGraf::CLASS_NAME);
+    rt::ArtLibrary::registerClass<point_back>(point_back::CLASS_NAME);
+    rt::ArtLibrary::registerClass<point_front>(point_front::CLASS_NAME);
     rt::ArtLibrary::registerClass<ProfileGraf>(ProfileGraf::CLASS_NAME);
     rt::ArtLibrary::registerClass<ProfilScreen>(ProfilScreen::CLASS_NAME);
     rt::ArtLibrary::registerClass<RecruitNoPlayerYet>(RecruitNoPlayerYet::CLASS_NAME);
@@ -2462,6 +2464,8 @@ void registerClasses() {
     rt::ArtLibrary::registerClass<TurnCountBar>(TurnCountBar::CLASS_NAME);
     rt::ArtLibrary::registerClass<TurnCountGraf>(TurnCountGraf::CLASS_NAME);
     rt::ArtLibrary::registerClass<UpgradeCharScreen>(UpgradeCharScreen::CLASS_NAME);
+    rt::ArtLibrary::registerClass<uv_back>(uv_back::CLASS_NAME);
+    rt::ArtLibrary::registerClass<uv_front>(uv_front::CLASS_NAME);
     rt::ArtLibrary::registerClass<vexlane_fla_hightlight_gfx_86>(vexlane_fla_hightlight_gfx_86::CLASS_NAME);
     rt::ArtLibrary::registerClass<vexlane_fla_persdo_socle_red_89>(vexlane_fla_persdo_socle_red_89::CLASS_NAME);
     rt::ArtLibrary::registerClass<vexlane_fla_perso_55>(vexlane_fla_perso_55::CLASS_NAME);

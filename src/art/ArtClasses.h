@@ -1334,7 +1334,7 @@ public:
     static std::shared_ptr<HandHelpSwipe> create();
 };
 
-// head_points_A: art for the piece-graphics issue; not yet in the library
+// head_points_A: behaviour given by HeadClip, which derives from this class and registers it
 class head_points_A : public SymbolClip {
 public:
     static constexpr const char* CLASS_NAME = "head_points_A";
@@ -1343,7 +1343,7 @@ public:
     static std::shared_ptr<head_points_A> create();
 };
 
-// head_points_B: art for the piece-graphics issue; not yet in the library
+// head_points_B: behaviour given by HeadClip, which derives from this class and registers it
 class head_points_B : public SymbolClip {
 public:
     static constexpr const char* CLASS_NAME = "head_points_B";
@@ -1352,7 +1352,7 @@ public:
     static std::shared_ptr<head_points_B> create();
 };
 
-// head_points_C: art for the piece-graphics issue; not yet in the library
+// head_points_C: behaviour given by HeadClip, which derives from this class and registers it
 class head_points_C : public SymbolClip {
 public:
     static constexpr const char* CLASS_NAME = "head_points_C";
@@ -1929,7 +1929,7 @@ public:
     static std::shared_ptr<particle_star> create();
 };
 
-// perso_head_texture_A: art for the piece-graphics issue; not yet in the library
+// perso_head_texture_A: behaviour given by HeadClip, which derives from this class and registers it
 class perso_head_texture_A : public SymbolClip {
 public:
     static constexpr const char* CLASS_NAME = "perso_head_texture_A";
@@ -1938,7 +1938,7 @@ public:
     static std::shared_ptr<perso_head_texture_A> create();
 };
 
-// perso_head_texture_B: art for the piece-graphics issue; not yet in the library
+// perso_head_texture_B: behaviour given by HeadClip, which derives from this class and registers it
 class perso_head_texture_B : public SymbolClip {
 public:
     static constexpr const char* CLASS_NAME = "perso_head_texture_B";
@@ -1947,7 +1947,7 @@ public:
     static std::shared_ptr<perso_head_texture_B> create();
 };
 
-// perso_head_texture_C: art for the piece-graphics issue; not yet in the library
+// perso_head_texture_C: behaviour given by HeadClip, which derives from this class and registers it
 class perso_head_texture_C : public SymbolClip {
 public:
     static constexpr const char* CLASS_NAME = "perso_head_texture_C";
@@ -2070,7 +2070,7 @@ public:
     static std::shared_ptr<persoHighlight> create();
 };
 
-// point_back: art for the piece-graphics issue; not yet in the library
+// point_back
 class point_back : public SymbolClip {
 public:
     static constexpr const char* CLASS_NAME = "point_back";
@@ -2079,7 +2079,7 @@ public:
     static std::shared_ptr<point_back> create();
 };
 
-// point_front: art for the piece-graphics issue; not yet in the library
+// point_front
 class point_front : public SymbolClip {
 public:
     static constexpr const char* CLASS_NAME = "point_front";
@@ -2463,7 +2463,7 @@ protected:
     void bindChild(const std::string& name, const rt::DisplayObjectPtr& child) override;
 };
 
-// uv_back: art for the piece-graphics issue; not yet in the library
+// uv_back
 class uv_back : public SymbolClip {
 public:
     static constexpr const char* CLASS_NAME = "uv_back";
@@ -2472,7 +2472,7 @@ public:
     static std::shared_ptr<uv_back> create();
 };
 
-// uv_front: art for the piece-graphics issue; not yet in the library
+// uv_front
 class uv_front : public SymbolClip {
 public:
     static constexpr const char* CLASS_NAME = "uv_front";

@@ -276,13 +276,14 @@ void MovieClip::runOp(const FrameScriptOp& op) {
     }
 }
 
-void MovieClip::applyKey(DisplayObject& child, const TimelinePlacement& p, int frame) {
+void MovieClip::applyKey(DisplayObject& child, const TimelinePlacement& p, int frame, int& lastKey) {
     if (p.keys.empty()) return;
     size_t k = 0;
     for (size_t i = 0; i < p.keys.size(); ++i)
         if (p.keys[i].frame <= frame) k = i;
     const TimelineKey& key = p.keys[k];
-    child.setVisible(key.visible);
+    if (int(k) != lastKey) child.setVisible(key.visible);
+    lastKey = int(k);
     if (!child.timelineOwnsTransform()) return;
     if (key.tween && k + 1 < p.keys.size() && p.keys[k + 1].frame > key.frame && frame >= key.frame) {
         const TimelineKey& next = p.keys[k + 1];
@@ -309,7 +310,7 @@ void MovieClip::showFrame(int frame) {
         Active& a = active_[li];
         if (a.span == span) {
             if (span >= 0)
-                if (auto c = a.child.lock(); c && c->parent() == this) applyKey(*c, layer.spans[span], frame);
+                if (auto c = a.child.lock(); c && c->parent() == this) applyKey(*c, layer.spans[span], frame, a.key);
             continue;
         }
         changed = true;
@@ -323,7 +324,7 @@ void MovieClip::showFrame(int frame) {
         DisplayObjectPtr child = p.create ? p.create() : nullptr;
         if (!child) continue;
         if (!p.name.empty()) child->setName(p.name);
-        applyKey(*child, p, frame);
+        applyKey(*child, p, frame, a.key);
         // Above the placed children of the layers below, under everything else.
         int index = 0;
         for (size_t lower = 0; lower < li; ++lower)

@@ -79,6 +79,7 @@ private:
     struct Active {
         int span = -1;
         std::weak_ptr<DisplayObject> child;
+        int key = -1;  // the keyframe whose visibility the child last took
     };
     int resolveLabel(const std::string& label, const char* caller) const;
     bool validFrame(int frame, const char* caller) const;
@@ -88,7 +89,9 @@ private:
     void enterFrameScripts();
     void runScriptOf(int frame);
     void runOp(const FrameScriptOp& op);
-    void applyKey(DisplayObject& child, const TimelinePlacement& p, int frame);
+    // Visibility is taken at each keyframe the playhead reaches, so that code may hide a
+    // child between keyframes (a glow switched off stays off while its parent plays).
+    void applyKey(DisplayObject& child, const TimelinePlacement& p, int frame, int& lastKey);
     void updateMasks();
     // Joins the current host's timelines unless the clip is on a host's already.
     void joinTimelines();
