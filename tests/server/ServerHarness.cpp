@@ -3,8 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace srvtest {
+namespace {
+std::atomic<int64_t> gOffsetMs{0};
+}  // namespace
+
+void ServerHarness::advance(std::chrono::milliseconds by) { gOffsetMs += by.count(); }
+
+int64_t ServerHarness::now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+               .count() +
+           gOffsetMs.load();
+}
+
+void writeConfig(const std::filesystem::path& dir, const Json& overlay) {
+    std::ofstream out(dir / "server-config.json");
+    out << overlay.dump(2);
+}
 
 std::filesystem::path makeTempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "brobs-backend-test-XXXXXX").string();
@@ -27,7 +44,7 @@ ServerHarness::ServerHarness(Tweak tweak, std::filesystem::path dataDir) {
     s.dev = true;
     s.quiet = true;
     if (tweak) tweak(s);
-    vApp = std::make_unique<srv::ServerApp>(s);
+    vApp = std::make_unique<srv::ServerApp>(s, [] { return ServerHarness::now(); });
     vPort = vApp->start();
     vThread = std::thread([this] { vApp->run(false); });
 }
