@@ -224,6 +224,7 @@ unsigned short ServerApp::start() {
     o.dropGraceMs = static_cast<int64_t>(s.dropGraceSec * 1000);
     o.accountsPerConnection = s.accountsPerConnection;
     o.accountsPerAddressPerHour = s.accountsPerAddress;
+    o.chatPerSecond = s.chatPerSecond;
     m.backend = std::make_unique<Backend>(*m.storage, std::move(config), o, *m.network, m.clock, steadyClockMs);
     m.accounts = std::make_unique<AccountService>(*m.backend);
     m.matches = std::make_unique<MatchService>(*m.backend);

@@ -123,6 +123,10 @@ const std::vector<Option>& options() {
         {"max-pending", "MAX_PENDING", "maxPendingRequests", "N",
          "requests a connection may have unanswered before the server stops reading it (default 32)", Kind::Int,
          [](ServerSettings& s, const std::string& v) { s.maxPendingRequests = std::strtoul(v.c_str(), nullptr, 10); }},
+        {"chat-per-second", "CHAT_PER_SECOND", "chatPerSecond", "N",
+         "quick-chat messages a player may send per second, after a burst of 4; the rest\n"
+         "are refused (default 2)",
+         Kind::Seconds, [](ServerSettings& s, const std::string& v) { s.chatPerSecond = std::atof(v.c_str()); }},
         {"quiet", "QUIET", "quiet", nullptr, "log only errors", Kind::Flag,
          [](ServerSettings& s, const std::string& v) { toBool(v, s.quiet); }},
     };

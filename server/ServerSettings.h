@@ -32,6 +32,7 @@ struct ServerSettings {
     std::size_t maxConnections = 4096;
     int accountsPerConnection = 3;
     int accountsPerAddress = 60;  // new accounts per address and hour
+    double chatPerSecond = 2;     // quick-chat messages a player may send per second
     bool quiet = false;
     int socketSendBuffer = 0;  // bytes of each connection's send buffer; 0 keeps the system's (tests)
 

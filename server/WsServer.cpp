@@ -90,7 +90,7 @@ public:
                 abort();
                 return;
             }
-            ++vOthers;
+            if (vOthers++ == 0) vOthersSince = SteadyClock::now();
         }
         vQueuedBytes += text.size();
         vQueue.push_back({std::move(text), droppable});
@@ -113,8 +113,11 @@ public:
         asio::post(vServer.ioc, [self = shared_from_this()] { self->finish(); });
     }
 
+    // A client is dropped only when something it must receive (not chat) has waited too
+    // long without any write getting through: a slow reader is not punished for chat.
     bool writeOverdue(SteadyClock::time_point now) const {
-        return vOpen && vWriting && now - vWriteStarted > vServer.limits.writeTimeout;
+        return vOpen && vWriting && vOthers > 0 &&
+               now - std::max(vWriteStarted, vOthersSince) > vServer.limits.writeTimeout;
     }
 
     void addStats(NetworkStats& s) const {
@@ -240,6 +243,7 @@ private:
         vQueuedBytes -= done.text.size();
         (done.droppable ? vDroppable : vOthers) -= 1;
         vQueue.pop_front();
+        vOthersSince = SteadyClock::now();  // the client reads: the wait starts again
         if (vClosing && vOpen) {
             // A close waits for the messages handed over before it, not for an abort.
             if (!vQueue.empty()) {
@@ -290,6 +294,7 @@ private:
     std::size_t vDroppable = 0;
     std::size_t vOthers = 0;
     SteadyClock::time_point vWriteStarted;
+    SteadyClock::time_point vOthersSince;
     bool vOpen = false;
     bool vClosing = false;
     bool vWriting = false;

@@ -30,8 +30,9 @@ constexpr const char* APP_SECRET = "FUZZSECRET0123456789abcdefghijkl";
 // The network side: what the backend sends, and the connections it closes.
 class Wire : public srv::Transport {
 public:
-    void send(ConnId conn, std::string text) override { sent[conn].push_back(std::move(text)); }
+    void send(ConnId conn, std::string text, bool) override { sent[conn].push_back(std::move(text)); }
     void close(ConnId conn) override { closing.insert(conn); }
+    void abort(ConnId conn) override { closing.insert(conn); }
 
     // The first message sent to `conn` that has `key`.
     Json find(ConnId conn, const char* key) const {

@@ -126,6 +126,8 @@ TEST(BackendProtocol, DeveloperAndSocialSignInsNeedTheServersOwnCredentials) {
         auto other = server.connect();
         Json viaSocial = other->request({{"@class", ".FacebookConnectRequest"}, {"accessToken", *token}});
         EXPECT_EQ(viaSocial["userId"], guest->userId);
+        // A name linked to an account gets no new token: it would open that account.
+        EXPECT_EQ(httpsGet(server.port(), server.caFile(), "/social/token?user=fan42&name=Fan").first, 409);
         auto fresh = social.issue("newfan", "New Fan", 4102444800000LL - 1000);
         Json created = other->request({{"@class", ".FacebookConnectRequest"}, {"accessToken", *fresh}});
         EXPECT_EQ(created["newPlayer"], true);

@@ -43,6 +43,7 @@ ServerHarness::ServerHarness(Tweak tweak, std::filesystem::path dataDir) {
     s.port = 0;
     s.dev = true;
     s.quiet = true;
+    s.dropGraceSec = 0.2;
     if (tweak) tweak(s);
     vApp = std::make_unique<srv::ServerApp>(s, [] { return ServerHarness::now(); });
     vPort = vApp->start();
@@ -68,15 +69,15 @@ std::string ServerHarness::secret() const { return vApp->credentials().appSecret
 std::string ServerHarness::apiKey() const { return vApp->credentials().apiKey; }
 std::string ServerHarness::caFile() const { return vApp->credentials().caFile.string(); }
 
-std::unique_ptr<TestClient> ServerHarness::connect() {
-    auto c = std::make_unique<TestClient>(vPort, caFile(), "/ws/" + apiKey());
+std::unique_ptr<TestClient> ServerHarness::connect(int receiveBuffer) {
+    auto c = std::make_unique<TestClient>(vPort, caFile(), "/ws/" + apiKey(), receiveBuffer);
     EXPECT_TRUE(c->connected());
     EXPECT_TRUE(c->authenticate(secret()));
     return c;
 }
 
-std::unique_ptr<TestClient> ServerHarness::guest(const std::string& deviceId) {
-    auto c = connect();
+std::unique_ptr<TestClient> ServerHarness::guest(const std::string& deviceId, int receiveBuffer) {
+    auto c = connect(receiveBuffer);
     Json a = c->request({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", deviceId}, {"deviceOS", "linux"}});
     EXPECT_FALSE(a.contains("error")) << a.dump();
     c->userId = a.value("userId", "");

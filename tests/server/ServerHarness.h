@@ -36,9 +36,9 @@ public:
     static int64_t now();
 
     // A connection that has passed the challenge.
-    std::unique_ptr<TestClient> connect();
+    std::unique_ptr<TestClient> connect(int receiveBuffer = 0);
     // A connection signed in as the guest of `deviceId`.
-    std::unique_ptr<TestClient> guest(const std::string& deviceId);
+    std::unique_ptr<TestClient> guest(const std::string& deviceId, int receiveBuffer = 0);
 
 private:
     std::filesystem::path vDir;
