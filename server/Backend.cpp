@@ -289,6 +289,20 @@ std::optional<Account> Backend::peekAccount(const std::string& userId) {
     return copy;
 }
 
+Account* Backend::cached(const std::string& userId) {
+    auto it = vAccounts.find(userId);
+    return it == vAccounts.end() ? nullptr : &it->second;
+}
+
+void Backend::forEachOnline(const std::function<void(Account&)>& visit) {
+    std::vector<std::string> users;
+    users.reserve(vOnline.size());
+    for (const auto& [user, conn] : vOnline) users.push_back(user);
+    for (const std::string& user : users) {
+        if (Account* a = cached(user)) visit(*a);
+    }
+}
+
 Account& Backend::addAccount(Account account) {
     vStorage.insertAccount(account);
     std::string id = account.userId;

@@ -131,6 +131,10 @@ public:
     // An account read for display only (another player's profile): the cached one, or a
     // fresh copy that is not kept.
     std::optional<Account> peekAccount(const std::string& userId);
+    // The account when it is in memory; null otherwise (nothing is read).
+    Account* cached(const std::string& userId);
+    // Every signed-in player's account.
+    void forEachOnline(const std::function<void(Account&)>& visit);
     Account& addAccount(Account account);  // stores a new account
     // Stores `changed` and, once it is written, makes it the live account. Throws (and
     // leaves `live` as it was) when the database refuses the write.

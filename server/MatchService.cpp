@@ -365,7 +365,7 @@ void MatchService::record(Match& m, int winnerSeat, bool decidedOnly) {
             db.saveMatch(result.record);
             for (const auto& [user, reward] : result.rewards) db.saveReward(result.record.matchId, user, reward);
             for (const std::string& user : users) {
-                if (Account* a = vBackend.account(user)) db.saveAccount(*a);
+                if (Account* a = vBackend.cached(user)) db.saveAccount(*a);
             }
         },
         users, [this, id] { vResults.erase(id); });

@@ -1,8 +1,11 @@
 #include "server/ServerApp.h"
 
 #include "server/AccountService.h"
+#include "server/BoardService.h"
 #include "server/GameConfig.h"
 #include "server/MatchService.h"
+#include "server/ShopService.h"
+#include "server/SquadService.h"
 #include "server/Storage.h"
 
 #include <fcntl.h>
@@ -119,6 +122,9 @@ struct ServerApp::Impl {
     std::unique_ptr<Backend> backend;
     std::unique_ptr<AccountService> accounts;
     std::unique_ptr<MatchService> matches;
+    std::unique_ptr<SquadService> squads;
+    std::unique_ptr<ShopService> shop;
+    std::unique_ptr<BoardService> boards;
     std::unique_ptr<boost::asio::steady_timer> ticker;
     unsigned short port = 0;
     std::size_t peakSessions = 0;
@@ -228,6 +234,9 @@ unsigned short ServerApp::start() {
     m.backend = std::make_unique<Backend>(*m.storage, std::move(config), o, *m.network, m.clock, steadyClockMs);
     m.accounts = std::make_unique<AccountService>(*m.backend);
     m.matches = std::make_unique<MatchService>(*m.backend);
+    m.squads = std::make_unique<SquadService>(*m.backend);
+    m.shop = std::make_unique<ShopService>(*m.backend);
+    m.boards = std::make_unique<BoardService>(*m.backend);
     m.network->setBackend(m.backend.get());
     m.network->setHttpHandler(
         [this](const std::string& target, const std::string& address) { return vImpl->socialToken(target, address); });

@@ -25,16 +25,6 @@ void expectGameOverFor(TestClient& c) {
     EXPECT_EQ((*over)["data"]["Args"]["orders"], "gameover");
 }
 
-// Polls `done` for up to `timeout`.
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return done();
-}
-
 int64_t queryInt(sqlite3* db, const std::string& sql, const std::string& arg) {
     sqlite3_stmt* stmt = nullptr;
     int64_t value = -1;

@@ -80,13 +80,14 @@ std::string exchange(Pair& p, int round, const std::string& text1, const std::st
     return (*o1)["data"]["Args"]["orders"];
 }
 
-int playToDecision(Pair& p) {
+int playToDecision(Pair& p, int scorer) {
+    const std::string goal = "goal:" + std::to_string(scorer);
     int round = 1;
-    for (int goal = 0; goal < 2; ++goal) {
-        int seconds = 230 - goal;
+    for (int n = 0; n < 2; ++n) {
+        int seconds = 230 - n;
         EXPECT_EQ(exchange(p, round, sideOrders(1, seconds), sideOrders(2, seconds)),
                   sideOrders(1, seconds) + "_" + sideOrders(2, seconds));
-        EXPECT_EQ(exchange(p, round + 1, "goal:1", "goal:1"), "goal:1");
+        EXPECT_EQ(exchange(p, round + 1, goal, goal), goal);
         round += 2;
     }
     return round;

@@ -20,7 +20,7 @@ Pair matchUp(ServerHarness& server, const std::string& deviceA, const std::strin
 Json startMatch(Pair& p);
 // Both sides send their exchange; returns the text both received in onOrders.
 std::string exchange(Pair& p, int round, const std::string& text1, const std::string& text2);
-// Plays turns and goals until seat 1 has two goals; returns the next exchange number.
-int playToDecision(Pair& p);
+// Plays turns and goals until seat `scorer` has two goals; returns the next exchange number.
+int playToDecision(Pair& p, int scorer = 1);
 
 }  // namespace srvtest

@@ -18,6 +18,15 @@ int64_t ServerHarness::now() {
            gOffsetMs.load();
 }
 
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return done();
+}
+
 void writeConfig(const std::filesystem::path& dir, const Json& overlay) {
     std::ofstream out(dir / "server-config.json");
     out << overlay.dump(2);
@@ -30,13 +39,14 @@ std::filesystem::path makeTempDir() {
     return made;
 }
 
-ServerHarness::ServerHarness(Tweak tweak, std::filesystem::path dataDir) {
+ServerHarness::ServerHarness(Tweak tweak, std::filesystem::path dataDir, const Json& config) {
     if (dataDir.empty()) {
         vDir = makeTempDir();
         vOwnDir = true;
     } else {
         vDir = dataDir;
     }
+    if (!config.is_null()) writeConfig(vDir, config);
     srv::ServerSettings s;
     s.dataDir = vDir;
     s.host = "127.0.0.1";

@@ -15,13 +15,16 @@
 namespace srvtest {
 
 std::filesystem::path makeTempDir();
+// Polls `done` until it holds or the time is up; returns its last value.
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s);
 // Writes a server configuration overlay into the data directory.
 void writeConfig(const std::filesystem::path& dir, const Json& overlay);
 
 class ServerHarness {
 public:
     using Tweak = std::function<void(srv::ServerSettings&)>;
-    explicit ServerHarness(Tweak tweak = {}, std::filesystem::path dataDir = {});
+    // `config`, when given, is written as the server configuration before the start.
+    explicit ServerHarness(Tweak tweak = {}, std::filesystem::path dataDir = {}, const Json& config = Json());
     ~ServerHarness();
     void stop();
 

@@ -195,12 +195,14 @@ Json TestClient::event(const std::string& key, Json attributes, std::chrono::mil
     return request(m, timeout);
 }
 
-bool TestClient::authenticate(const std::string& secret) {
+Json TestClient::details() { return request({{"@class", ".AccountDetailsRequest"}}); }
+
+bool TestClient::authenticate(const std::string& secret, const std::string& authToken) {
     auto challenge = waitFor([](const Json& j) { return j.contains("nonce"); });
     if (!challenge) return false;
     send({{"@class", ".AuthenticatedConnectRequest"},
           {"hmac", srv::Crypto::hmacBase64(secret, (*challenge)["nonce"].get<std::string>())},
-          {"authToken", nullptr}});
+          {"authToken", authToken.empty() ? Json() : Json(authToken)}});
     auto ok = waitFor([](const Json& j) { return j.value("@class", "") == ".AuthenticatedConnectResponse"; });
     if (!ok || !ok->contains("sessionId")) return false;
     return waitFor([](const Json& j) { return j.contains("data") && j["data"].contains("OnConnected"); }).has_value();

@@ -36,8 +36,11 @@ public:
     // Sends with a fresh requestId and waits for the answer with the same id.
     Json request(Json message, std::chrono::milliseconds timeout = 3s);
     Json event(const std::string& key, Json attributes, std::chrono::milliseconds timeout = 3s);
-    // Answers the challenge; true when the server accepted it and said OnConnected.
-    bool authenticate(const std::string& secret);
+    // Answers the challenge (giving back an auth token when one is held); true when the
+    // server accepted it and said OnConnected.
+    bool authenticate(const std::string& secret, const std::string& authToken = "");
+    // The account details of the signed-in player.
+    Json details();
     // Waits until the server has closed the connection.
     bool waitClosed(std::chrono::milliseconds timeout = 3s);
     // Whether a message satisfying `pred` arrives within the time-out (it is consumed).
