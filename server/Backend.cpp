@@ -80,6 +80,7 @@ void Backend::send(ConnId conn, const Json& message, bool droppable) {
 
 void Backend::onOpen(ConnId conn, std::string_view apiKey, const std::string& address) {
     Conn& c = vConns[conn];
+    vUnsigned.insert(conn);
     c.openedAt = steadyNow();
     c.address = address;
     if (!Crypto::equalsConstantTime(apiKey, vOptions.apiKey)) {
@@ -158,6 +159,7 @@ void Backend::handshake(ConnId conn, Conn& c, const Request& msg) {
         if (t != vTokens.end() && t->second.expires > now() && !online(t->second.userId)) {
             c.userId = t->second.userId;
             c.signedIn = true;
+            vUnsigned.erase(conn);
             vOnline[c.userId] = conn;
         }
     }
@@ -195,6 +197,7 @@ void Backend::onClosed(ConnId conn) {
     std::string user = it->second.userId;
     unbind(conn);
     vConns.erase(conn);
+    vUnsigned.erase(conn);
     if (!user.empty()) userGone(user);
 }
 
@@ -240,6 +243,7 @@ std::string Backend::signIn(ConnId conn, const std::string& userId) {
     }
     c.userId = userId;
     c.signedIn = true;
+    vUnsigned.erase(conn);
     vOnline[userId] = conn;
     // One live token per player: a new sign-in withdraws the previous one.
     auto previous = vUserToken.find(userId);
@@ -373,8 +377,12 @@ void Backend::pushScript(const std::string& userId, const Json& data, bool dropp
 
 void Backend::onTick() {
     int64_t t = steadyNow();
+    // Only connections that have not signed in yet have a deadline.
     std::vector<ConnId> late;
-    for (auto& [id, c] : vConns) {
+    for (ConnId id : vUnsigned) {
+        auto it = vConns.find(id);
+        if (it == vConns.end()) continue;
+        const Conn& c = it->second;
         if (c.closing) continue;
         bool noChallenge = !c.authenticated && t - c.openedAt > vOptions.handshakeTimeoutMs;
         bool noSignIn = !c.signedIn && t - c.openedAt > vOptions.signInTimeoutMs;

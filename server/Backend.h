@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace srv {
@@ -212,6 +213,7 @@ private:
     Clock vClock;
     Clock vSteady;
     std::unordered_map<ConnId, Conn> vConns;
+    std::unordered_set<ConnId> vUnsigned;  // connections that have not signed in yet
     std::unordered_map<std::string, ConnId> vOnline;
     std::unordered_map<std::string, Account> vAccounts;
     std::unordered_map<std::string, int> vPinned;  // accounts held in memory by pending writes

@@ -155,6 +155,7 @@ void MatchService::start(const Search& a, const Search& b) {
                                      vBackend.config().matchSeconds, vBackend.now());
     Match& match = *m;
     vMatches[match.id()] = std::move(m);
+    vWatched.insert(match.id());
     vUserMatch[a.userId] = match.id();
     vUserMatch[b.userId] = match.id();
     save(match);
@@ -334,6 +335,7 @@ void MatchService::abort(Match& m) {
 void MatchService::record(Match& m, int winnerSeat, bool decidedOnly) {
     if (decidedOnly) {
         m.decide(winnerSeat);
+        vWatched.insert(m.id());
     } else {
         m.finish(winnerSeat);
     }
@@ -500,6 +502,7 @@ void MatchService::userGone(const std::string& userId) {
     // The drop is judged after a grace, so that two drops at once leave no winner.
     Match::Side& side = it->second->side(it->second->seatOf(userId));
     if (side.goneAt == 0) side.goneAt = vBackend.now();
+    vWatched.insert(it->first);
 }
 
 void MatchService::tick() {
@@ -515,7 +518,19 @@ void MatchService::tick() {
     const BackendOptions& o = vBackend.options();
     std::vector<std::pair<std::string, int>> leavers;  // match id, seat
     std::vector<std::string> stale;
-    for (auto& [id, m] : vMatches) {
+    for (auto w = vWatched.begin(); w != vWatched.end();) {
+        auto found = vMatches.find(*w);
+        if (found == vMatches.end()) {
+            w = vWatched.erase(w);
+            continue;
+        }
+        const std::string& id = found->first;
+        Match* m = found->second.get();
+        if (m->state() == Match::State::Started && !m->side(1).goneAt && !m->side(2).goneAt) {
+            w = vWatched.erase(w);
+            continue;
+        }
+        ++w;
         for (int s = 1; s <= 2; ++s) {
             int64_t gone = m->side(s).goneAt;
             if (gone != 0 && now - gone >= o.dropGraceMs) leavers.emplace_back(id, s);

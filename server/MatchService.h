@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace srv {
 
@@ -72,6 +73,9 @@ private:
     std::unordered_map<std::string, std::string> vUserMatch;           // user id -> live match id
     std::unordered_map<std::string, Result> vResults;                  // results not yet written
     std::unordered_map<std::string, ChatBucket> vChat;                 // chat allowance by sender
+    // Matches the tick looks at: not started yet, decided, or with a side that dropped (a
+    // started match where both sides play needs nothing from the clock).
+    std::unordered_set<std::string> vWatched;
 };
 
 }  // namespace srv

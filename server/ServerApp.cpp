@@ -205,6 +205,7 @@ unsigned short ServerApp::start() {
     SSL_CTX_set_num_tickets(m.tls.native_handle(), 0);
 
     m.storage = std::make_unique<Storage>(s.dataDir / "backend.db");
+    m.storage->startCheckpointer(std::chrono::milliseconds(500));
     int aborted = m.storage->abortOpenMatches(m.clock());
 
     WsServer::Limits limits;

@@ -86,7 +86,7 @@ BoardRow readRow(auto& s) {
 
 }  // namespace
 
-Storage::Storage(const std::filesystem::path& file) {
+Storage::Storage(const std::filesystem::path& file) : vFile(file) {
     makePrivate(file);
     if (sqlite3_open_v2(file.c_str(), &vDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -128,7 +128,37 @@ Storage::Storage(const std::filesystem::path& file) {
     makePrivate(file);
 }
 
-Storage::~Storage() { sqlite3_close(vDb); }
+Storage::~Storage() {
+    if (vCheckpointer.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(vStopMutex);
+            vStopping = true;
+        }
+        vStopSignal.notify_all();
+        vCheckpointer.join();
+    }
+    sqlite3_close(vDb);
+}
+
+void Storage::startCheckpointer(std::chrono::milliseconds every) {
+    if (vCheckpointer.joinable() || vFile.empty() || vFile.string().front() == ':') return;
+    sqlite3* own = nullptr;
+    if (sqlite3_open_v2(vFile.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(own);
+        return;  // commits keep checkpointing as SQLite does by default
+    }
+    exec("PRAGMA wal_autocheckpoint=0");
+    vCheckpointer = std::thread([this, own, every] {
+        std::unique_lock<std::mutex> lock(vStopMutex);
+        while (!vStopSignal.wait_for(lock, every, [this] { return vStopping; })) {
+            lock.unlock();
+            // A passive checkpoint copies what it can without waiting for the writer.
+            sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        sqlite3_close(own);
+    });
+}
 
 void Storage::exec(const char* sql) {
     char* err = nullptr;

@@ -6,9 +6,13 @@
 #include "server/Account.h"
 #include "server/Json.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -86,6 +90,11 @@ public:
     // The row of one account on a board, with its rank; nothing when it is not on it.
     std::optional<BoardRow> boardEntry(const BoardScope& scope, const std::string& userId);
 
+    // Copies the journal into the database file from a thread of its own, every `every`,
+    // instead of at a commit on the server's thread: the copy ends with a flush to disk,
+    // which may take long on a busy disk. Stops with the storage.
+    void startCheckpointer(std::chrono::milliseconds every);
+
     // How long a statement waits for a lock held by another connection.
     static constexpr int BUSY_WAIT_MS = 20;
 
@@ -100,6 +109,11 @@ private:
     std::optional<std::string> lookupUser(const char* sql, const std::string& key);
 
     sqlite3* vDb = nullptr;
+    std::filesystem::path vFile;
+    std::thread vCheckpointer;
+    std::mutex vStopMutex;
+    std::condition_variable vStopSignal;
+    bool vStopping = false;
 };
 
 }  // namespace srv
