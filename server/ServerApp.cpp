@@ -128,6 +128,7 @@ struct ServerApp::Impl {
     std::unique_ptr<boost::asio::steady_timer> ticker;
     unsigned short port = 0;
     std::size_t peakSessions = 0;
+    std::size_t lastSessions = 0;
 
     ~Impl() {
         if (lockFd >= 0) ::close(lockFd);
@@ -143,15 +144,18 @@ struct ServerApp::Impl {
         });
     }
 
-    // The memory of many closed connections goes back to the system once they are gone,
-    // instead of staying with the allocator.
+    // The memory of many closed connections goes back to the system once they are gone
+    // (the count has fallen well below its peak and stopped falling), instead of staying
+    // with the allocator.
     void trimAfterStorm() {
         std::size_t live = network->stats().sessions;
+        bool settled = live == lastSessions;
+        lastSessions = live;
         if (live >= peakSessions) {
             peakSessions = live;
             return;
         }
-        if (peakSessions - live < 256) return;
+        if (!settled || peakSessions - live < 256) return;
 #if defined(__GLIBC__)
         ::malloc_trim(0);
 #endif

@@ -12,6 +12,9 @@
 //
 // Both report the errors seen, the server's peak memory, and check the database afterwards
 // (integrity, one finished match and two reward records per completed match).
+//
+// Connection storm: cycles of 2,000 connections that sign in and leave; the server's memory
+// after each cycle.
 #include "server/Crypto.h"
 #include "server/Json.h"
 
@@ -204,6 +207,7 @@ struct Lane {
     std::mt19937 random;
     int playersDone = 0;
     int playersTotal = 0;
+    int signedIn = 0;  // storm clients that have signed in
     explicit Lane(const ServerProcess& s, unsigned seed) : random(seed) {
         tls.load_verify_file((s.dir / "ca.pem").string());
         tls.set_verify_mode(asio::ssl::verify_peer);
@@ -222,7 +226,10 @@ struct Run {
 
 class Client : public std::enable_shared_from_this<Client> {
 public:
-    // `match` >= 0: a player of that match (index within the lane); -1: a side client.
+    static constexpr int STORM = -2;
+
+    // `match` >= 0: a player of that match (index within the lane); -1: a side client;
+    // STORM: a client that signs in and stays idle.
     Client(Run& run, Lane& lane, int index, int match)
         : vRun(run), vLane(lane), vIndex(index), vMatch(match), vWs(lane.ioc, lane.tls), vTimer(lane.ioc) {}
 
@@ -325,6 +332,10 @@ private:
         }
         if (j.contains("requestId") && j.contains("userId") && vUserId.empty()) {
             vUserId = j["userId"];
+            if (vMatch == STORM) {
+                ++vLane.signedIn;
+                return;
+            }
             if (vMatch < 0) return later([self = shared_from_this()] { self->sideStep(); });
             send({{"@class", ".MatchmakingRequest"},
                   {"matchShortCode", "Match_STD"},
@@ -524,10 +535,56 @@ void loadRun(benchmark::State& state, bool paced) {
     }
 }
 
+// Cycles of 2,000 connections that sign in and go: the server's memory after each cycle,
+// once the connections are gone, shows whether it keeps anything of them.
+void BM_ConnectionStorm(benchmark::State& state) {
+    constexpr int CONNECTIONS = 2000;
+    constexpr int CYCLES = 8;
+    for (auto _ : state) {
+        ServerProcess server;
+        Run run{server, false};
+        std::vector<double> afterMb;
+        double peakMb = 0;
+        for (int cycle = 0; cycle < CYCLES; ++cycle) {
+            Lane lane(server, 7u);
+            std::vector<std::shared_ptr<Client>> clients;
+            for (int i = 0; i < CONNECTIONS; ++i) {
+                clients.push_back(std::make_shared<Client>(run, lane, 200000 + i, Client::STORM));
+                clients.back()->start();
+            }
+            auto deadline = Clock::now() + std::chrono::seconds(120);
+            while (lane.signedIn < CONNECTIONS && Clock::now() < deadline) {
+                lane.ioc.run_for(std::chrono::milliseconds(50));
+            }
+            peakMb = std::max(peakMb, static_cast<double>(server.memoryKb("VmRSS:")) / 1024.0);
+            for (auto& c : clients) c->stop();
+            lane.ioc.run_for(std::chrono::milliseconds(200));
+            clients.clear();
+            // The memory once the server has let go of the connections: until it stops falling.
+            long previous = -1, now = server.memoryKb("VmRSS:");
+            for (int i = 0; i < 20 && now != previous; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                previous = now;
+                now = server.memoryKb("VmRSS:");
+            }
+            afterMb.push_back(static_cast<double>(now) / 1024.0);
+            if (lane.signedIn < CONNECTIONS) state.SkipWithError("not every connection signed in");
+        }
+        std::printf("connection storm: %d cycles of %d connections; server memory with them %.1f MB, after each cycle:",
+                    CYCLES, CONNECTIONS, peakMb);
+        for (double mb : afterMb) std::printf(" %.1f MB", mb);
+        std::printf("\n");
+        std::fflush(stdout);
+        state.counters["after_first_MB"] = afterMb.front();
+        state.counters["after_last_MB"] = afterMb.back();
+    }
+}
+
 void BM_BackendPaced(benchmark::State& state) { loadRun(state, true); }
 void BM_BackendClosedLoop(benchmark::State& state) { loadRun(state, false); }
 BENCHMARK(BM_BackendPaced)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_BackendClosedLoop)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ConnectionStorm)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
