@@ -24,7 +24,7 @@ build: setup
 # Extra checks (other compilers, sanitizers, fuzz runs) live in scripts/checks/ and run
 # before the main suite, so that CTest's summary is the last thing printed.
 test: build
-	@for s in scripts/checks/*.sh; do [ -e "$$s" ] || continue; echo "== $$s"; bash "$$s" || exit 1; done
+	@for s in scripts/checks/*.sh; do [ -e "$$s" ] || continue; echo "== $$s"; BUILD=$(BUILD) bash "$$s" || exit 1; done
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The unit and integration labels under the address, undefined-behaviour and leak sanitizers.

@@ -8,9 +8,11 @@ endfunction()
 # The game's libraries, in link order (upper layers first); each folder appends its own.
 set(BROBS_GAME_LIBS "" CACHE INTERNAL "")
 
-# brobs_library(NAME DIR [EXCLUDE subdir...] [DEPS lib...])
-# A static library made of every .cpp below DIR, minus the excluded sub-folders, which
-# belong to other targets. New files join the build without editing a list.
+# brobs_library(NAME [EXCLUDE subdir...] [DEPS lib...])
+# A static library made of every .cpp below the current folder, minus the excluded
+# sub-folders, which belong to other targets. New files join the build without editing a
+# list. DEPS names every library whose headers it includes: the layer check
+# (scripts/checks/layers.sh) holds the sources to them, and to the layer order.
 function(brobs_library name)
   cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -32,6 +34,17 @@ function(brobs_library name)
     brobs_warnings(${name})
   endif()
   set(BROBS_GAME_LIBS ${name} ${BROBS_GAME_LIBS} CACHE INTERNAL "")
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE ";" " " deps "${ARG_DEPS}")
+  set_property(GLOBAL APPEND PROPERTY BROBS_LAYERS "${name}|${folder}|${deps}")
+endfunction()
+
+# Writes the libraries, their folders and their declared libraries to layers.txt in the
+# build folder, one "name|folder|dep dep" line each, for the layer check.
+function(brobs_write_layers)
+  get_property(layers GLOBAL PROPERTY BROBS_LAYERS)
+  list(JOIN layers "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers.txt CONTENT "${text}\n")
 endfunction()
 
 # brobs_test(NAME [LABELS label...] [LIBS lib...] [SOURCES file...])

@@ -4,15 +4,17 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ clang libclang-rt-14-dev cmake ninja-build pkg-config make
+  g++ clang libclang-rt-14-dev clang-format cmake ninja-build pkg-config make
+  g++-aarch64-linux-gnu qemu-user
   libsdl2-dev libsdl2-mixer-dev
   libcairo2-dev libpango1.0-dev
-  fonts-dejavu-core fonts-opendyslexic fonts-noto-cjk
+  fonts-dejavu-core fonts-opendyslexic fonts-noto-cjk fonts-league-spartan
   nlohmann-json3-dev libpugixml-dev
   libboost1.81-dev libssl-dev openssl
   libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  python3
 )
 
 missing=()

@@ -1,18 +1,48 @@
-// brobs: the game executable. Start-up parses the settings, then runs the game.
+// brobs: the game executable. Start-up names the program, defines the game's settings,
+// parses them, then runs the game on the runtime with its window title and scene.
 #include <cstdio>
+#include <memory>
 
+#include "app/Main.h"
+#include "backend/BackendSettings.h"
+#include "match/CoreLinksToGlobal.h"
+#include "online/OnlineStartup.h"
+#include "runtime/display/Stage.h"
+#include "runtime/platform/ProgramInfo.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/window/GameRunner.h"
 
+namespace {
+
+// The game's settings beyond the runtime's and the backend connection's; the layers that
+// use them read them by these names.
+void defineGameSettings(rt::Settings& settings) {
+    backend::defineSettings(settings);
+    settings.define({"social-app-id", "", "Application id of the social sign-in (empty: not supported)"});
+    settings.define({"dev-accounts", "", "Comma-separated user ids with the developer options"});
+    settings.define({"support-email", "", "Address the support mails go to"});
+    settings.define({"support-url", "", "Web page of the support"});
+}
+
+// The game's root: it sets up the stage and runs the start-up chain and the navigation.
+void game(rt::Stage& stage) { Main::start(stage); }
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    rt::setProgramInfo({"brobs", BROBS_VERSION});
+    match::linkCoreToGlobal();
+    OnlineStartup::bind();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);
+    defineGameSettings(settings);
     auto outcome = settings.load(argc, argv);
     if (outcome.exit) {
         std::fputs(outcome.output.c_str(), stdout);
         std::fputs(outcome.error.c_str(), stderr);
         return outcome.exitCode;
     }
-    rt::Settings::setCurrent(&settings);
-    return rt::GameRunner::run(settings);
+    int code = rt::GameRunner::run(settings, {"brobs", game});
+    Main::shutdown();
+    return code;
 }

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The lockstep core must reach the same positions whatever the compiler and the optimisation
-# level: build the core and its golden tests alone with clang++ at -O0 and -O2 and with g++ at
-# -O0 (the main build is g++ with optimisation), each in its own build-core-<compiler>-<level>
-# directory, and run them against the same fixtures.
+# level: build the core, its golden tests and the golden runner alone with clang++ at -O0 and
+# -O2 and with g++ at -O0 (the main build is g++ with optimisation), each in its own
+# build-core-<compiler>-<level> directory, and run them against the same fixtures (the runner
+# is the program the ARM64 check runs too, scripts/checks/arm64.sh). On a processor with fused
+# multiply-adds, a runner whose core is built with contraction on must fail the halfway
+# golden: the goldens themselves catch a fused build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=${JOBS:-$(nproc)}
+fixtures=$PWD/tests/fixtures/match
 for combo in clang++:O0 clang++:O2 g++:O0; do
   cxx=${combo%%:*}
   level=${combo##*:}
@@ -18,11 +22,26 @@ for combo in clang++:O0 clang++:O2 g++:O0; do
   fi
   cmake -S . -B "$dir" -G Ninja -DBROBS_CORE_ONLY=ON -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_BUILD_TYPE=Check -DCMAKE_CXX_FLAGS="-$level" >/dev/null
-  if ! log=$(cmake --build "$dir" -j "$jobs" --target test_matchcore 2>&1); then
+  if ! log=$(cmake --build "$dir" -j "$jobs" --target test_matchcore golden_runner 2>&1); then
     echo "$log" | tail -40
     echo "determinism: the core does not build with $cxx -$level" >&2
     exit 1
   fi
   echo "determinism: $cxx -$level"
   "$dir/tests/match/core/test_matchcore" --gtest_brief=1
+  "$dir/tests/match/core/runner/golden_runner" "$fixtures" | tail -1
 done
+
+if grep -qw fma /proc/cpuinfo; then
+  dir=build-core-fused
+  cmake -S tests/match/core/runner -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Check \
+    -DCMAKE_CXX_FLAGS="-O2 -march=x86-64-v3" -DBROBS_RUNNER_CONTRACT=fast >/dev/null
+  cmake --build "$dir" -j "$jobs" >/dev/null
+  out=$("$dir/golden_runner" "$fixtures" || true)
+  if ! grep -q '^FAIL halfway_rounding' <<<"$out"; then
+    echo "$out"
+    echo "determinism: with fused multiply-adds the halfway golden should fail, and did not" >&2
+    exit 1
+  fi
+  echo "determinism: fused multiply-adds are caught"
+fi

@@ -10,13 +10,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "display/ParticleArgs.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/geom/Point.h"
 #include "runtime/value/Value.h"
 
 class Main;
+class MenuXXX;
+class MatchLink;
+class SessionLink;
 class Online;
 class Lang;
 class GAStats;
@@ -26,7 +31,8 @@ class Loading;
 class SoundList;
 namespace torvik {
 class mcToBitmapMk2;
-}
+class particles;
+}  // namespace torvik
 namespace match {
 class VRN_Main;
 }
@@ -58,7 +64,8 @@ public:
     static inline std::string vForceLog;
     static inline std::shared_ptr<MyFacebook> vMyFacebook;
     static inline std::shared_ptr<TopBar> vTopBar;
-    static inline std::shared_ptr<Loading> vLoading;
+    // The loading screen while it is shown (a screen of the layer above; see ScreenLinks.h).
+    static inline std::shared_ptr<MenuXXX> vLoading;
     // The shared rasterised images by name; none until the shell makes them.
     static inline std::shared_ptr<std::map<std::string, std::shared_ptr<torvik::mcToBitmapMk2>>> vImages;
     static inline std::shared_ptr<SoundList> vSound;
@@ -81,10 +88,20 @@ public:
     static inline rt::Value vArtLoader = rt::Value::null();
     static inline rt::Value vArtImages = rt::Value::null();
 
+    // How the shell makes and reaches the online session, which lives in the layer above: the
+    // online layer binds both at start-up (see OnlineLink.h).
+    static inline std::function<std::shared_ptr<Online>()> vServerFactory;
+    static inline std::function<SessionLink*(Online&)> vServerLink;
+    // The session seen through vServerLink; null while there is none or nothing is bound.
+    static SessionLink* serverLink();
+    // How the shell reaches the running match controller (see MatchLink.h); bound by the match layer.
+    static inline std::function<MatchLink*(match::VRN_Main&)> vGameLink;
+    static MatchLink* gameLink();
+
     // The identifier of the online session's loaded user ("" while none is loaded); the
     // online session sets it when it creates itself, since that layer sits above this one.
     static inline std::function<std::string()> vServerUserId;
-    // Where error reports go to analytics (Stats_Error); the analytics wrapper sets it.
+    // A further receiver of the error reports, besides the analytics wrapper (tests listen here).
     static inline std::function<void(const std::string&)> vStatsError;
     // Routes the normalised trace lines to the runtime's trace sink; off in the game, where
     // the trace writes nothing.
@@ -101,6 +118,21 @@ public:
     // reported.
     static std::string onError(std::string_view text, bool fatal = false);
     static void onLCStatus(const rt::Value&) {}
+    // The text of a language key in the current language; "" while no language table exists.
+    static std::string getText(const std::string& key, bool sans = true);
+
+    // Makes a value safe to insert into an HTML text (player names, server messages).
+    static std::string escapeHtml(std::string_view text);
+    // Replaces the first occurrence of each placeholder ("#", "#1" to "#4", "µ") by its value, in
+    // one pass over the text, so that an inserted value is never replaced again. Values are
+    // escaped for HTML unless `escape` is false.
+    static std::string fillText(std::string_view text, const std::vector<std::pair<std::string, std::string>>& values,
+                                bool escape = true);
+    // Credentials (guest device id, tokens) that must never leave through the log view: the
+    // online layer registers each one it learns; withoutSecrets masks them in a text.
+    static void addSecret(const std::string& secret);
+    static std::string withoutSecrets(std::string text);
+    static inline std::vector<std::string> vSecrets;
 
     // The match layout that getCoord follows: the match controller's zoom and tall-screen
     // shift. They are the match layer's statics, which this layer cannot see, so the match
@@ -117,4 +149,16 @@ public:
                                   const rt::DisplayObject* to = nullptr);
     // Tints an object towards a colour by amount; amount 0 restores the identity transform.
     static void setTint(rt::DisplayObject& object, uint32_t colour, double amount = 0);
+
+    // Particle bursts through the particle manager (torvik::particleManager::startParticles,
+    // the same twenty settings); null when no emitter was made.
+    static std::shared_ptr<torvik::particles> startParticles(
+        rt::DisplayObjectContainer* pParent, torvik::ParticlePosition pPosition = {}, torvik::ParticleArt pArt = {},
+        int pNBByFrames = 1, int pNBFramesWait = 0, int pNBTotal = 0, int pNBFramesDuration = 0, double pScaleTime = 0,
+        const rt::Value& pRandomFrames = true, double pScale = 1, double pScaleRandom = 0.5, double pGravity = 0,
+        double pSpeedXMax = 0, double pSpeedXMin = 0, double pSpeedYMax = 0, double pSpeedYMin = 0, double pDamp = 0.98,
+        const std::string& pBlendMode = "normal", const rt::Value& pRotation = false, bool pRandomSpeed = true);
+    // The ready-made burst of the shared particle image of that name at a point; nothing when
+    // the image is absent.
+    static void addParticle(rt::DisplayObjectContainer* pParent, const std::string& pName, rt::Point pPosition);
 };

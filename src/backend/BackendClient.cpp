@@ -7,14 +7,9 @@
 #include "backend/BackendCrypto.h"
 #include "backend/HostBackendScheduler.h"
 #include "backend/sockets/BackendSocketWs.h"
-#include "runtime/display/Sprite.h"
-#include "runtime/display/Stage.h"
-#include "runtime/events/Event.h"
 #include "runtime/net/WebSocket.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/store/SecretStore.h"
-#include "runtime/text/TextField.h"
-#include "runtime/text/TextFormat.h"
 #include "runtime/value/Numbers.h"
 
 namespace backend {
@@ -67,48 +62,15 @@ std::string dumpJson(const Json& value) { return value.dump(-1, ' ', false, Json
 
 }  // namespace
 
-BackendClient::BackendClient(std::shared_ptr<BackendScheduler> scheduler, BackendSocketFactory socketFactory,
-                             rt::Stage* stage)
-    : _stage(stage),
-      vScheduler(std::move(scheduler)),
+BackendClient::BackendClient(std::shared_ptr<BackendScheduler> scheduler, BackendSocketFactory socketFactory)
+    : vScheduler(std::move(scheduler)),
       vSocketFactory(std::move(socketFactory)),
       vLink(std::make_shared<BackendClient*>(this)),
       requestBuilder(BackendClientLink(vLink)) {
     if (!vScheduler) throw std::invalid_argument("BackendClient needs a clock");
-    if (_stage) {
-        // The notice exists only over a stage; without one no text is ever laid out.
-        _overlay = rt::make<rt::Sprite>();
-        _text = rt::make<rt::TextField>();
-        _format = std::make_unique<rt::TextFormat>();
-        _stage->addChild(_overlay);
-        _stage->addEventListener(rt::Event::RESIZE, rt::Owner(this), [this](rt::Event&) { resizeListener(); });
-    }
 }
 
-void BackendClient::showPreviewNotice() {
-    if (!_stage) return;
-    if (auto* parent = _text->parent()) parent->removeChild(_text.get());
-    if (_liveServers) return;
-    _format->color = 0xDDDDDD;
-    _format->size = 18;
-    _text->setText("Backend Preview mode");
-    _text->setTextFormat(*_format);
-    _overlay->addChild(_text);
-    resizeListener();
-    _overlay->setMouseEnabled(false);
-    _overlay->setMouseChildren(false);
-}
-
-void BackendClient::resizeListener() {
-    if (!_stage) return;
-    _text->setY(_stage->stageHeight() - _text->textHeight() - 5);
-    _text->setWidth(_stage->stageWidth());
-}
-
-const rt::TextField* BackendClient::previewNotice() const { return _text && _text->parent() ? _text.get() : nullptr; }
-
-BackendClient::BackendClient(rt::Stage* stage)
-    : BackendClient(std::make_shared<HostBackendScheduler>(), nullptr, stage) {
+BackendClient::BackendClient() : BackendClient(std::make_shared<HostBackendScheduler>(), nullptr) {
     auto scheduler = vScheduler;
     vSocketFactory = [scheduler](BackendSocket::Logger logger) {
         const rt::Settings* settings = rt::Settings::current();
@@ -132,7 +94,6 @@ BackendClient::~BackendClient() {
     // The sockets use the clock: they go first.
     _socket.reset();
     vRetired.clear();
-    if (_overlay && _overlay->parent()) _overlay->parent()->removeChild(_overlay.get());
     if (queueTimeout) vScheduler->cancel(queueTimeout);
     if (vReconnectTimer) vScheduler->cancel(vReconnectTimer);
 }
@@ -240,7 +201,7 @@ void BackendClient::retire() {
 
 void BackendClient::connect() {
     std::string url = getUrl();
-    showPreviewNotice();
+    vPreviewMode = !_liveServers;
     if (vReconnectTimer) vScheduler->cancel(vReconnectTimer);
     vReconnectTimer = 0;
     _initialising = true;

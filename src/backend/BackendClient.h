@@ -21,13 +21,6 @@
 #include "backend/sockets/BackendSocket.h"
 #include "runtime/events/Lifetime.h"
 
-namespace rt {
-class Stage;
-class Sprite;
-class TextField;
-struct TextFormat;
-}  // namespace rt
-
 namespace backend {
 
 class BackendClient : public rt::Lifetime {
@@ -46,12 +39,9 @@ public:
     // A client on the runtime: the host's clock, WebSocket connections on the shared network
     // loop trusting the "ca-file" setting, the "backend-host" and "backend-port" settings
     // as both stages' host, and the auth token kept in the secrets store.
-    // With a stage, a notice "Backend Preview mode" lies over it while the client talks to
-    // the preview stage of the backend.
-    explicit BackendClient(rt::Stage* stage = nullptr);
+    BackendClient();
     // A client on the given clock, whose connections are made by `socketFactory`.
-    BackendClient(std::shared_ptr<BackendScheduler> scheduler, BackendSocketFactory socketFactory,
-                  rt::Stage* stage = nullptr);
+    BackendClient(std::shared_ptr<BackendScheduler> scheduler, BackendSocketFactory socketFactory);
     ~BackendClient() override;
     BackendClient(const BackendClient&) = delete;
     BackendClient& operator=(const BackendClient&) = delete;
@@ -80,10 +70,9 @@ public:
     void timeoutRequest(const std::shared_ptr<BackendRequest>& request);
 
     void log(const std::string& text);
-    // Places the preview notice again after the stage changed its size.
-    void resizeListener();
-    // The preview notice, while it is shown (tests).
-    const rt::TextField* previewNotice() const;
+    // True from a connection to the preview stage of the backend until one to the live
+    // stage: the layer that shows screens then lays the "Backend Preview mode" notice.
+    [[nodiscard]] bool previewMode() const { return vPreviewMode; }
     void setAvailabile(bool available);
     std::string getHmac(const std::string& nonce) const;
     void saveSettings();
@@ -143,12 +132,7 @@ private:
     int vReconnectAttempts = 0;   // reconnections since the last completed handshake
     BackendScheduler::TimerId vReconnectTimer = 0;
 
-    void showPreviewNotice();
-
-    rt::Stage* _stage = nullptr;
-    std::shared_ptr<rt::Sprite> _overlay;
-    std::shared_ptr<rt::TextField> _text;
-    std::unique_ptr<rt::TextFormat> _format;
+    bool vPreviewMode = false;
 
     std::shared_ptr<BackendScheduler> vScheduler;
     BackendSocketFactory vSocketFactory;

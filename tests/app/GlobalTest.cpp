@@ -1,28 +1,26 @@
+// The registry's shared functions: traces and logs, error reports, coordinates, tints, and
+// the text helpers every caller uses to fill and show texts safely.
 #include <gtest/gtest.h>
 
+#include "app/AppTest.h"
+#include "app/GAStats.h"
 #include "app/Global.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/geom/ColorTransform.h"
-#include "runtime/host/HeadlessHost.h"
-
-// The session type is opaque to the registry; any object stands for it here.
-class Online {};
 
 namespace {
 
-struct GlobalTest : ::testing::Test {
-    std::vector<std::string> reported;
-    void SetUp() override {
-        Global::vServer.reset();
-        Global::vServerUserId = nullptr;
-        Global::vStatsError = [this](const std::string& t) { reported.push_back(t); };
+struct GlobalTest : apptest::AppTest {
+    std::shared_ptr<apptest::FakeAnalytics> analytics = std::make_shared<apptest::FakeAnalytics>();
+    std::vector<std::string> reported() const {
+        std::vector<std::string> out;
+        for (const auto& l : analytics->lines)
+            if (l.rfind("error ", 0) == 0) out.push_back(l.substr(6));
+        return out;
     }
-    void TearDown() override {
-        Global::vServer.reset();
-        Global::vServerUserId = nullptr;
-        Global::vStatsError = nullptr;
-        Global::vLogInfo = false;
-        Global::vLogTrace.clear();
+    void SetUp() override {
+        AppTest::SetUp();
+        Global::vStats = std::make_shared<GAStats>("id", analytics);
     }
 };
 
@@ -36,7 +34,6 @@ TEST_F(GlobalTest, TraceLines) {
 }
 
 TEST_F(GlobalTest, LogTrace) {
-    rt::HeadlessHost host;
     Global::addLogTrace("off");
     EXPECT_EQ(Global::vLogTrace, "");
     Global::vLogInfo = true;
@@ -49,10 +46,11 @@ TEST_F(GlobalTest, LogTrace) {
 TEST_F(GlobalTest, ErrorReports) {
     EXPECT_EQ(Global::onError("T"), "T");
     Global::vServer = std::make_shared<Online>();
+    Global::vServerLink = nullptr;
     EXPECT_EQ(Global::onError("T"), "[id:] T");
     Global::vServerUserId = [] { return std::string("u42"); };
     EXPECT_EQ(Global::onError("T", true), "[id:u42]  [FATAL] T");
-    EXPECT_EQ(reported, (std::vector<std::string>{"T", "[id:] T", "[id:u42]  [FATAL] T"}));
+    EXPECT_EQ(reported(), (std::vector<std::string>{"T", "[id:] T", "[id:u42]  [FATAL] T"}));
 }
 
 TEST_F(GlobalTest, Coordinates) {
@@ -98,7 +96,7 @@ TEST_F(GlobalTest, ConvertPoint) {
     EXPECT_EQ(p.y, -4);
     p = Global::ConvertPoint(1, 1, a.get(), nullptr);
     EXPECT_EQ(p.x, 1);
-    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported().size(), 1u);
 }
 
 TEST_F(GlobalTest, Tint) {
@@ -114,6 +112,45 @@ TEST_F(GlobalTest, Tint) {
     ct = s->colorTransform();
     EXPECT_EQ(ct.redMultiplier, 1);
     EXPECT_EQ(ct.redOffset, 0);
+}
+
+TEST_F(GlobalTest, ErrorsWithoutAnalyticsOrSession) {
+    Global::vStats.reset();
+    Global::vServer = std::make_shared<Online>();
+    Global::vServerLink = nullptr;
+    EXPECT_EQ(Global::onError("T"), "[id:] T");
+    EXPECT_EQ(Global::getText("txtCantConnect"), "");
+}
+
+TEST_F(GlobalTest, FillText) {
+    struct Case {
+        std::string text;
+        std::vector<std::pair<std::string, std::string>> values;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Level #!", {{"#", "7"}}, "Level 7!"},
+        {"# and #", {{"#", "1"}}, "1 and #"},
+        {"#1 vs #2", {{"#1", "#2"}, {"#2", "Bob"}}, "#2 vs Bob"},
+        {"#2 then #1", {{"#1", "a"}, {"#2", "b"}}, "b then a"},
+        {"#1 #", {{"#", "x"}}, "#1 x"},
+        {"Hi #", {{"#", "<b>&"}}, "Hi &lt;b&gt;&amp;"},
+        {"no marks", {{"#", "v"}}, "no marks"},
+        {"Buy # for \xC2\xB5 gold?",
+         {{"\xC2\xB5", "#9"}, {"#", "'Shirt \xC2\xB5'"}},
+         "Buy &apos;Shirt \xC2\xB5&apos; for #9 gold?"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Global::fillText(c.text, c.values), c.expected) << c.text;
+    EXPECT_EQ(Global::fillText("Hi #", {{"#", "<b>"}}, false), "Hi <b>");
+}
+
+TEST_F(GlobalTest, SecretsNeverLeaveThroughTheLog) {
+    Global::addSecret("guest-7f3a9c");
+    std::string log = "12:00:01 login id guest-7f3a9c ok\n12:00:02 {\"authToken\":\"eyJabc.def\"} token=XYZ&x=1\n";
+    std::string clean = Global::withoutSecrets(log);
+    for (const char* secret : {"guest-7f3a9c", "eyJabc.def", "XYZ"}) EXPECT_EQ(clean.find(secret), std::string::npos);
+    EXPECT_NE(clean.find("login id *** ok"), std::string::npos);
+    EXPECT_NE(clean.find("x=1"), std::string::npos);
 }
 
 TEST_F(GlobalTest, Defaults) {

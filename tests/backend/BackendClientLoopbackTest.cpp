@@ -10,6 +10,7 @@
 
 #include "backend/BackendClient.h"
 #include "backend/BackendCrypto.h"
+#include "backend/BackendSettings.h"
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/platform/DataDirectory.h"
 #include "runtime/settings/Settings.h"
@@ -51,13 +52,14 @@ TEST(BackendClientLoopback, HandshakeRequestAndTokenInTheSecretsStore) {
     server.setGreeting(Json{{"@class", ".AuthenticatedConnectResponse"}, {"nonce", "nonce-123"}}.dump());
     server.setResponder(backendAnswer);
 
+    rt::HeadlessHost host;
     rt::Settings settings;
+    backend::defineSettings(settings);
     settings.set("ca-file", caFile);
     settings.set("backend-host", "127.0.0.1");
     settings.set("backend-port", std::to_string(server.port()));
     rt::Settings::setCurrent(&settings);
     rt::setDataDirectory(dir.string());
-    rt::HeadlessHost host;
 
     std::vector<bool> availability;
     std::vector<std::string> logs;

@@ -6,7 +6,6 @@
 
 #include "backend/BackendClient.h"
 #include "backend/BackendTestKit.h"
-#include "runtime/display/Stage.h"
 #include "runtime/text/TextField.h"
 #include "runtime/value/Numbers.h"
 
@@ -168,26 +167,16 @@ TEST(BackendClientHandshake, UrlFromApiKeyFollowsTheStage) {
     EXPECT_THROW(none.getUrl(), std::logic_error);
 }
 
-TEST(BackendClientHandshake, PreviewNoticeOnlyOnThePreviewStage) {
-    auto stage = rt::make<rt::Stage>(640, 960);
-    {
-        ClientRig rig(stage.get());
-        rig.client->setUseLiveServices(false);
-        rig.client->connect();
-        const rt::TextField* notice = rig.client->previewNotice();
-        ASSERT_NE(notice, nullptr);
-        EXPECT_EQ(notice->text(), "Backend Preview mode");
-        EXPECT_DOUBLE_EQ(notice->y(), 960 - notice->textHeight() - 5);
-        stage->setStageSize(800, 600);
-        EXPECT_DOUBLE_EQ(notice->y(), 600 - notice->textHeight() - 5);
-        rig.client->setUseLiveServices(true);
-        rig.client->connect();
-        EXPECT_EQ(rig.client->previewNotice(), nullptr);
-    }
-    EXPECT_EQ(stage->numChildren(), 0);  // the overlay goes with its client
-    ClientRig noStage;
-    noStage.client->connect();
-    EXPECT_EQ(noStage.client->previewNotice(), nullptr);
+TEST(BackendClientHandshake, ReportsThePreviewStageFromItsConnection) {
+    ClientRig rig;
+    EXPECT_FALSE(rig.client->previewMode());
+    rig.client->setUseLiveServices(false);
+    rig.client->connect();
+    EXPECT_TRUE(rig.client->previewMode());
+    rig.client->setUseLiveServices(true);
+    EXPECT_TRUE(rig.client->previewMode());  // until the next connection
+    rig.client->connect();
+    EXPECT_FALSE(rig.client->previewMode());
 }
 
 // ---- requests --------------------------------------------------------------------------

@@ -128,10 +128,10 @@ struct ClientRig {
     static constexpr const char* SECRET = "TESTSECRET0123456789abcdefghijkl";
     static constexpr const char* URL = "wss://127.0.0.1:8443/ws/123456ABCDEF";
 
-    explicit ClientRig(rt::Stage* stage = nullptr) {
+    ClientRig() {
         auto shared = sockets;
         client = std::make_unique<backend::BackendClient>(
-            clock, [shared](backend::BackendSocket::Logger) { return std::make_unique<FakeSocket>(shared); }, stage);
+            clock, [shared](backend::BackendSocket::Logger) { return std::make_unique<FakeSocket>(shared); });
         client->setAvailabilityCallback([this](bool a) { availability.push_back(a); })
             .setLogger([this](const std::string& l) { logs.push_back(l); })
             .setUrl(URL)

@@ -167,8 +167,8 @@ TEST(Events, RemovedDuringDispatchIsSkippedAndDestroyedTargetIsSafe) {
 }
 
 TEST(Events, EnterFrameReachesEveryListenerRegisteredBeforeTheFrame) {
-    auto& reg = rt::BroadcastRegistry::instance();
     rt::HeadlessHost host;
+    auto& reg = host.broadcasts();
     Node a("a"), b("b");
     std::vector<std::string> log;
     a.addEventListener(Event::ENTER_FRAME, [&](Event& e) {

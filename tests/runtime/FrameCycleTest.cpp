@@ -66,6 +66,12 @@ TEST(FrameCycle, VirtualClockAndHooks) {
     host.advance(10);  // less than a frame: the clock moves, no frame runs
     EXPECT_EQ(host.frameCount(), 66u);
     EXPECT_EQ(rt::getTimer(), 1110);
+    host.advance(10);  // the two short advances pass the frame due at 1116.7 ms
+    EXPECT_EQ(host.frameCount(), 67u);
+    EXPECT_EQ(rt::getTimer(), 1120);
+    for (int i = 0; i < 5; ++i) host.advance(5);  // frames stay on the 60 fps grid
+    EXPECT_EQ(host.frameCount(), 68u);            // the frame due at 1133.3 ms
+    EXPECT_EQ(rt::getTimer(), 1145);
 
     int calls = 0;
     auto owner = std::make_unique<rt::Lifetime>();

@@ -2,18 +2,35 @@
 #include <gtest/gtest.h>
 
 #include "runtime/TempDir.h"
+#include "runtime/platform/ProgramInfo.h"
 #include "runtime/settings/Settings.h"
 
 namespace {
 
 using Source = rt::Settings::Source;
 
-TEST(Settings, PrecedenceDefaultsFileEnvironmentFlags) {
+// A program named "brobs" with the kinds of settings a game defines.
+struct Settings : ::testing::Test {
+    void SetUp() override { rt::setProgramInfo({"brobs", "1.2.3"}); }
+    void TearDown() override { rt::setProgramInfo({}); }
+};
+
+void defineGameSettings(rt::Settings& s) {
+    s.define({"backend-host", "127.0.0.1", "Host name of the game backend"});
+    s.define({"backend-port", "8443", "Port of the game backend"});
+    s.define({"api-key", "local", "The game's API key"});
+    s.define({"app-secret", "", "The game's secret", true});
+    s.define({"ca-file", "", "Trusted authority"});
+    s.define({"support-email", "", "Address the support mails go to"});
+}
+
+TEST_F(Settings, PrecedenceDefaultsFileEnvironmentFlags) {
     TempDir dir;
     dir.write("settings.json",
               R"({"backend-host": "file.example", "backend-port": 9000, "api-key": "file-key",
                   "support-email": "file@example.org", "data-dir": "/elsewhere", "nonsense": 1})");
     rt::Settings s;
+    defineGameSettings(s);
     s.define({"window-scale", "1", "Scale of the window"});
     auto out = s.load({"brobs", "--data-dir", dir.str(), "--api-key=flag-key", "--headless", "--window-scale=2"},
                       {"BROBS_BACKEND_PORT=9100", "BROBS_API_KEY=env-key", "HOME=/home/nobody"});
@@ -31,7 +48,7 @@ TEST(Settings, PrecedenceDefaultsFileEnvironmentFlags) {
     EXPECT_EQ(s.get("window-scale"), "2");
 }
 
-TEST(Settings, DataDirDefaultsAndDamagedFile) {
+TEST_F(Settings, DataDirDefaultsAndDamagedFile) {
     rt::Settings a;
     a.load({"brobs"}, {"XDG_DATA_HOME=/xdg", "HOME=/home/u"});
     EXPECT_EQ(a.dataDir(), "/xdg/brobs");
@@ -42,26 +59,28 @@ TEST(Settings, DataDirDefaultsAndDamagedFile) {
     TempDir dir;
     dir.write("settings.json", "{ not json");
     rt::Settings c;
+    defineGameSettings(c);
     auto out = c.load({"brobs"}, {"BROBS_DATA_DIR=" + dir.str()});
     EXPECT_FALSE(out.exit);
     EXPECT_EQ(c.get("backend-host"), "127.0.0.1");
     EXPECT_EQ(dir.read("settings.json"), "{ not json");  // left for the user to mend
 }
 
-TEST(Settings, HelpVersionAndErrors) {
+TEST_F(Settings, HelpVersionAndErrors) {
     rt::Settings s;
+    defineGameSettings(s);
     s.set("app-secret", "s3cr3t-value", Source::File);
     auto help = s.load({"brobs", "--help"}, {"BROBS_APP_SECRET=s3cr3t-value"});
     EXPECT_TRUE(help.exit);
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* name : {"--data-dir", "--assets-dir", "--backend-host", "--backend-port", "--backend-url",
-                             "--api-key", "--app-secret", "--ca-file", "--social-app-id", "--dev-accounts",
-                             "--support-email", "--headless", "BROBS_API_KEY"})
+    for (const char* name :
+         {"Usage: brobs", "--data-dir", "--assets-dir", "--backend-host", "--backend-port", "--api-key", "--app-secret",
+          "--ca-file", "--support-email", "--headless", "BROBS_API_KEY"})
         EXPECT_NE(help.output.find(name), std::string::npos) << name;
     EXPECT_EQ(help.output.find("s3cr3t"), std::string::npos);
 
     rt::Settings v;
-    EXPECT_EQ(v.load({"brobs", "--version"}, {}).output, rt::Settings::versionText() + "\n");
+    EXPECT_EQ(v.load({"brobs", "--version"}, {}).output, "brobs 1.2.3\n");
 
     for (auto args : std::vector<std::vector<std::string>>{
              {"brobs", "--nope"}, {"brobs", "stray"}, {"brobs", "--backend-host"}, {"brobs", "--headless=maybe"}}) {
@@ -69,7 +88,7 @@ TEST(Settings, HelpVersionAndErrors) {
         auto out = e.load(args, {});
         EXPECT_TRUE(out.exit);
         EXPECT_EQ(out.exitCode, 2);
-        EXPECT_FALSE(out.error.empty());
+        EXPECT_EQ(out.error.rfind("brobs: ", 0), 0u) << out.error;
     }
 }
 

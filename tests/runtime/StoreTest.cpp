@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "runtime/TempDir.h"
+#include "runtime/host/HeadlessHost.h"
 #include "runtime/platform/DataDirectory.h"
 #include "runtime/platform/Trace.h"
 #include "runtime/store/AtomicFile.h"
@@ -16,6 +17,7 @@ namespace {
 using rt::SharedObject;
 
 struct StoreTest : ::testing::Test {
+    rt::HeadlessHost host;
     TempDir dir;
     std::vector<std::string> traces;
     rt::TraceSink previous;
@@ -25,7 +27,6 @@ struct StoreTest : ::testing::Test {
     }
     void TearDown() override {
         rt::setTraceSink(previous);
-        rt::setDataDirectory("");
         rt::AtomicFile::setFaultHookForTests({});
     }
     static mode_t mode(const std::string& path) {

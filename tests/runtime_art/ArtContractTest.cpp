@@ -1,7 +1,8 @@
-// The shipped art library against the symbol contract: every symbol the game creates
-// or names exists with its base, frames, labels, named children (with their kinds,
-// art classes and nested paths) and frame scripts. A missing child or label fails
-// here, not in the game.
+// The shipped art library against the symbol contract: every class the game creates or
+// names exists with its base, frames, labels, variables and exact frame scripts, and its
+// named children stand on the frames the code looks for them, down their nested paths,
+// with their kinds, art classes, frames and labels. A missing child or label fails here,
+// not in the game.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,48 +22,57 @@ const ArtLibraryData& shipped() {
     return lib;
 }
 
-// The child of that instance name standing on frame 1 of the symbol, or null.
-const Placement* childOnFirstFrame(const SymbolDef& s, const std::string& name) {
+const json& contract() {
+    static json c = [] {
+        std::ifstream in(source("tests/fixtures/art/contract.json"));
+        return json::parse(in);
+    }();
+    return c;
+}
+
+// The child of that instance name standing on the frame, or null.
+const Placement* childOn(const SymbolDef& s, const std::string& name, int frame) {
     for (const LayerDef& l : s.layers)
         for (const Placement& p : l.spans)
-            if (p.name == name && p.from == 1) return &p;
+            if (p.name == name && p.from <= frame && frame <= p.to) return &p;
     return nullptr;
 }
 
-// The script operations of a contract entry in the art files' own notation.
-std::vector<std::string> describe(const std::vector<ScriptOp>& ops) {
-    std::vector<std::string> out;
-    for (const ScriptOp& o : ops) {
-        std::string d = scriptOpName(o.op);
-        if (o.op == ScriptOp::Op::Alpha) d += " " + std::to_string(o.number);
-        if (o.op == ScriptOp::Op::SetVar) {
-            d += " " + o.var + "=";
-            d += o.valueKind == ScriptOp::ValueKind::Boolean ? (o.boolValue ? "true" : "false")
-                                                             : std::to_string(o.number);
-        }
-        out.push_back(d);
+// The child at a dotted path; nested steps are looked for on their symbol's frame 1.
+const Placement* childAt(const ArtLibraryData& lib, const SymbolDef& s, const std::string& path, int frame) {
+    const SymbolDef* at = &s;
+    size_t pos = 0;
+    for (;;) {
+        size_t dot = path.find('.', pos);
+        const Placement* p = childOn(*at, path.substr(pos, dot == std::string::npos ? dot : dot - pos), frame);
+        if (!p || dot == std::string::npos) return p;
+        if (p->kind != Placement::Kind::Symbol) return nullptr;
+        at = &lib.symbols.at(p->symbol);
+        pos = dot + 1;
+        frame = 1;
     }
-    return out;
 }
 
-std::vector<std::string> describe(const json& ops) {
-    std::vector<std::string> out;
-    for (const json& o : ops) {
-        if (o.is_string()) {
-            out.push_back(o.get<std::string>());
-            continue;
-        }
-        std::string op = o["op"];
-        std::string d = op;
-        if (op == "alpha") d += " " + std::to_string(o["value"].get<double>());
-        if (op == "set") {
-            d += " " + o["var"].get<std::string>() + "=";
-            d += o["value"].is_boolean() ? (o["value"].get<bool>() ? "true" : "false")
-                                         : std::to_string(o["value"].get<double>());
-        }
-        out.push_back(d);
-    }
-    return out;
+// Frame scripts in one notation for both sides of the comparison.
+std::string describe(const ScriptOp& o) {
+    std::string d = scriptOpName(o.op);
+    if (o.op == ScriptOp::Op::Alpha) d += " " + std::to_string(o.number);
+    if (o.op == ScriptOp::Op::SetVar)
+        d +=
+            " " + o.var + "=" +
+            (o.valueKind == ScriptOp::ValueKind::Boolean ? (o.boolValue ? "true" : "false") : std::to_string(o.number));
+    return d;
+}
+
+std::string describe(const json& o) {
+    if (o.is_string()) return o.get<std::string>();
+    std::string d = o["op"];
+    if (d == "alpha") d += " " + std::to_string(o["value"].get<double>());
+    if (d == "set")
+        d += " " + o["var"].get<std::string>() + "=" +
+             (o["value"].is_boolean() ? (o["value"].get<bool>() ? "true" : "false")
+                                      : std::to_string(o["value"].get<double>()));
+    return d;
 }
 
 void checkTimeline(const std::string& where, const SymbolDef& s, const json& e) {
@@ -72,11 +82,39 @@ void checkTimeline(const std::string& where, const SymbolDef& s, const json& e) 
     if (e.contains("maxFrames")) {
         EXPECT_LE(s.frames, e["maxFrames"].get<int>()) << where << ": too many frames";
     }
-    const json labels = e.contains("labels") ? e["labels"] : json::array();
-    for (const json& l : labels) {
+    for (const json& l : e.value("labels", json::array())) {
         bool found = false;
         for (const auto& [name, frame] : s.labels) found |= name == l.get<std::string>();
         EXPECT_TRUE(found) << where << ": no frame label \"" << l.get<std::string>() << "\"";
+    }
+}
+
+void checkChild(const ArtLibraryData& lib, const std::string& name, const SymbolDef& s, const json& c) {
+    const std::string path = c["path"];
+    for (const json& f : c.value("frames", json::array({1}))) {
+        std::string where = name + "." + path + " (frame " + std::to_string(f.get<int>()) + ")";
+        const Placement* child = childAt(lib, s, path, f.get<int>());
+        if (!child) {
+            ADD_FAILURE() << where << ": missing";
+            continue;
+        }
+        if (c["kind"] == "text") {
+            EXPECT_EQ(child->kind, Placement::Kind::Text) << where << ": should be a text field";
+            continue;
+        }
+        if (child->kind != Placement::Kind::Symbol) {
+            ADD_FAILURE() << where << ": should be a clip";
+            continue;
+        }
+        const SymbolDef& placed = lib.symbols.at(child->symbol);
+        // A child is a clip unless its art class is a sprite (the figure's shirt triangles).
+        const json& symbols = contract()["symbols"];
+        bool sprite = c.contains("class") && symbols.contains(c["class"]) && symbols[c["class"]]["base"] == "sprite";
+        EXPECT_EQ(placed.sprite, sprite) << where << ": the code takes it for a " << (sprite ? "sprite" : "clip");
+        if (c.contains("class")) {
+            EXPECT_EQ(child->symbol, c["class"].get<std::string>()) << where << ": wrong art class";
+        }
+        checkTimeline(where, placed, c);
     }
 }
 
@@ -84,16 +122,18 @@ void checkTimeline(const std::string& where, const SymbolDef& s, const json& e) 
 
 TEST(ArtContract, ShippedLibraryLoads) { EXPECT_NO_THROW(shipped()); }
 
-TEST(ArtContract, EverySymbolOfTheContractIsShippedAsTheCodeNeedsIt) {
-    std::ifstream in(source("tests/fixtures/art/contract.json"));
-    ASSERT_TRUE(in) << "contract table missing";
-    json contract = json::parse(in);
+TEST(ArtContract, EveryClassIsShippedAsTheCodeNeedsIt) {
     const ArtLibraryData& lib = shipped();
-    ASSERT_GE(contract["symbols"].size(), 181u);
-    for (auto it = contract["symbols"].begin(); it != contract["symbols"].end(); ++it) {
-        const std::string& name = it.key();
-        const json& e = it.value();
+    ASSERT_EQ(contract()["symbols"].size(), 207u);
+    for (const auto& [name, e] : contract()["symbols"].items()) {
         auto found = lib.symbols.find(name);
+        if (e.contains("pending")) {
+            // Art another issue draws; once it lands, its entry is checked like the others.
+            EXPECT_EQ(found, lib.symbols.end())
+                << name
+                << " is in the library now: drop \"pending\" from its contract entry and regenerate the classes";
+            continue;
+        }
         if (found == lib.symbols.end()) {
             ADD_FAILURE() << name << ": not in the art library";
             continue;
@@ -101,53 +141,15 @@ TEST(ArtContract, EverySymbolOfTheContractIsShippedAsTheCodeNeedsIt) {
         const SymbolDef& s = found->second;
         EXPECT_EQ(s.sprite, e["base"] == "sprite") << name << ": wrong base";
         checkTimeline(name, s, e);
-        // Frame scripts: exactly the contract's, frame by frame.
         std::map<int, std::vector<std::string>> want, got;
-        const json scripts = e.contains("scripts") ? e["scripts"] : json::object();
-        for (auto sc = scripts.begin(); sc != scripts.end(); ++sc) want[std::stoi(sc.key())] = describe(sc.value());
-        for (const auto& [frame, ops] : s.scripts) got[frame] = describe(ops);
+        const json scripts = e.value("scripts", json::object()), variables = e.value("variables", json::object());
+        for (const auto& [frame, ops] : scripts.items())
+            for (const json& o : ops) want[std::stoi(frame)].push_back(describe(o));
+        for (const auto& [frame, ops] : s.scripts)
+            for (const ScriptOp& o : ops) got[frame].push_back(describe(o));
         EXPECT_EQ(got, want) << name << ": frame scripts differ";
-        const json vars = e.contains("variables") ? e["variables"] : json::object();
-        for (auto v = vars.begin(); v != vars.end(); ++v)
-            EXPECT_TRUE(s.variables.count(v.key())) << name << ": timeline variable " << v.key() << " missing";
-        // Named children, down their paths.
-        const json children = e.contains("children") ? e["children"] : json::array();
-        for (const json& c : children) {
-            std::string path = c["path"];
-            const SymbolDef* at = &s;
-            const Placement* child = nullptr;
-            std::string walked;
-            size_t pos = 0;
-            while (at) {
-                size_t dot = path.find('.', pos);
-                std::string part = path.substr(pos, dot == std::string::npos ? std::string::npos : dot - pos);
-                walked += (walked.empty() ? "" : ".") + part;
-                child = childOnFirstFrame(*at, part);
-                if (!child || dot == std::string::npos) break;
-                if (child->kind != Placement::Kind::Symbol) {
-                    child = nullptr;
-                    break;
-                }
-                at = &lib.symbols.at(child->symbol);
-                pos = dot + 1;
-            }
-            if (!child || walked != path) {
-                ADD_FAILURE() << name << ": child " << path << " missing on frame 1";
-                continue;
-            }
-            std::string where = name + "." + path;
-            if (c["kind"] == "text") {
-                EXPECT_EQ(child->kind, Placement::Kind::Text) << where << ": should be a text field";
-                continue;
-            }
-            if (child->kind != Placement::Kind::Symbol) {
-                ADD_FAILURE() << where << ": should be a clip";
-                continue;
-            }
-            if (c.contains("class")) {
-                EXPECT_EQ(child->symbol, c["class"].get<std::string>()) << where << ": wrong art class";
-            }
-            checkTimeline(where, lib.symbols.at(child->symbol), c);
-        }
+        for (const auto& [var, type] : variables.items())
+            EXPECT_TRUE(s.variables.count(var)) << name << ": timeline variable " << var << " missing";
+        for (const json& c : e.value("children", json::array())) checkChild(lib, name, s, c);
     }
 }

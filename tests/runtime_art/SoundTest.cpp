@@ -100,7 +100,7 @@ TEST(Sound, ACompletionListenerMayStartTheNextPlay) {
     chain(s.play());
     host.advance(1000);
     EXPECT_EQ(plays, 4);
-    EXPECT_EQ(SoundSystem::instance().playingChannels(), 0);
+    EXPECT_EQ(host.sound().playingChannels(), 0);
 }
 
 TEST(Sound, KeepsTransformsAsGiven) {

@@ -4,9 +4,8 @@
 
 #include "match/core/IntText.h"
 #include "match/core/MatchContext.h"
+#include "match/core/Numbers.h"
 #include "match/core/VRN_Compute.h"
-#include "match/core/VRN_Rules.h"
-#include "runtime/value/Numbers.h"
 
 namespace match {
 
@@ -16,11 +15,6 @@ double intOf(double v) { return static_cast<double>(rt::toInt(v)); }
 }  // namespace
 
 Dyna::Dyna() { setRadius(17); }
-
-void Dyna::fround(DPoint& p) {
-    p.x = rt::roundHalfUp(p.x * 100) / 100;
-    p.y = rt::roundHalfUp(p.y * 100) / 100;
-}
 
 void Dyna::setRadius(double r) {
     vRadius = r;
@@ -38,34 +32,9 @@ void Dyna::setPos(double x, double y) {
     fround(vPos);
 }
 
-void Dyna::doDamp(double dt, double coef) {
-    double f = 1 - (vDamp * coef) * dt;
-    vSpeed.x = vSpeed.x * f;
-    vSpeed.y = vSpeed.y * f;
-    fround(vSpeed);
-}
-
 void Dyna::update(double dt) {
-    updateStart(dt);
-    vSpeed.x = vSpeed.x + vForce.x / vMass;
-    vSpeed.y = vSpeed.y + vForce.y / vMass;
-    if (vSpeed.length() > vSpeedMax) vSpeed.normalize(vSpeedMax);
-    fround(vSpeed);
-    vSpeed.x = vSpeed.x + vSpeed.x * ((vDamp * -10) * dt);
-    vSpeed.y = vSpeed.y + vSpeed.y * ((vDamp * -10) * dt);
-    fround(vSpeed);
-    if (vSpeed.length() < 1) vSpeed = DPoint{0, 0};
-    vForce = DPoint{0, 0};
-    vPos.x = vPos.x + vSpeed.x * dt;
-    vPos.y = vPos.y + vSpeed.y * dt;
-    fround(vPos);
-    if (!vIsCompressed) {
-        resetCompress();
-        unCompress();
-    }
-    vIsCompressed = false;
-    updateEnd(dt);
-    refresh();
+    Dyna* self = this;
+    integrate(&self, 1, dt);
 }
 
 void Dyna::resetSpeed() {
@@ -78,37 +47,7 @@ void Dyna::addForce(const DPoint& p, double k) {
     vForce.y = vForce.y + (p.y * k) * vForceInput;
 }
 
-bool Dyna::onSmoothCollision(Dyna& other) {
-    if (isKilled || other.isKilled) return false;
-    double dx = other.vPos.x - vPos.x;
-    double dy = other.vPos.y - vPos.y;
-    double d = std::sqrt(dx * dx + dy * dy);
-    double L = (vSpringLength * vCoefMass + other.vSpringLength * other.vCoefMass) * 0.5;
-    if (!(d < L)) return false;
-    double S = (vSpringStrength + other.vSpringStrength) * 0.5;
-    DPoint p;
-    double a;
-    if (d > 0) {
-        p = DPoint{dx, dy};
-        a = getAngle(dx, dy);
-        double k = ((d - L) * S) / d;
-        p.x = p.x * k;
-        p.y = k * p.y;
-    } else {
-        // Coincident centres give the push no direction: both devices push the pair apart
-        // along the x axis, this body towards -x, with the full overlap L.
-        p = DPoint{(d - L) * S, 0};
-        a = getAngle(1, 0);
-    }
-    double m = (other.vCoefMass - vCoefMass) * 0.5;
-    notifyImpact(other, p);
-    addForce(p, (m + 1) * getKickCoef(other, *this));
-    other.addForce(p, (m - 1) * getKickCoef(*this, other));
-    double r = d / (vRadius * vCoefMass + other.vRadius * other.vCoefMass);
-    compress(a, r);
-    other.compress(a + 180, r);
-    return true;
-}
+bool Dyna::onSmoothCollision(Dyna& other) { return smoothContact(*this, other); }
 
 double Dyna::getKickCoef(const Dyna&, const Dyna&) const { return 1; }
 
@@ -128,7 +67,7 @@ void Dyna::onTunnelCollision(double nx, double ny, double depth) {
     }
     vForce.x = vForce.x - (depth * nx) * vTunnelSpring;
     vForce.y = vForce.y - (depth * ny) * vTunnelSpring;
-    doDamp(VRN_Rules::vStepDt, 30);
+    doDamp(VRN_Compute::vStepDt, 30);
     double a = getAngle(nx, ny);
     double q = (R + depth * -0.5) / R;
     if (q < 0.1) q = 0.1;

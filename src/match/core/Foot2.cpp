@@ -5,8 +5,7 @@
 
 #include "match/core/IntText.h"
 #include "match/core/MatchContext.h"
-#include "match/core/VRN_Rules.h"
-#include "runtime/value/Numbers.h"
+#include "match/core/Numbers.h"
 
 namespace match {
 
@@ -24,7 +23,7 @@ void Foot2::initDimensions() {
 void Foot2::updateSuddenDeath(bool) {
     vGoalNbStep = vGoalNbStep + 1;
     int n = vGoalNbStep;
-    vGoalWidth = rt::toInt(vGoalWidthInit + static_cast<double>(n) * VRN_Rules::vSuddenDeathInc);
+    vGoalWidth = rt::toInt(vGoalWidthInit + static_cast<double>(n) * vGame->vRules.vSuddenDeathInc);
     if (vGoalWidth > 2 * vRadiusWidth - 10) vGoalWidth = 2 * vRadiusWidth + 4;
     if (vGoalNbStep > 5) vGoalNbStep = 5;
     vGoalFrame = n + 1;
@@ -84,16 +83,19 @@ int Foot2::getWinner(const std::vector<BrobPtr>& list) const {
     return 0;
 }
 
-void Foot2::resetRoundSpecific(bool) {
-    // Every piece turns to face the ball (display facing only).
-    if (vBrobs.size() < 7) return;
-    DPoint ball = vBrobs[6]->vPos;
-    for (const BrobPtr& b : vBrobs) {
-        if (b->vTeam == 3) continue;
-        double a = std::atan2(ball.y - b->vPos.y, ball.x - b->vPos.x) * 180 / std::numbers::pi;
-        if (vGame->isReverse) a = a + 180;
-        b->setOrientation(a, 0);
+void Foot2::resetRoundSpecific(std::function<void()> callback, bool flag) {
+    double d = flag ? 0 : 0.3;
+    // Display facing only: the angle never feeds a position.
+    if (BrobPtr ball = vGame->getBrob(3, 0)) {
+        DPoint at = ball->vPos;
+        for (const BrobPtr& b : vBrobs) {
+            if (b == ball) continue;
+            double a = std::atan2(at.y - b->vPos.y, at.x - b->vPos.x) * 180 / std::numbers::pi;
+            if (vGame->isReverse) a = a + 180;
+            b->setOrientation(a, d);
+        }
     }
+    vGame->delayedCall(d, std::move(callback));
 }
 
 }  // namespace match

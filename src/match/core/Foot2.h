@@ -29,7 +29,10 @@ public:
     void resetSpecificBrob() override;
     void checkWalls(VRN_Brob& b) override;
     int getWinner(const std::vector<BrobPtr>& list) const override;
-    void resetRoundSpecific(bool flag = true) override;
+    // Every piece turns to face the ball, over 0.3 s when flag is false (a turn within play) and
+    // at once after a kick-off; then callback runs after that delay, through the match's
+    // delayed call (MatchContext::delayedCall).
+    void resetRoundSpecific(std::function<void()> callback, bool flag = true) override;
 };
 
 }  // namespace match

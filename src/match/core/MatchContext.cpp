@@ -1,24 +1,49 @@
 #include "match/core/MatchContext.h"
 
+#include "match/core/CoreLinks.h"
 #include "match/core/Foot2.h"
 #include "match/core/InstantReplay.h"
 #include "match/core/IntText.h"
+#include "match/core/Numbers.h"
 #include "match/core/OrderString.h"
 #include "match/core/VRN_Compute.h"
-#include "match/core/VRN_Rules.h"
 #include "match/core/VRN_Team.h"
-#include "runtime/value/Numbers.h"
 
 namespace match {
 
-MatchContext::MatchContext() : vField(std::make_unique<Foot2>(this)) { vTerrain = vField.get(); }
+namespace {
+// The errors a match keeps for its own inspection; older ones are dropped.
+constexpr std::size_t ERRORS_KEPT = 64;
+}  // namespace
+
+MatchContext::MatchContext(const FieldFactory& makeField) : vHitPointsSwitch(CoreLinks::current().vHitPoints) {
+    if (makeField) vField = makeField(*this);
+    if (!vField) vField = std::make_unique<Foot2>(this);
+    vTerrain = vField.get();
+}
 
 MatchContext::~MatchContext() = default;
 
 const std::vector<BrobPtr>& MatchContext::brobs() const { return vField->vBrobs; }
 
+bool MatchContext::devBuild() const { return CoreLinks::devBuild(); }
+
 void MatchContext::onError(std::string_view text, bool fatal) {
+    if (vErrors.size() >= ERRORS_KEPT) vErrors.erase(vErrors.begin());
     vErrors.push_back((fatal ? " [FATAL] " : "") + std::string(text));
+    CoreLinks::reportError(text, fatal);
+}
+
+void MatchContext::delayedCall(double, std::function<void()> fn) {
+    if (fn) vDelayed.push_back(std::move(fn));
+}
+
+void MatchContext::runDelayedCalls() {
+    while (!vDelayed.empty()) {
+        std::function<void()> fn = std::move(vDelayed.front());
+        vDelayed.erase(vDelayed.begin());
+        fn();
+    }
 }
 
 void MatchContext::setCurTeam(int side) {
@@ -49,12 +74,13 @@ bool MatchContext::isInTeam(const VRN_Brob& b) const {
 
 void MatchContext::onImpact(VRN_Brob* a, VRN_Brob* b, const DPoint& impulse) {
     if (a == nullptr || b == nullptr) return;
-    // Every contact makes a sound; it is the hard one when it cost a hit point, which only
-    // contacts between the sides can, with hit points on and outside the aiming preview.
-    const char* sound = "soundImpactSoft";
-    if (vHitPoints && !vOrderPhase) {
+    // With hit points on and outside the aiming preview, a contact makes a sound: the hard one
+    // when it cost a hit point (only a strong enough contact between the sides can), else the
+    // soft one. With hit points off a contact makes no sound of its own.
+    if (hitPoints() && !vOrderPhase) {
+        const char* sound = "soundImpactSoft";
         bool opposite = (a->vTeam == 1 && b->vTeam == 2) || (a->vTeam == 2 && b->vTeam == 1);
-        if (opposite && impulse.length() > VRN_Rules::vHitPoints_ForceMin) {
+        if (opposite && impulse.longerThan(vRules.vHitPoints_ForceMin)) {
             int lost = 0;
             if (a->removeHP(*b)) ++lost;
             if (b->removeHP(*a)) ++lost;
@@ -63,8 +89,8 @@ void MatchContext::onImpact(VRN_Brob* a, VRN_Brob* b, const DPoint& impulse) {
                 sound = "soundImpact";
             }
         }
+        if (vCompute != nullptr) vCompute->saveEvent(sound);
     }
-    if (vCompute != nullptr) vCompute->saveEvent(sound, {});
     VRN_Brob* ball = nullptr;
     VRN_Brob* other = nullptr;
     if (a->vTeam == 3) {
@@ -90,12 +116,16 @@ void MatchContext::addImpact(double x, double y, int num) {
     showImpact(isReverse ? -x : x, isReverse ? -y : y, num);
 }
 
-void MatchContext::restartRound() {
+void MatchContext::restartRound(std::function<void()> callback) {
     vField->restartRound();
-    vField->resetRound(true);
+    resetRound(std::move(callback), true);
 }
 
-int MatchContext::nextRound() {
+void MatchContext::resetRound(std::function<void()> callback, bool flag) {
+    vField->resetRound(std::move(callback), flag);
+}
+
+int MatchContext::nextRound(std::function<void()> onPrepared) {
     vLastBrobHittingBall = -1;
     vNbRound += 1;
     if (suddenDeathInForce() && !vSuddenDeathEffective) vSuddenDeathEffective = true;
@@ -107,7 +137,7 @@ int MatchContext::nextRound() {
         if (score2 > score1) return 2;
         vField->updateSuddenDeath(false);
     }
-    vField->resetRound(false);
+    resetRound(std::move(onPrepared), false);
     return 0;
 }
 
@@ -138,6 +168,8 @@ void MatchContext::saveInstantReplay(const std::string& orders) {
     std::string d2 = vTeams.size() > 1 ? vTeams[1]->vDesc : "";
     vInstantReplaySave = InstantReplay::write(orders, d1, d2, vNbRound, brobs());
 }
+
+void MatchContext::parseInstantReplay(std::string_view text) { vInstantReplayTab = InstantReplay::split(text); }
 
 void MatchContext::onTimebankDeactivate(double nowMs) {
     if (vBankLeft >= 0) {

@@ -1,8 +1,10 @@
 #include "match/core/OrderString.h"
 
+#include <cmath>
+
 #include "match/core/IntText.h"
+#include "match/core/Numbers.h"
 #include "match/core/VRN_Brob.h"
-#include "runtime/value/Numbers.h"
 
 namespace match {
 
@@ -37,9 +39,6 @@ std::vector<std::string_view> OrderString::split(std::string_view text, char sep
 OrderString::Parsed OrderString::read(std::string_view orders) {
     Parsed r;
     if (orders.empty()) return r;
-    std::vector<size_t> pending;  // indexes into r.pieces waiting for their timer item
-    int extraSide = 0;            // side of the timer item that extra items follow
-    bool timerNamed[3] = {false, false, false};
     bool first = true;
     for (std::string_view item : split(orders, '_')) {
         bool leading = first;
@@ -51,14 +50,12 @@ OrderString::Parsed OrderString::read(std::string_view orders) {
         }
         std::vector<std::string_view> f = split(item, ',');
         if (f[0] == "extra") {
-            for (size_t i = 1; i < f.size(); ++i) {
+            for (std::size_t i = 1; i < f.size(); ++i) {
                 std::vector<std::string_view> parts = split(f[i], ':');
                 if (parts[0] != "booster") continue;
                 int64_t team = 0, num = 0;
                 bool ok = parts.size() == 3 && readExactInt(parts[1], 1, team) && team >= 0 &&
                           readExactInt(parts[2], MAX_BOOSTER, num) && num >= 0;
-                if (ok && extraSide < 0) ok = false;
-                if (ok && extraSide > 0 && team != extraSide - 1) ok = false;
                 if (!ok) {
                     r.refused.push_back("booster " + quoted(f[i]));
                     continue;
@@ -70,20 +67,10 @@ OrderString::Parsed OrderString::read(std::string_view orders) {
         if (f[0] == "timer") {
             double side = f.size() > 1 ? rt::toNumber(f[1]) : rt::NaN;
             double seconds = f.size() > 2 ? rt::toNumber(f[2]) : rt::NaN;  // a missing field is no number
-            int s = side == 1 ? 1 : side == 2 ? 2 : -1;
-            if (s < 0) r.refused.push_back("timer " + quoted(item));
-            else {
-                r.timers.push_back(Timer{s, seconds == 0});
-                timerNamed[s] = true;
-            }
-            // The timer item closes its side's piece items; a timer naming no side closes
-            // them too, and they are refused with it.
-            for (size_t k : pending) r.pieces[k].side = s;
-            pending.clear();
-            extraSide = s;
+            if (side == 1 || side == 2) r.timers.push_back(Timer{side == 1 ? 1 : 2, seconds == 0});
+            else r.refused.push_back("timer " + quoted(item));
             continue;
         }
-        extraSide = 0;
         int64_t id = 0;
         if (readLeadingInt(f[0], MAX_INDEX, id) != IntRead::Ok || id < 0) {
             r.refused.push_back("body index " + quoted(item));
@@ -95,38 +82,23 @@ OrderString::Parsed OrderString::read(std::string_view orders) {
         }
         double x = VRN_Brob::unformatValue(f[1]);
         double y = VRN_Brob::unformatValue(f[2]);
-        if (x != x || y != y) {
+        if (std::isnan(x) || std::isnan(y)) {
             r.refused.push_back("order " + quoted(item));
             continue;
         }
-        pending.push_back(r.pieces.size());
-        r.pieces.push_back(Piece{static_cast<int>(id), x, y, 0});
+        r.pieces.push_back(Piece{static_cast<int>(id), x, y});
     }
-    int trailing = 0;
-    if (timerNamed[1] && timerNamed[2]) trailing = -1;
-    else if (timerNamed[1]) trailing = 2;
-    else if (timerNamed[2]) trailing = 1;
-    for (size_t k : pending) r.pieces[k].side = trailing;
-    // Piece items of a side that cannot be told apart from the other's are refused.
-    std::vector<Piece> kept;
-    for (const Piece& p : r.pieces) {
-        if (p.side < 0) r.refused.push_back("order without its side " + intToText(p.id));
-        else kept.push_back(p);
-    }
-    r.pieces = std::move(kept);
     return r;
 }
 
-bool OrderString::acceptsPiece(const Piece& p, const std::vector<std::shared_ptr<VRN_Brob>>& bodies, bool bothSides,
-                               std::string* why) {
+bool OrderString::acceptsPiece(const Piece& p, const std::vector<std::shared_ptr<VRN_Brob>>& bodies, std::string* why) {
     auto refuse = [&](const char* reason) {
         if (why != nullptr) *why = reason + intToText(p.id);
         return false;
     };
     if (p.id < 0 || p.id >= static_cast<int>(bodies.size())) return refuse("no body ");
-    const VRN_Brob& b = *bodies[p.id];
+    const VRN_Brob& b = *bodies[static_cast<std::size_t>(p.id)];
     if (b.vTeam != 1 && b.vTeam != 2) return refuse("order for the ball ");
-    if (p.side != 0 && !bothSides && b.vTeam != p.side) return refuse("order for the other side's piece ");
     return true;
 }
 

@@ -3,13 +3,16 @@
 //
 // A side writes its piece items ("id,x,y", coordinates in hundredths), then "timer,side,seconds",
 // then optionally "extra,booster:sideIndex:boosterIndex,...", items separated by "_"; the
-// joined string of a turn is both sides' strings joined by "_". The string comes from the
-// network, so the reader refuses every malformed item, the same way on every device: empty
-// items, indexes or coordinates that are no bounded decimal integers, timer items naming no
-// side, malformed boosters. It also tells which side wrote each item: a side's piece items
-// are closed by its timer item and its extra item follows it; piece items after the last
-// timer item belong to the side that wrote no timer item (the local bot's string), and are
-// refused when both sides have written theirs.
+// joined string of a turn is both sides' strings joined by "_".
+//
+// Every item names its body or its kind in its first field, so the reader gives the same result
+// for any order of the items: a piece item acts on the body its index names, wherever it
+// stands, a timer item marks the side it names, a booster names its side. Which side may order
+// which piece is decided where the sender is known (the relay, and the controller's isInTeam
+// when it writes its side's string), not here. The string comes from the network, so the reader
+// refuses every item that cannot be right anywhere, the same way on every device: empty items,
+// indexes or coordinates that are no bounded decimal integers, timer items naming no side,
+// malformed boosters; and a turn applies no order to the ball or to an index beyond the list.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,7 +29,6 @@ public:
         int id = 0;
         double x = 0;  // field units (hundredths / 100)
         double y = 0;
-        int side = 0;  // the side that wrote it, 0 when the string does not tell
     };
     struct Timer {
         int side = 0;
@@ -44,10 +46,10 @@ public:
     };
 
     static Parsed read(std::string_view orders);
-    // Whether a piece item may act on the list of bodies: it names a piece (not the ball, not
-    // beyond the list) of the side that wrote it, unless one side orders both (solo demo).
-    // The turn computation and the field's display of the orders refuse the same items.
-    static bool acceptsPiece(const Piece& p, const std::vector<std::shared_ptr<VRN_Brob>>& bodies, bool bothSides,
+    // Whether a piece item may act on the list of bodies: it names a piece of either side, not
+    // the ball and not beyond the list. The turn computation and the field's display of the
+    // orders refuse the same items.
+    static bool acceptsPiece(const Piece& p, const std::vector<std::shared_ptr<VRN_Brob>>& bodies,
                              std::string* why = nullptr);
 
     // One side's string: items "id,x,y" (already written), the timer item, the extras.

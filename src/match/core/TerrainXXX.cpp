@@ -3,7 +3,6 @@
 #include "match/core/IntText.h"
 #include "match/core/MatchContext.h"
 #include "match/core/OrderString.h"
-#include "match/core/VRN_Rules.h"
 #include "match/core/VRN_Team.h"
 
 namespace match {
@@ -28,15 +27,16 @@ bool TerrainXXX::prepareBrobs() {
         return false;
     }
     for (int i = 0; i < vNbTeam; ++i) {
-        const auto& pieces = teams[i]->vBrobs;
+        const auto& pieces = teams[static_cast<std::size_t>(i)]->vBrobs;
         if (static_cast<int>(pieces.size()) < vBrobsPerTeam) {
             vGame->onError("TerrainXXX.prepareBrobs vGame.vTeams[" + intToText(i) +
                            "].vBrobs.length=" + intToText(static_cast<int64_t>(pieces.size())));
             return false;
         }
         for (int j = 0; j < vBrobsPerTeam; ++j) {
-            pieces[j]->setGame(vGame);
-            addBrob(pieces[j], DPoint{0, 0});
+            const BrobPtr& piece = pieces[static_cast<std::size_t>(j)];
+            piece->setGame(vGame);
+            addBrob(piece, DPoint{0, 0});
         }
     }
     addSpecificBrob();
@@ -54,19 +54,31 @@ void TerrainXXX::restartRound() {
             vBrobs[k]->setPosInit(&p);
         }
     }
-    if (vGame->vHitPoints && vGame->vNbRound == 0) {
+    if (vGame->hitPoints() && vGame->vNbRound == 0) {
         for (const BrobPtr& b : vBrobs)
-            b->setHitPoints(VRN_Rules::getHitPointsMax(b->vAttributeVitality),
-                            VRN_Rules::getHitPointsRegen(b->vAttributeVitality));
+            b->setHitPoints(vGame->vRules.getHitPointsMax(b->vAttributeVitality),
+                            vGame->vRules.getHitPointsRegen(b->vAttributeVitality));
     }
     resetSpecificBrob();
 }
 
-void TerrainXXX::resetRound(bool flag) {
+void TerrainXXX::resetRound(std::function<void()> callback, bool flag) {
     for (const BrobPtr& b : vBrobs) b->reset();
-    resetRoundSpecific(flag);
-    if (vGame->vHitPoints)
+    hideOutlines();
+    vResetRoundCallback = std::move(callback);
+    resetRoundSpecific([this] { afterResetRoundSpecific(); }, flag);
+    if (vGame->hitPoints())
         for (const BrobPtr& b : vBrobs) b->checkWound();
+}
+
+void TerrainXXX::afterResetRoundSpecific() {
+    std::function<void()> callback = std::move(vResetRoundCallback);
+    vResetRoundCallback = nullptr;
+    if (callback) callback();
+}
+
+void TerrainXXX::resetRoundSpecific(std::function<void()> callback, bool) {
+    if (callback) callback();
 }
 
 void TerrainXXX::addBrob(const BrobPtr& b, const DPoint& p) {
@@ -117,9 +129,10 @@ std::vector<TerrainXXX::ShownOrder> TerrainXXX::parseOrders(std::string_view ord
     readTimeouts(orders);
     std::vector<ShownOrder> shown;
     for (const OrderString::Piece& p : OrderString::read(orders).pieces) {
-        if (!OrderString::acceptsPiece(p, vBrobs, vGame->ordersBothSides())) continue;
+        if (!OrderString::acceptsPiece(p, vBrobs)) continue;
         DPoint target;
-        if (vBrobs[p.id]->previewTarget(DPoint{p.x, p.y}, target)) shown.push_back(ShownOrder{p.id, target});
+        if (vBrobs[static_cast<std::size_t>(p.id)]->previewTarget(DPoint{p.x, p.y}, target))
+            shown.push_back(ShownOrder{p.id, target});
     }
     return shown;
 }

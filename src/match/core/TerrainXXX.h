@@ -1,7 +1,10 @@
 #pragma once
 // The field's rules: the list of bodies in its fixed order, kick-off, turn preparation, walls
 // and goals, the goal test and the time-out marks of the order strings. The field's drawing
-// lives with the match's display layer.
+// lives with the match's display layer, in a field class derived from Foot2 that fills the
+// drawing hooks (showOutlines, hideOutlines, ...) and that the controller has its
+// MatchContext make (MatchContext::FieldFactory): the field that draws is the field the
+// computation reads.
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -21,6 +24,8 @@ public:
     bool vTimeout2 = false;
     MatchContext* vGame = nullptr;
     std::vector<BrobPtr> vBrobs;
+    // The callback of the running resetRound.
+    std::function<void()> vResetRoundCallback;
 
     explicit TerrainXXX(MatchContext* game);
     virtual ~TerrainXXX() = default;
@@ -33,8 +38,12 @@ public:
     virtual void checkWalls(VRN_Brob&) {}
     virtual int getWinner(const std::vector<BrobPtr>& list) const;
     int getNbLeftInTeam(const std::vector<BrobPtr>& list, int team) const;
-    // Orientation of the bodies at the end of the turn preparation; no delay in the rules.
-    virtual void resetRoundSpecific(bool = true) {}
+    // The field-specific end of the turn preparation, which calls callback when it is done
+    // (at once here).
+    virtual void resetRoundSpecific(std::function<void()> callback, bool flag = true);
+    // The order-phase markers (ball marker, arrow outlines); drawn by the display layer.
+    virtual void showOutlines() {}
+    virtual void hideOutlines() {}
 
     void initBrobs() { vBrobs.clear(); }
     // Builds the list from the controller's two teams; false (with an error reported) when
@@ -42,7 +51,13 @@ public:
     bool prepareBrobs();
     bool isComplete() const;
     void restartRound();
-    void resetRound(bool flag = true);
+    // Turn preparation: every body's reset, the outlines hidden, then the field-specific end
+    // (resetRoundSpecific), which calls callback (through afterResetRoundSpecific) when it is
+    // done; knock-outs and recoveries (checkWound, with hit points on) happen at once, before
+    // the callback of a field that delays it.
+    void resetRound(std::function<void()> callback, bool flag = true);
+    // Calls the callback of the running resetRound, once.
+    void afterResetRoundSpecific();
     void addBrob(const BrobPtr& b, const DPoint& p);
     // The body the local player touches at point (screen-oriented field coordinates): the
     // nearest of those it gives orders to, measured from where they are shown, if it is at

@@ -13,7 +13,7 @@ std::string VRN_Bot::getOrders(MatchContext& game, const std::string&) {
         if (b->vTeam == 3) ball = b;
     if (!ball) return "";
     for (const BrobPtr& b : vBrobs) {
-        if (b->vTeam != vTeam || !b->canPlay() || game.vDev) continue;
+        if (b->vTeam != vTeam || !b->canPlay() || game.devBuild()) continue;
         double coef;
         if (ball->vPos.y - 20 > b->vPos.y) {
             b->aimAt(DPoint{ball->vPos.x, ball->vPos.y});

@@ -5,10 +5,43 @@
 
 #include "match/core/IntText.h"
 #include "match/core/MatchContext.h"
+#include "match/core/Numbers.h"
 #include "match/core/VRN_Compute.h"
-#include "runtime/value/Numbers.h"
 
 namespace match {
+
+bool HitCooldown::has(int id) const {
+    for (std::size_t i = 0; i < vCount; ++i)
+        if (vSlots[i].id == id) return true;
+    return false;
+}
+
+bool HitCooldown::set(int id, int steps) {
+    for (std::size_t i = 0; i < vCount; ++i) {
+        if (vSlots[i].id == id) {
+            vSlots[i].steps = steps;
+            return true;
+        }
+    }
+    if (vCount == vSlots.size()) return false;
+    vSlots[vCount++] = Slot{id, steps};
+    return true;
+}
+
+void HitCooldown::step() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < vCount; ++i) {
+        Slot s = vSlots[i];
+        s.steps -= 1;
+        if (s.steps > 0) vSlots[kept++] = s;
+    }
+    vCount = kept;
+}
+
+double Facing::orientation() const {
+    if (!vFromSpeed) return vOrientation;
+    return VRN_Brob::orientationOf(VRN_Brob::travelAngle(vSpeed, vReverse)) - 90;
+}
 
 VRN_Brob::VRN_Brob(int team, int force, int speed, int vitality) {
     vTeam = team;
@@ -35,12 +68,29 @@ void VRN_Brob::refresh() {
 
 int VRN_Brob::convertAttribute(double a) { return rt::toInt(a * 5 + 100); }
 
+void VRN_Brob::update(double dt) {
+    VRN_Brob* self = this;
+    integrate(&self, 1, dt);
+}
+
+void VRN_Brob::updateAll(VRN_Brob* const* bodies, std::size_t n, double dt) { integrate(bodies, n, dt); }
+
+bool VRN_Brob::onSmoothCollision(Dyna& other) {
+    if (VRN_Brob* b = other.asBrob()) return smoothContact(*this, *b);
+    return smoothContact(*this, other);
+}
+
 double VRN_Brob::getKickCoef(const Dyna& a, const Dyna& b) const {
-    auto* ba = dynamic_cast<const VRN_Brob*>(&a);
-    auto* bb = dynamic_cast<const VRN_Brob*>(&b);
-    if (ba == nullptr || bb == nullptr || ba->vTeam == 3 || bb->vTeam == 3) return 1;
-    double ca = convertAttribute(ba->vAttributeForce);
-    double cb = convertAttribute(bb->vAttributeForce);
+    const VRN_Brob* ba = a.asConstBrob();
+    const VRN_Brob* bb = b.asConstBrob();
+    if (ba == nullptr || bb == nullptr) return 1;
+    return kickCoefOf(*ba, *bb);
+}
+
+double VRN_Brob::kickCoefOf(const VRN_Brob& a, const VRN_Brob& b) const {
+    if (a.vTeam == 3 || b.vTeam == 3) return 1;
+    double ca = convertAttribute(a.vAttributeForce);
+    double cb = convertAttribute(b.vAttributeForce);
     double k = 1 - vCoefHeavyVsLight * ((ca * -2) / (ca + cb) + 1);
     if (k < 0.2) k = 0.2;
     if (k > 1.8) k = 1.8;
@@ -54,7 +104,7 @@ void VRN_Brob::isKillInside() {
 }
 
 void VRN_Brob::notifyImpact(Dyna& other, const DPoint& impulse) {
-    if (vGame != nullptr) vGame->onImpact(this, dynamic_cast<VRN_Brob*>(&other), impulse);
+    if (vGame != nullptr) vGame->onImpact(this, other.asBrob(), impulse);
 }
 
 void VRN_Brob::compress(double angle, double ratio) {
@@ -92,6 +142,9 @@ BrobPtr VRN_Brob::clone() const {
     c->vPos = vPos;
     c->setRadius(vRadius);
     c->vCurOrientation = vCurOrientation;
+    c->vFacingPending = vFacingPending;
+    c->vFacingSpeed = vFacingSpeed;
+    c->vFacingReverse = vFacingReverse;
     c->vHP = vHP;
     c->vHPMax = vHPMax;
     c->vHPRegen = vHPRegen;
@@ -100,32 +153,51 @@ BrobPtr VRN_Brob::clone() const {
     return c;
 }
 
-void VRN_Brob::setOrientation(double angle, double duration) {
+double VRN_Brob::orientationOf(double angle) {
     double o = angle + 90;
     while (o > 180) o -= 360;
     while (o <= -180) o += 360;
+    return o;
+}
+
+double VRN_Brob::travelAngle(const DPoint& speed, bool reverse) {
+    // Display only: the facing never feeds a position, a hit point or an event.
+    double a = std::atan2(speed.y, speed.x) * 180 / std::numbers::pi;
+    if (reverse) a = a + 180;
+    return a;
+}
+
+void VRN_Brob::setOrientation(double angle, double duration) {
+    double o = orientationOf(angle);
     if (vPerso) vPerso->setOrientation(o, duration);
     vCurOrientation = o;
+    vFacingPending = false;
+}
+
+double VRN_Brob::getCurOrientation() {
+    if (vFacingPending) setOrientation(travelAngle(vFacingSpeed, vFacingReverse), 0);
+    return vCurOrientation;
 }
 
 void VRN_Brob::beforeUpdate() {
-    if (vTeam == 3 && vSpeed.length() > vBallSpeedMax) vSpeed.normalize(vBallSpeedMax);
+    if (vTeam == 3 && vSpeed.longerThan(vBallSpeedMax)) vSpeed.normalize(vBallSpeedMax);
 }
 
 void VRN_Brob::afterUpdate() {
-    double len = vSpeed.length();
-    if (len > 1) {
-        // Display only: the facing never feeds a position.
-        double a = std::atan2(vSpeed.y, vSpeed.x) * 180 / std::numbers::pi;
-        if (isReverse()) a = a + 180;
-        if (len > 300) setOrientation(a, 0);
+    // A fast body faces its direction of travel; a slow one keeps its facing. The angle is
+    // computed at once only for a body that shows it; a copy keeps the speed it depends on.
+    if (vSpeed.longerThan(FACING_SPEED)) {
+        vFacingSpeed = vSpeed;
+        vFacingReverse = isReverse();
+        vFacingPending = true;
+        if (vPerso) getCurOrientation();
     }
-    if (vGame != nullptr && vGame->vHitPoints && !vGame->vOrderPhase) onStepUpdateHit();
+    if (vGame != nullptr && vGame->hitPoints() && !vGame->vOrderPhase) onStepUpdateHit();
 }
 
 bool VRN_Brob::canPlay() const {
     if (isKilled) return false;
-    bool hitPoints = vGame != nullptr ? vGame->vHitPoints : true;
+    bool hitPoints = vGame != nullptr ? vGame->hitPoints() : true;
     return !hitPoints || vHP > 0;
 }
 
@@ -177,8 +249,8 @@ void VRN_Brob::refreshHP() {
 }
 
 bool VRN_Brob::removeHP(const VRN_Brob& attacker) {
-    if (vHitFrom.count(attacker.vId) != 0) return false;
-    vHitFrom[attacker.vId] = 10;
+    if (vHitFrom.has(attacker.vId)) return false;
+    vHitFrom.set(attacker.vId, 10);
     if (vHP == 0) return false;
     vHP = vHP - 1;
     refreshHP();
@@ -187,13 +259,7 @@ bool VRN_Brob::removeHP(const VRN_Brob& attacker) {
     return true;
 }
 
-void VRN_Brob::onStepUpdateHit() {
-    for (auto it = vHitFrom.begin(); it != vHitFrom.end();) {
-        it->second -= 1;
-        if (it->second <= 0) it = vHitFrom.erase(it);
-        else ++it;
-    }
-}
+void VRN_Brob::onStepUpdateHit() { vHitFrom.step(); }
 
 void VRN_Brob::checkWound() {
     if (isKilled) return;
@@ -206,7 +272,7 @@ void VRN_Brob::checkWound() {
         vWounded = true;
         if (vPerso) {
             vPerso->setTint(0x5E930D, 0.75);
-            vPerso->onKnockOut();
+            vPerso->playKnockOut();
         }
     }
 }

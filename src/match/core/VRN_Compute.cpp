@@ -1,26 +1,37 @@
 #include "match/core/VRN_Compute.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "match/core/MatchContext.h"
+#include "match/core/Numbers.h"
 #include "match/core/OrderString.h"
 #include "match/core/TerrainXXX.h"
-#include "runtime/value/Numbers.h"
 
 namespace match {
+
+namespace {
+// Room for the events of a typical turn; a busier one grows the list a few times.
+constexpr std::size_t EVENTS_RESERVED = 256;
+}  // namespace
 
 VRN_Compute::VRN_Compute(MatchContext* game, const std::vector<BrobPtr>& bodies, std::string_view orders) {
     vReadEventStepDone = -1;
     vGame = game;
+    vMovie.reserve(vStepTotal + 2);
+    vEvents.reserve(EVENTS_RESERVED);
+    vBrobs.reserve(bodies.size());
     for (const BrobPtr& b : bodies) {
         BrobPtr c = b->clone();
         c->setGame(game);
         vBrobs.push_back(c);
     }
-    if (game != nullptr && game->vTerrain != nullptr && !game->vTerrain->isComplete()) {
+    bool incomplete = bodies.size() > MAX_BODIES;
+    if (game != nullptr && game->vTerrain != nullptr && !game->vTerrain->isComplete()) incomplete = true;
+    if (incomplete) {
         // A match whose teams did not give the full list of bodies is not played: the record
         // holds the state as it is and no result, on every device alike.
-        game->onError("VRN_Compute incomplete list of bodies");
+        if (game != nullptr) game->onError("VRN_Compute incomplete list of bodies");
         saveStep();
         return;
     }
@@ -32,14 +43,13 @@ void VRN_Compute::parseOrders(std::string_view orders) {
     OrderString::Parsed parsed = OrderString::read(orders);
     vRefused = parsed.refused;
     for (const OrderString::Booster& b : parsed.boosters) saveEvent("booster", {{"team", b.team}, {"num", b.num}});
-    bool bothSides = vGame != nullptr && vGame->ordersBothSides();
     for (const OrderString::Piece& p : parsed.pieces) {
         std::string why;
-        if (!OrderString::acceptsPiece(p, vBrobs, bothSides, &why)) {
+        if (!OrderString::acceptsPiece(p, vBrobs, &why)) {
             vRefused.push_back(why);
             continue;
         }
-        VRN_Brob& b = *vBrobs[p.id];
+        VRN_Brob& b = *vBrobs[static_cast<std::size_t>(p.id)];
         b.addForce(DPoint{p.x, p.y}, 1);
     }
 }
@@ -53,7 +63,6 @@ void VRN_Compute::computeRun() {
     }
     for (const BrobPtr& b : vBrobs) b->vCanCollidePassive = b->vForce.length() > 0;
     vMovie.clear();
-    vMovie.reserve(vStepTotal + 2);
     vStep = 0;
     saveStep();
     while (vStep < vStepTotal) {
@@ -66,32 +75,42 @@ void VRN_Compute::computeRun() {
             vStep = vStepTotal;
         }
     }
+    // The copies end with their facing computed, as a body that shows it would have it.
+    for (const BrobPtr& b : vBrobs) b->getCurOrientation();
     if (vGame != nullptr) vGame->vCompute = nullptr;
 }
 
 void VRN_Compute::nextStep() {
     vStep = vStep + 1;
     checkCollisions();
-    for (const BrobPtr& b : vBrobs) {
-        if (b->isKilled) {
-            b->doDamp(vStepDt, 250);
-            b->update(vStepDt);
+    // Every body in list order: an eliminated one is damped hard and integrated without its
+    // hooks; one in play gets the late damping, beforeUpdate, the integration and afterUpdate.
+    // A body's integration and hooks touch only its own state, so the bodies are integrated
+    // together (VRN_Brob::updateAll) between the hooks: each ends exactly as it would alone.
+    VRN_Brob* group[MAX_BODIES];
+    std::size_t n = 0;
+    for (const BrobPtr& p : vBrobs) {
+        VRN_Brob& b = *p;
+        if (b.isKilled) {
+            b.doDamp(vStepDt, 250);
         } else {
-            if (vStep > vStepDamp) b->doDamp(vStepDt, 30);
-            b->beforeUpdate();
-            b->update(vStepDt);
-            b->afterUpdate();
+            if (vStep > vStepDamp) b.doDamp(vStepDt, 30);
+            b.beforeUpdate();
         }
+        group[n++] = &b;
     }
+    VRN_Brob::updateAll(group, n, vStepDt);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!group[i]->isKilled) group[i]->afterUpdate();
 }
 
 void VRN_Compute::checkCollisions() {
-    size_t n = vBrobs.size();
+    std::size_t n = vBrobs.size();
     TerrainXXX* field = vGame != nullptr ? vGame->vTerrain : nullptr;
-    for (size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         VRN_Brob& a = *vBrobs[i];
         if (!a.vCanCollide || a.isKilled) continue;
-        for (size_t j = i + 1; j < n; ++j) {
+        for (std::size_t j = i + 1; j < n; ++j) {
             VRN_Brob& b = *vBrobs[j];
             if (!b.vCanCollide) continue;
             if (!a.vCanCollidePassive && !b.vCanCollidePassive) continue;
@@ -104,23 +123,41 @@ void VRN_Compute::checkCollisions() {
     }
 }
 
-void VRN_Compute::saveStep() {
-    MatchFrame f;
-    f.pos.reserve(vBrobs.size());
-    f.orientation.reserve(vBrobs.size());
-    f.compress.reserve(vBrobs.size());
-    for (const BrobPtr& b : vBrobs) {
-        f.pos.push_back(b->vPos);
-        f.orientation.push_back(b->vCurOrientation - 90);
-        f.compress.push_back(DPoint{b->vCompressAngle, b->vCompressRatio});
-    }
-    f.events = std::move(vEventsLastStep);
-    vEventsLastStep.clear();
-    vMovie.push_back(std::move(f));
+void VRN_Compute::linkEvents() {
+    vEventsLinked = vEvents.data();
+    for (MatchFrame& f : vMovie)
+        f.events = std::span<const MatchEvent>(vEventsLinked + f.vEventsFrom, f.vEventsTo - f.vEventsFrom);
 }
 
-void VRN_Compute::saveEvent(const std::string& type, std::vector<EventArg> args) {
-    vEventsLastStep.push_back(MatchEvent{type, vStep, std::move(args)});
+void VRN_Compute::saveStep() {
+    MatchFrame& f = vMovie.emplace_back();
+    std::size_t n = std::min(vBrobs.size(), MAX_BODIES);
+    f.pos.setSize(n);
+    f.facing.setSize(n);
+    f.compress.setSize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const VRN_Brob& b = *vBrobs[i];
+        f.pos[i] = b.vPos;
+        f.facing[i] = b.getFacing();
+        f.compress[i] = DPoint{b.vCompressAngle, b.vCompressRatio};
+    }
+    f.vEventsFrom = vEventsLastFrom;
+    f.vEventsTo = vEvents.size();
+    vEventsLastFrom = vEvents.size();
+    // When the list grew into new storage, the earlier frames' views move with it.
+    if (vEventsLinked != vEvents.data()) linkEvents();
+    else f.events = std::span<const MatchEvent>(vEvents.data() + f.vEventsFrom, f.vEventsTo - f.vEventsFrom);
+}
+
+std::span<const MatchEvent> VRN_Compute::eventsLastStep() const {
+    return std::span<const MatchEvent>(vEvents.data() + vEventsLastFrom, vEvents.size() - vEventsLastFrom);
+}
+
+void VRN_Compute::saveEvent(std::string_view type, std::initializer_list<EventArg> args) {
+    MatchEvent& e = vEvents.emplace_back();
+    e.type = type;
+    e.step = vStep;
+    e.args = EventArgs(args);
 }
 
 void VRN_Compute::saveEventWinner(int w) {
@@ -147,27 +184,32 @@ MatchState VRN_Compute::getPosAtPercentTime(double p) const {
     int u = std::min(vStepTotal, t + 1);
     if (u > L - 1) u = L - 1;
     double f = vStepTotal * p - t;
-    const MatchFrame& a = vMovie[t];
-    const MatchFrame& b = vMovie[u];
-    for (size_t i = 0; i < a.pos.size(); ++i) {
-        s.pos.push_back(DPoint{a.pos[i].x + f * (b.pos[i].x - a.pos[i].x), a.pos[i].y + f * (b.pos[i].y - a.pos[i].y)});
-        s.orientation.push_back(a.orientation[i]);
+    const MatchFrame& a = vMovie[static_cast<std::size_t>(t)];
+    const MatchFrame& b = vMovie[static_cast<std::size_t>(u)];
+    std::size_t n = a.pos.size();
+    s.pos.setSize(n);
+    s.facing.setSize(n);
+    s.compress.setSize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        s.pos[i] = DPoint{a.pos[i].x + f * (b.pos[i].x - a.pos[i].x), a.pos[i].y + f * (b.pos[i].y - a.pos[i].y)};
+        s.facing[i] = a.facing[i];
         double r = a.compress[i].y;
-        s.compress.push_back(DPoint{a.compress[i].x, r + f * (b.compress[i].y - r)});
+        s.compress[i] = DPoint{a.compress[i].x, r + f * (b.compress[i].y - r)};
     }
     return s;
 }
 
-std::vector<MatchEvent> VRN_Compute::getEvents(double p) {
-    std::vector<MatchEvent> out;
+std::span<const MatchEvent> VRN_Compute::getEvents(double p) {
     int L = static_cast<int>(vMovie.size());
-    if (L == 0) return out;
+    if (L == 0) return {};
     int t = frameAt(p, L);
     if (p == 1) t = L - 1;
-    for (int k = vReadEventStepDone + 1; k <= t; ++k)
-        for (const MatchEvent& e : vMovie[k].events) out.push_back(e);
+    int first = vReadEventStepDone + 1;
     if (t > vReadEventStepDone) vReadEventStepDone = t;
-    return out;
+    if (first > t) return {};
+    std::size_t from = vMovie[static_cast<std::size_t>(first)].vEventsFrom;
+    std::size_t to = vMovie[static_cast<std::size_t>(t)].vEventsTo;
+    return std::span<const MatchEvent>(vEvents.data() + from, to - from);
 }
 
 int VRN_Compute::getResult() const {
@@ -179,19 +221,18 @@ int VRN_Compute::getResult() const {
 
 void VRN_Compute::applyToBodies(const std::vector<BrobPtr>& bodies) const {
     if (vMovie.empty()) return;
-    for (const MatchFrame& f : vMovie) {
-        for (const MatchEvent& e : f.events) {
-            int id = static_cast<int>(e.number("id"));
-            if (id < 0 || id >= static_cast<int>(bodies.size())) continue;
-            if (e.type == "setHP") bodies[id]->vHP = static_cast<int>(e.number("hp"));
-            else if (e.type == "killed" && !bodies[id]->isKilled) bodies[id]->kill();
-        }
+    for (const MatchEvent& e : vEvents) {
+        int id = static_cast<int>(e.number("id"));
+        if (id < 0 || id >= static_cast<int>(bodies.size())) continue;
+        VRN_Brob& b = *bodies[static_cast<std::size_t>(id)];
+        if (e.type == "setHP") b.vHP = static_cast<int>(e.number("hp"));
+        else if (e.type == "killed" && !b.isKilled) b.kill();
     }
     const MatchFrame& last = vMovie.back();
-    for (size_t i = 0; i < bodies.size() && i < last.pos.size(); ++i) {
+    for (std::size_t i = 0; i < bodies.size() && i < last.pos.size(); ++i) {
         VRN_Brob& b = *bodies[i];
         b.vPos = last.pos[i];
-        if (!b.isKilled) b.setOrientation(last.orientation[i], 0);
+        if (!b.isKilled) b.setOrientation(last.orientation(i), 0);
         b.refreshHP();
         b.refresh();
     }

@@ -2,11 +2,18 @@
 // One turn computed at once on copies of the bodies: the orders become forces, then at most
 // 150 fixed steps of contacts, walls, integration and the goal test, each stored as a frame.
 // The record is the only result; the displayed bodies are never moved by the computation.
+//
+// Storage is taken once per computation (the copies, the frames, the event list); the steps
+// themselves allocate nothing: a frame holds its seven bodies' values in place and views its
+// events in the computation's single event list, and the playback's reads
+// (getPosAtPercentTime, getEvents) return values and views, never new storage.
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "match/core/BodyValues.h"
 #include "match/core/MatchEvent.h"
 #include "match/core/VRN_Brob.h"
 
@@ -15,22 +22,35 @@ namespace match {
 class MatchContext;
 
 struct MatchFrame {
-    std::vector<DPoint> pos;
-    std::vector<double> orientation;
-    std::vector<DPoint> compress;  // (angle, ratio)
-    std::vector<MatchEvent> events;
+    BodyValues<DPoint> pos;
+    BodyValues<Facing> facing;
+    BodyValues<DPoint> compress;  // (angle, ratio)
+    // The events recorded since the previous frame, in recorded order; a view into the
+    // computation's event list, valid while the computation lives.
+    std::span<const MatchEvent> events;
+    // Where those events lie in the computation's event list.
+    std::size_t vEventsFrom = 0;
+    std::size_t vEventsTo = 0;
+
+    // The "orientation" of body i: its vCurOrientation - 90, the angle setOrientation takes to
+    // restore the facing (computed here for a body a fast step turned).
+    double orientation(std::size_t i) const { return facing[i].orientation(); }
 };
 
+// The interpolated state at a fraction of the turn (getPosAtPercentTime).
 struct MatchState {
-    std::vector<DPoint> pos;
-    std::vector<double> orientation;
-    std::vector<DPoint> compress;
+    BodyValues<DPoint> pos;
+    BodyValues<Facing> facing;
+    BodyValues<DPoint> compress;  // (angle, interpolated ratio)
+
+    double orientation(std::size_t i) const { return facing[i].orientation(); }
 };
 
 class VRN_Compute {
 public:
     static constexpr int vStepDamp = 105;
     static constexpr int vStepTotal = 150;
+    // The duration of one step in seconds; also the time step of a wall contact's damping.
     static constexpr double vStepDt = 0.004;
 
     int vStep = 0;
@@ -38,7 +58,8 @@ public:
     MatchContext* vGame = nullptr;
     std::vector<BrobPtr> vBrobs;
     std::vector<MatchFrame> vMovie;
-    std::vector<MatchEvent> vEventsLastStep;
+    // Every event of the turn in recorded order; the frames view their own part of it.
+    std::vector<MatchEvent> vEvents;
     // The order items refused by the reader or by the bodies they name, in string order.
     std::vector<std::string> vRefused;
 
@@ -53,9 +74,13 @@ public:
     void saveStep();
     MatchState getPosAtPercentTime(double p) const;
     void initResolution() { vReadEventStepDone = -1; }
-    void saveEvent(const std::string& type, std::vector<EventArg> args);
+    void saveEvent(std::string_view type, std::initializer_list<EventArg> args = {});
     void saveEventWinner(int w);
-    std::vector<MatchEvent> getEvents(double p);
+    // The events not yet delivered up to the fraction p, in record order; a view into the
+    // event list, valid while the computation lives.
+    std::span<const MatchEvent> getEvents(double p);
+    // The events recorded since the last stored frame.
+    std::span<const MatchEvent> eventsLastStep() const;
 
     // The result of the turn: the "winner" of the last frame, 0 when it ran its full length.
     int getResult() const;
@@ -64,6 +89,13 @@ public:
     // and eliminations of the events. Both devices then start the next turn from the same
     // state, whatever their display's timing.
     void applyToBodies(const std::vector<BrobPtr>& bodies) const;
+
+private:
+    // Where the events since the last stored frame begin in vEvents.
+    std::size_t vEventsLastFrom = 0;
+    // The event storage the frames' views point into.
+    const MatchEvent* vEventsLinked = nullptr;
+    void linkEvents();
 };
 
 }  // namespace match

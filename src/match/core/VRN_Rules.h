@@ -1,9 +1,16 @@
 #pragma once
-// The match rules that the backend may tune, with their defaults, and their readers. Values
-// the server leaves out keep what they were, so no rule ever becomes a NaN or a silent zero.
-#include <functional>
+// The match rules that the backend may tune, with their defaults, and their readers, as one
+// value. The game keeps the rules it received (at login, at the start of an online match) in
+// one such value for as long as it runs, and every match copies it into its MatchContext when
+// its settings arrive (MatchContext::setRules), so a computation reads only its own match's
+// rules. The match controller exposes the familiar static names (vSuddenDeathInc,
+// parseDataSuddenDeath, ...) over the game's value.
+//
+// Values the server leaves out keep what they were, so no rule ever becomes a NaN or a silent
+// zero. The readers' traces go to the game's trace through CoreLinks; the development switch
+// they read is the game's own (CoreLinks::devBuild). The step of the simulation is not a rule:
+// it is VRN_Compute::vStepDt.
 #include <string>
-#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -11,39 +18,30 @@ namespace match {
 
 class VRN_Rules {
 public:
-    static constexpr double vStepDt = 0.004;
-    static inline double vZoomCoef = 1.15;
-    static inline double vDelta169 = -25;
-    static inline std::string vSuddenDeathDatas;
-    static inline int vSuddenDeathVersion = 0;
-    static inline int vSuddenDeathGoals = 2;
-    static inline int vSuddenDeathRound = 12;
-    static inline int vSuddenDeathSeconds = 1800;
-    static inline int vSuddenDeathInc = 51;
-    static inline int vTimerDuration = 15;
-    static inline double vTimeoutLeaver = 10;
-    static inline double vResolutionShowOrders = 0.5;
-    static inline double vResolutionShowMoves = 2.0;
-    static inline int vHitPoints_Start = 2;
-    static inline int vHitPoints_Regen = 2;
-    static constexpr double vHitPoints_ForceMin = 5;
+    double vZoomCoef = 1.15;
+    double vDelta169 = -25;
+    std::string vSuddenDeathDatas;
+    int vSuddenDeathVersion = 0;
+    int vSuddenDeathGoals = 2;
+    int vSuddenDeathRound = 12;
+    int vSuddenDeathSeconds = 1800;
+    int vSuddenDeathInc = 51;
+    int vTimerDuration = 15;
+    double vTimeoutLeaver = 10;
+    double vResolutionShowOrders = 0.5;
+    double vResolutionShowMoves = 2.0;
+    int vHitPoints_Start = 2;
+    int vHitPoints_Regen = 2;
+    double vHitPoints_ForceMin = 5;
 
-    // Where the readers' traces go (the shell routes it to its trace); none mutes them.
-    static inline std::function<void(std::string_view)> vTrace;
-    // The development build switch; a development build gets a long launch countdown.
-    static inline bool vDev = false;
-
-    static void parseDataSuddenDeath(const nlohmann::json* o);
-    static void parseGameMisc(const nlohmann::json* o);
-    static void parseDataHitPoints(const nlohmann::json* o);
+    void parseDataSuddenDeath(const nlohmann::json* o);
+    void parseGameMisc(const nlohmann::json* o);
+    void parseDataHitPoints(const nlohmann::json* o);
 
     // Hit points of a piece of vitality v at the match's first kick-off, and those it gets
     // back after a knock-out.
-    static int getHitPointsMax(int v);
-    static int getHitPointsRegen(int v);
-
-    // Restores every default (a fresh start of the application).
-    static void resetDefaults();
+    int getHitPointsMax(int v) const;
+    int getHitPointsRegen(int v) const;
 };
 
 }  // namespace match

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "runtime/value/Numbers.h"
+#include "match/core/Numbers.h"
 
 namespace match {
 
@@ -52,8 +52,10 @@ bool VRN_Team::parseTeam(int side, std::string_view description, std::string* er
     vShirtCode = textOf(d, "shirt");
     auto boosters = d.find("boosters");
     if (boosters != d.end() && boosters->is_array())
-        for (const json& b : *boosters)
-            if (b.is_string()) vBoosters.push_back(Booster{b.get<std::string>(), 0});
+        for (const json& b : *boosters) {
+            if (b.is_string()) vBoosters.push_back(Booster{b.get<std::string>(), 0, true});
+            else vBoosters.push_back(Booster{"", 1, false});
+        }
     for (int i = 1; i <= 3; ++i) {
         const json& p = d["player" + std::to_string(i)];
         auto b = std::make_shared<VRN_Brob>(side, attributeOf(p, "force"), attributeOf(p, "speed"),

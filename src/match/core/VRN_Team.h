@@ -13,9 +13,13 @@ namespace match {
 
 class VRN_Team {
 public:
+    // A booster of the side, by its place in the description's list: order strings name
+    // boosters by that index. An entry that is not a booster code (not a text) keeps its place
+    // as an unusable booster (no type, counted as used), so later indexes keep their meaning.
     struct Booster {
         std::string type;
         int used = 0;
+        bool usable = true;
     };
 
     // Attributes are kept within [0, MAX_ATTRIBUTE]; larger values are lowered to it.

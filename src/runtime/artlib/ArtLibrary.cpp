@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "runtime/artlib/ArtLoader.h"
 #include "runtime/display/Bitmap.h"
@@ -10,6 +11,7 @@
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
+#include "runtime/host/Host.h"
 #include "runtime/platform/Trace.h"
 #include "runtime/text/TextField.h"
 #include "runtime/text/TextFormat.h"
@@ -17,17 +19,31 @@
 namespace rt {
 namespace {
 
+// The symbols of one host's art library.
 struct Library {
     art::ArtLibraryData data;
     std::filesystem::path dir;
     std::map<std::string, std::shared_ptr<const SymbolDef>> defs;  // built on first use
     std::map<std::string, std::shared_ptr<BitmapData>> bitmaps;    // by file
-    std::map<std::string, ArtLibrary::Factory> factories;
 };
 
+// The classes with behaviour are code, the same for every host, and may be registered
+// before any host exists (from start-up code or static initialisers): one table a process.
+std::map<std::string, ArtLibrary::Factory>& factories() {
+    static std::map<std::string, ArtLibrary::Factory> f;
+    return f;
+}
+
+// The current host's library; null without a host.
+Library* currentLibrary() {
+    Host* host = Host::current();
+    return host ? &host->state<Library>() : nullptr;
+}
+
 Library& lib() {
-    static Library l;
-    return l;
+    Library* l = currentLibrary();
+    if (!l) throw std::logic_error("ArtLibrary: no host is current");
+    return *l;
 }
 
 Matrix matrixOf(const art::Transform& t) {
@@ -361,21 +377,30 @@ void ArtLibrary::use(art::ArtLibraryData data, const std::filesystem::path& artD
 }
 
 void ArtLibrary::clear() {
-    Library& l = lib();
+    Library* current = currentLibrary();
+    if (!current) return;
+    Library& l = *current;
     l.data = {};
     l.defs.clear();
     l.bitmaps.clear();
 }
 
-bool ArtLibrary::has(const std::string& className) { return lib().data.symbols.count(className) > 0; }
+bool ArtLibrary::has(const std::string& className) {
+    Library* l = currentLibrary();
+    return l && l->data.symbols.count(className) > 0;
+}
 
 const art::SymbolDef* ArtLibrary::data(const std::string& className) {
-    auto it = lib().data.symbols.find(className);
-    return it == lib().data.symbols.end() ? nullptr : &it->second;
+    Library* l = currentLibrary();
+    if (!l) return nullptr;
+    auto it = l->data.symbols.find(className);
+    return it == l->data.symbols.end() ? nullptr : &it->second;
 }
 
 std::shared_ptr<const SymbolDef> ArtLibrary::symbol(const std::string& className) {
-    Library& l = lib();
+    Library* current = currentLibrary();
+    if (!current) return nullptr;
+    Library& l = *current;
     auto done = l.defs.find(className);
     if (done != l.defs.end()) return done->second;
     const art::SymbolDef* s = data(className);
@@ -391,18 +416,17 @@ std::shared_ptr<DisplayObject> ArtLibrary::create(const std::string& className) 
         trace("ArtLibrary.create unknown symbol " + className);
         return nullptr;
     }
-    Library& l = lib();
-    auto f = l.factories.find(className);
-    if (f != l.factories.end()) return f->second(def);
+    auto f = factories().find(className);
+    if (f != factories().end()) return f->second(def);
     if (data(className)->sprite) return buildSprite(*def);
     return std::make_shared<MovieClip>(def);
 }
 
 void ArtLibrary::registerClass(const std::string& className, Factory factory) {
-    if (factory) lib().factories[className] = std::move(factory);
-    else lib().factories.erase(className);
+    if (factory) factories()[className] = std::move(factory);
+    else factories().erase(className);
 }
 
-void ArtLibrary::unregisterClass(const std::string& className) { lib().factories.erase(className); }
+void ArtLibrary::unregisterClass(const std::string& className) { factories().erase(className); }
 
 }  // namespace rt

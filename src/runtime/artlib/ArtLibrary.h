@@ -5,6 +5,11 @@
 // (names such as "graf_menu_fla:Rep_40" included), every other symbol becomes a plain
 // MovieClip, or a Sprite for a sprite symbol. Named children are placed by their timeline
 // under their instance names, so that code finds them with getChildByName.
+//
+// Each host has a library of its own: the static functions act on the current host's.
+// Reading without a current host finds nothing; load() and use() throw std::logic_error.
+// The classes with behaviour (registerClass) are code and hold for every host of the
+// process; they may be registered before any host exists.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -29,11 +34,11 @@ public:
     static void use(art::ArtLibraryData data, const std::filesystem::path& artDir = {});
     static void clear();
 
-    static bool has(const std::string& className);
+    [[nodiscard]] static bool has(const std::string& className);
     // A new instance, or null (traced) when no symbol has that class name.
-    static std::shared_ptr<DisplayObject> create(const std::string& className);
+    [[nodiscard]] static std::shared_ptr<DisplayObject> create(const std::string& className);
     template <class T>
-    static std::shared_ptr<T> createAs(const std::string& className) {
+    [[nodiscard]] static std::shared_ptr<T> createAs(const std::string& className) {
         return std::dynamic_pointer_cast<T>(create(className));
     }
 

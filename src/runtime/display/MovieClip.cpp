@@ -54,10 +54,20 @@ MovieClip::MovieClip(std::shared_ptr<const SymbolDef> def) : def_(std::move(def)
         active_.resize(def_->layers.size());
     }
     showFrame(1);
-    Timelines::instance().add(this);
+    joinTimelines();
 }
 
-MovieClip::~MovieClip() { Timelines::instance().remove(this); }
+MovieClip::~MovieClip() {
+    if (Host* h = host_.get()) h->timelines().remove(this);
+}
+
+void MovieClip::joinTimelines() {
+    if (host_) return;
+    Host* h = Host::current();
+    if (!h) return;
+    host_ = h->link();
+    h->timelines().add(this);
+}
 
 std::string MovieClip::className() const { return def_ && !def_->className.empty() ? def_->className : "MovieClip"; }
 
@@ -108,7 +118,7 @@ bool MovieClip::validFrame(int frame, const char* caller) const {
 
 void MovieClip::play() {
     playing_ = true;
-    Timelines::instance().bind();
+    joinTimelines();
 }
 
 void MovieClip::stop() { playing_ = false; }
@@ -150,7 +160,7 @@ void MovieClip::gotoAndStop(const Value& frame) {
 void MovieClip::gotoAndPlay(int frame) {
     if (!validFrame(frame, "gotoAndPlay")) return;
     playing_ = true;
-    Timelines::instance().bind();
+    joinTimelines();
     showFrame(frame);
     enterFrameScripts();
 }
@@ -266,13 +276,14 @@ void MovieClip::runOp(const FrameScriptOp& op) {
     }
 }
 
-void MovieClip::applyKey(DisplayObject& child, const TimelinePlacement& p, int frame) {
+void MovieClip::applyKey(DisplayObject& child, const TimelinePlacement& p, int frame, int& lastKey) {
     if (p.keys.empty()) return;
     size_t k = 0;
     for (size_t i = 0; i < p.keys.size(); ++i)
         if (p.keys[i].frame <= frame) k = i;
     const TimelineKey& key = p.keys[k];
-    child.setVisible(key.visible);
+    if (int(k) != lastKey) child.setVisible(key.visible);
+    lastKey = int(k);
     if (!child.timelineOwnsTransform()) return;
     if (key.tween && k + 1 < p.keys.size() && p.keys[k + 1].frame > key.frame && frame >= key.frame) {
         const TimelineKey& next = p.keys[k + 1];
@@ -299,7 +310,7 @@ void MovieClip::showFrame(int frame) {
         Active& a = active_[li];
         if (a.span == span) {
             if (span >= 0)
-                if (auto c = a.child.lock(); c && c->parent() == this) applyKey(*c, layer.spans[span], frame);
+                if (auto c = a.child.lock(); c && c->parent() == this) applyKey(*c, layer.spans[span], frame, a.key);
             continue;
         }
         changed = true;
@@ -313,7 +324,7 @@ void MovieClip::showFrame(int frame) {
         DisplayObjectPtr child = p.create ? p.create() : nullptr;
         if (!child) continue;
         if (!p.name.empty()) child->setName(p.name);
-        applyKey(*child, p, frame);
+        applyKey(*child, p, frame, a.key);
         // Above the placed children of the layers below, under everything else.
         int index = 0;
         for (size_t lower = 0; lower < li; ++lower)

@@ -11,6 +11,9 @@
 // addFrameScript(index, fn) sets the script of a frame (index 0 is frame 1), replacing the
 // symbol's own script of that frame; an empty function removes it.
 //
+// A clip joins the timelines of the host current when it is made (made while no host
+// exists, of the host current when it is next played) and stays with that host.
+//
 // An unknown label or a frame outside 1..totalFrames is traced and changes nothing.
 #include <functional>
 #include <map>
@@ -20,6 +23,7 @@
 
 #include "runtime/display/Sprite.h"
 #include "runtime/display/SymbolDef.h"
+#include "runtime/host/Host.h"
 
 namespace rt {
 
@@ -75,6 +79,7 @@ private:
     struct Active {
         int span = -1;
         std::weak_ptr<DisplayObject> child;
+        int key = -1;  // the keyframe whose visibility the child last took
     };
     int resolveLabel(const std::string& label, const char* caller) const;
     bool validFrame(int frame, const char* caller) const;
@@ -84,8 +89,12 @@ private:
     void enterFrameScripts();
     void runScriptOf(int frame);
     void runOp(const FrameScriptOp& op);
-    void applyKey(DisplayObject& child, const TimelinePlacement& p, int frame);
+    // Visibility is taken at each keyframe the playhead reaches, so that code may hide a
+    // child between keyframes (a glow switched off stays off while its parent plays).
+    void applyKey(DisplayObject& child, const TimelinePlacement& p, int frame, int& lastKey);
     void updateMasks();
+    // Joins the current host's timelines unless the clip is on a host's already.
+    void joinTimelines();
 
     std::shared_ptr<const SymbolDef> def_;
     int totalFrames_ = 1;
@@ -95,6 +104,7 @@ private:
     bool inScript_ = false;
     std::map<int, std::function<void()>> codeScripts_;  // by frame
     std::vector<Active> active_;                        // by layer
+    HostLink host_;                                     // whose timelines advance the clip
 };
 
 }  // namespace rt

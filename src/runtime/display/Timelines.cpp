@@ -7,17 +7,7 @@
 
 namespace rt {
 
-Timelines& Timelines::instance() {
-    static Timelines t;
-    return t;
-}
-
-Timelines::Timelines() : binding_(FramePhase::Timelines, [this] { advanceAll(); }) {}
-
-void Timelines::add(MovieClip* clip) {
-    clips_.push_back(clip);
-    bind();
-}
+void Timelines::add(MovieClip* clip) { clips_.push_back(clip); }
 
 void Timelines::remove(MovieClip* clip) {
     // During a pass entries are cleared, not erased, so that the pass keeps its positions.

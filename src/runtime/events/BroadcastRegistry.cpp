@@ -4,11 +4,6 @@
 
 namespace rt {
 
-BroadcastRegistry& BroadcastRegistry::instance() {
-    static BroadcastRegistry registry;
-    return registry;
-}
-
 bool BroadcastRegistry::isBroadcast(const std::string& type) {
     return type == Event::ENTER_FRAME || type == Event::ACTIVATE || type == Event::DEACTIVATE;
 }

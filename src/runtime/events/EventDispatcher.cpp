@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/events/BroadcastRegistry.h"
+#include "runtime/host/Host.h"
 
 namespace rt {
 
@@ -44,7 +45,9 @@ ListenerId EventDispatcher::add(const std::string& type, Owner owner, Listener f
     // Higher priority first; equal priorities keep registration order.
     auto pos = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e->priority < priority; });
     entries_.insert(pos, entry);
-    if (BroadcastRegistry::isBroadcast(type)) BroadcastRegistry::instance().add(this, entry);
+    if (BroadcastRegistry::isBroadcast(type)) {
+        if (Host* host = Host::current()) host->broadcasts().add(this, entry);
+    }
     return entry->id;
 }
 

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
+#include "runtime/host/Host.h"
 #include "runtime/settings/Settings.h"
 
 namespace rt {
@@ -11,10 +13,9 @@ namespace rt {
 namespace fs = std::filesystem;
 
 namespace {
-std::string& chosenRoot() {
-    static std::string r;
-    return r;
-}
+struct ChosenRoot {
+    std::string dir;
+};
 
 std::string searchRoot() {
     std::error_code ec;
@@ -26,21 +27,29 @@ std::string searchRoot() {
             if (fs::is_directory(dir / "assets", ec)) return (dir / "assets").string();
         }
     }
-    return BROBS_SOURCE_ASSETS;
+    return RT_SOURCE_ASSETS;
 }
 }  // namespace
 
 std::string AssetFiles::root() {
-    if (!chosenRoot().empty()) return chosenRoot();
-    if (const Settings* s = Settings::current()) {
-        std::string d = s->get("assets-dir");
-        if (!d.empty()) return d;
+    if (Host* host = Host::current()) {
+        const std::string& chosen = host->state<ChosenRoot>().dir;
+        if (!chosen.empty()) return chosen;
+        if (const Settings* s = host->settings()) {
+            std::string d = s->get("assets-dir");
+            if (!d.empty()) return d;
+        }
     }
+    // The program's place does not change while it runs: searched once.
     static const std::string found = searchRoot();
     return found;
 }
 
-void AssetFiles::setRoot(std::string dir) { chosenRoot() = std::move(dir); }
+void AssetFiles::setRoot(std::string dir) {
+    Host* host = Host::current();
+    if (!host) throw std::logic_error("AssetFiles::setRoot: no host is current");
+    host->state<ChosenRoot>().dir = std::move(dir);
+}
 
 std::string AssetFiles::resolve(const std::string& relative, std::string* error) {
     auto refuse = [&](const std::string& why) {

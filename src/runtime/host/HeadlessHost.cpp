@@ -37,7 +37,12 @@ void HeadlessHost::advance(double ms) {
         if (next > target + 1e-9) break;
         step(1);
     }
-    skip(target - virtualNow_);
+    // The remainder moves the clock but keeps the frame grid, so that several short
+    // advances still reach the next frame when their sum does.
+    if (target > virtualNow_) {
+        virtualNow_ = target;
+        setNow(virtualNow_);
+    }
 }
 
 void HeadlessHost::skip(double ms) {

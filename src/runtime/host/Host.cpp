@@ -5,26 +5,70 @@
 #include <cmath>
 #include <random>
 
+#include "runtime/display/Timelines.h"
 #include "runtime/events/BroadcastRegistry.h"
+#include "runtime/net/NetLoop.h"
+#include "runtime/settings/Settings.h"
+#include "runtime/sound/SoundSystem.h"
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/value/Numbers.h"
 
 namespace rt {
 
 namespace {
-Host* currentHost = nullptr;
+// Per thread, so that a host never becomes current on a thread that did not ask for it.
+thread_local Host* currentHost = nullptr;
+// The hosts alive on this thread, oldest first: the current one falls back to the newest.
+thread_local std::vector<Host*> liveHosts;
+
+Host* newestLiveHost() { return liveHosts.empty() ? nullptr : liveHosts.back(); }
+}  // namespace
+
+HostLink::HostLink(Host* host) {
+    if (host) host_ = host->self_;
 }
 
-Host::Host() : previous_(currentHost), tweens_(std::make_unique<TweenEngine>()) {
+Host* HostLink::get() const {
+    auto p = host_.lock();
+    return p ? *p : nullptr;
+}
+
+Host::Scope::Scope(Host& host) : previous_(currentHost), hadPrevious_(currentHost != nullptr) { currentHost = &host; }
+
+Host::Scope::~Scope() {
+    Host* previous = previous_.get();
+    currentHost = previous || !hadPrevious_ ? previous : newestLiveHost();
+}
+
+Host::Host()
+    : self_(std::make_shared<Host* const>(this)),
+      tweens_(std::make_unique<TweenEngine>()),
+      broadcasts_(std::make_unique<BroadcastRegistry>()),
+      timelines_(std::make_unique<Timelines>()),
+      sound_(std::make_unique<SoundSystem>(*this)),
+      netLoop_(std::make_shared<NetLoop>()) {
     auto gen = std::make_shared<std::mt19937_64>(std::random_device{}());
     random_ = [gen] { return std::generate_canonical<double, 53>(*gen); };
+    liveHosts.push_back(this);
     currentHost = this;
 }
 
 Host::~Host() {
+    // Links held by objects that outlive the host turn null from here on.
+    self_.reset();
     // Tweens and timers may refer to objects that outlive the host; drop them first.
     tweens_.reset();
-    if (currentHost == this) currentHost = previous_;
+    hooks_.clear();
+    posted_.clear();
+    // Module state in the reverse order of making: later modules may use earlier ones.
+    while (!states_.empty()) states_.pop_back();
+    sound_.reset();
+    timelines_.reset();
+    broadcasts_.reset();
+    // Sockets that still hold the loop keep it; their operations end with them.
+    netLoop_.reset();
+    std::erase(liveHosts, this);
+    if (currentHost == this) currentHost = newestLiveHost();
 }
 
 Host* Host::current() { return currentHost; }
@@ -50,6 +94,13 @@ double Host::random() {
 
 void Host::setRandomSource(std::function<double()> source) {
     if (source) random_ = std::move(source);
+}
+
+const Settings* Host::settings() const { return settingsAlive_.expired() ? nullptr : settings_; }
+
+void Host::setSettings(const Settings* settings) {
+    settings_ = settings;
+    settingsAlive_ = settings ? settings->lifetimeToken() : std::weak_ptr<const void>();
 }
 
 HookId Host::addHook(FramePhase phase, std::function<void()> fn, Owner owner) {
@@ -100,13 +151,17 @@ void Host::setNow(double ms) {
 void Host::setActive(bool active) {
     if (active == active_) return;
     active_ = active;
-    BroadcastRegistry::instance().broadcast(active ? Event::ACTIVATE : Event::DEACTIVATE);
+    Scope scope(*this);
+    broadcasts_->broadcast(active ? Event::ACTIVATE : Event::DEACTIVATE);
 }
 
 void Host::runFrame() {
+    Scope scope(*this);
     setNow(advanceClock());
     ++frames_;
+    netLoop_->poll();
     runHooks(FramePhase::Network);
+    sound_->collect();
     std::vector<Posted> posted;
     posted.swap(posted_);
     for (auto& p : posted) {
@@ -116,7 +171,8 @@ void Host::runFrame() {
     runHooks(FramePhase::Input);
     scheduler_.runDue(now_);
     tweens_->update(now_);
-    BroadcastRegistry::instance().dispatchFrame();
+    broadcasts_->dispatchFrame();
+    timelines_->advanceAll();
     runHooks(FramePhase::Timelines);
     runHooks(FramePhase::Render);
 }

@@ -1,11 +1,24 @@
 #pragma once
-// The runtime's host: the clock, the frame cycle and the services bound to it (timers
-// and delayed calls, tweens, posted completions, random numbers). The cycle is written
-// once, in runFrame(); a host subclass only decides where time and input come from
-// (HeadlessHost: a virtual clock for tests; the window host: the real clock and SDL).
+// The runtime's host: the clock, the frame cycle and every piece of state that a running
+// game instance has (timers and delayed calls, tweens, posted completions, random numbers,
+// the timeline clips, the broadcast listeners, the sound system, the network loop, the
+// settings, and the per-host state of other runtime modules: art library, store objects,
+// embedded sounds, data and asset folders). The cycle is written once, in runFrame(); a
+// host subclass only decides where time and input come from (HeadlessHost: a virtual
+// clock for tests; the window host: the real clock and SDL).
 //
-// One host is current at a time (the most recently created one still alive); the
-// runtime's free functions (getTimer, callLater, the Timer and tween classes) use it.
+// Two hosts in one process share nothing, so two game instances can run side by side.
+//
+// The current host. The runtime's free functions and static entry points (getTimer,
+// callLater, Timer, Tween, Sound, ArtLibrary, SharedObject, Settings::current, new timeline
+// clips and frame listeners) act on the current host of the calling thread:
+// - a new host becomes current and stays so until another host is made or made current;
+// - while a host runs a frame it is current (callbacks always see their own host);
+// - Host::Scope makes a host current for a block (set-up code of tests that run two hosts,
+//   start-up code), and puts the previous one back at its end;
+// - when the current host ends, the most recently made host still alive becomes current.
+// Objects that started something on a host (a running timer, a playing channel, a clip on
+// its timelines, a socket on its loop) keep to that host, whichever host is current later.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,8 +31,26 @@
 namespace rt {
 
 class TweenEngine;
+class Timelines;
+class BroadcastRegistry;
+class SoundSystem;
+class NetLoop;
+class Settings;
+class Host;
 
 using HookId = uint64_t;  // 0 is no hook
+
+// A reference to a host that turns null when the host ends.
+class HostLink {
+public:
+    HostLink() = default;
+    explicit HostLink(Host* host);
+    [[nodiscard]] Host* get() const;
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    std::weak_ptr<Host* const> host_;
+};
 
 class Host {
 public:
@@ -30,8 +61,23 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // The current host, or null when none exists.
-    static Host* current();
+    // The current host of this thread, or null when none exists.
+    [[nodiscard]] static Host* current();
+
+    // Makes a host current until the end of the block.
+    class Scope {
+    public:
+        explicit Scope(Host& host);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        HostLink previous_;
+        bool hadPrevious_;
+    };
+
+    [[nodiscard]] HostLink link() { return HostLink(this); }
 
     double frameRate() const { return frameRate_; }
     void setFrameRate(double fps);
@@ -61,13 +107,39 @@ public:
 
     Scheduler& scheduler() { return scheduler_; }
     TweenEngine& tweens() { return *tweens_; }
+    Timelines& timelines() { return *timelines_; }
+    BroadcastRegistry& broadcasts() { return *broadcasts_; }
+    SoundSystem& sound() { return *sound_; }
+    // The network loop polled in the network phase; sockets share it so that it lives
+    // as long as the last of them.
+    const std::shared_ptr<NetLoop>& netLoop() const { return netLoop_; }
+
+    // The settings this host's game runs with (null: none). The set is not owned: it
+    // stops being used when it is destroyed.
+    [[nodiscard]] const Settings* settings() const;
+    void setSettings(const Settings* settings);
+
+    // State of a runtime module that lives as long as this host (the art library's
+    // symbols, the open store objects, ...): made on first use, destroyed with the host
+    // in the reverse order of making. T is default-constructible and private to its module.
+    template <class T>
+    T& state() {
+        const void* key = &StateKey<T>::id;
+        for (auto& s : states_) {
+            if (s.key == key) return *static_cast<T*>(s.object.get());
+        }
+        auto object = std::make_shared<T>();
+        T& ref = *object;
+        states_.push_back({key, std::move(object)});
+        return ref;
+    }
 
     // The application comes to the foreground or goes to the background: broadcasts
     // ACTIVATE or DEACTIVATE to every listener when the state changes.
     void setActive(bool active);
     bool active() const { return active_; }
 
-    // One frame of the cycle.
+    // One frame of the cycle; the host is current while it runs.
     void runFrame();
 
 protected:
@@ -78,6 +150,15 @@ protected:
     void setNow(double ms);
 
 private:
+    friend class HostLink;
+    template <class T>
+    struct StateKey {
+        static constexpr char id = 0;
+    };
+    struct State {
+        const void* key;
+        std::shared_ptr<void> object;
+    };
     struct Hook {
         HookId id;
         FramePhase phase;
@@ -91,7 +172,7 @@ private:
     };
     void runHooks(FramePhase phase);
 
-    Host* previous_;
+    std::shared_ptr<Host* const> self_;
     double frameRate_ = DEFAULT_FRAME_RATE;
     double now_ = 0;
     uint64_t frames_ = 0;
@@ -102,6 +183,13 @@ private:
     std::vector<Posted> posted_;
     Scheduler scheduler_;
     std::unique_ptr<TweenEngine> tweens_;
+    std::unique_ptr<BroadcastRegistry> broadcasts_;
+    std::unique_ptr<Timelines> timelines_;
+    std::unique_ptr<SoundSystem> sound_;
+    std::shared_ptr<NetLoop> netLoop_;
+    const Settings* settings_ = nullptr;
+    std::weak_ptr<const void> settingsAlive_;
+    std::vector<State> states_;
 };
 
 // Milliseconds since start from the current host (0 when there is none).

@@ -27,6 +27,7 @@ Pick pick(DisplayObject* o, double sx, double sy) {
     }
     DisplayObject* self = c->mouseEnabled() ? c : nullptr;
     const auto& kids = c->children();
+    bool disabledHit = false;
     for (size_t i = kids.size(); i-- > 0;) {
         Pick r = pick(kids[i].get(), sx, sy);
         if (!r.hit) continue;
@@ -36,8 +37,11 @@ Pick pick(DisplayObject* o, double sx, double sy) {
         if (!t && !kids[i]->isInteractive()) t = self;
         if (!c->mouseChildren()) t = self;
         if (t) return {true, t};
+        disabledHit = true;
     }
-    if (c->hitTestContent(l.x, l.y)) return {true, self};
+    // What a disabled child draws still belongs to this container's area (a button whose
+    // face ignores the mouse), once no sibling below took the point.
+    if (disabledHit || c->hitTestContent(l.x, l.y)) return {true, self};
     return {};
 }
 

@@ -30,7 +30,7 @@ void Timer::setRepeatCount(int n) {
 }
 
 bool Timer::running() const {
-    Host* host = Host::current();
+    Host* host = host_.get();
     return task_ != 0 && host && host->scheduler().pending(task_);
 }
 
@@ -41,12 +41,13 @@ void Timer::start() {
         trace("Timer.start: no host is running");
         return;
     }
+    host_ = host->link();
     schedule(host->now() + delay_);
 }
 
 void Timer::stop() {
     if (task_ == 0) return;
-    if (Host* host = Host::current()) host->scheduler().cancel(task_);
+    if (Host* host = host_.get()) host->scheduler().cancel(task_);
     task_ = 0;
 }
 
@@ -56,7 +57,7 @@ void Timer::reset() {
 }
 
 void Timer::schedule(double dueMs) {
-    Host* host = Host::current();
+    Host* host = host_.get();
     if (!host) return;
     task_ = host->scheduler().schedule(dueMs, Owner(this), [this, dueMs] { fire(dueMs); });
 }

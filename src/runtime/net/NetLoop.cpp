@@ -17,11 +17,6 @@ NetLoop::~NetLoop() {
     }
 }
 
-NetLoop& NetLoop::shared() {
-    static NetLoop loop;
-    return loop;
-}
-
 std::size_t NetLoop::poll() {
     auto& ctx = vImpl->context;
     if (ctx.stopped()) ctx.restart();

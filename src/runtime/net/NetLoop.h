@@ -1,5 +1,5 @@
 #pragma once
-// The runtime's network loop: one Asio context that the frame cycle polls once per frame
+// A network loop: one Asio context that its host's frame cycle polls once per frame
 // (never run on a thread of its own), so every socket event arrives on the main thread
 // inside the frame cycle. Asio and Beast stay out of this header.
 #include <cstddef>
@@ -13,9 +13,6 @@ public:
     ~NetLoop();
     NetLoop(const NetLoop&) = delete;
     NetLoop& operator=(const NetLoop&) = delete;
-
-    // The loop that the host polls in its network phase and that sockets use by default.
-    static NetLoop& shared();
 
     // Runs every handler that is ready now and returns how many ran; never blocks.
     std::size_t poll();

@@ -18,6 +18,7 @@
 
 #include "runtime/host/Host.h"
 #include "runtime/net/NetLoop.h"
+#include "runtime/platform/ProgramInfo.h"
 
 namespace rt {
 
@@ -177,7 +178,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
         std::string protocols;
         for (const auto& p : options.protocols) protocols += (protocols.empty() ? "" : ", ") + p;
         ws->set_option(websocket::stream_base::decorator([origin, protocols](websocket::request_type& req) {
-            req.set(http::field::user_agent, "brobs");
+            req.set(http::field::user_agent, programInfo().name);
             if (!origin.empty()) req.set(http::field::origin, origin);
             if (!protocols.empty()) req.set(http::field::sec_websocket_protocol, protocols);
         }));
@@ -313,7 +314,15 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
 WebSocket::WebSocket(NetLoop& loop)
     : vImpl(std::make_shared<Impl>(*static_cast<asio::io_context*>(loop.nativeContext()), this)) {}
 
-WebSocket::WebSocket() : WebSocket(NetLoop::shared()) {}
+namespace {
+std::shared_ptr<NetLoop> currentLoop() {
+    Host* host = Host::current();
+    if (!host) throw std::logic_error("WebSocket: no host is current to run its network loop");
+    return host->netLoop();
+}
+}  // namespace
+
+WebSocket::WebSocket() : WebSocket(*currentLoop()) { vLoop = Host::current()->netLoop(); }
 
 WebSocket::~WebSocket() {
     vImpl->owner = nullptr;

@@ -5,7 +5,7 @@
 // delivered while the loop is polled, on the main thread.
 //
 // Certificates are always verified, host name included. The trusted authorities are the
-// system's unless a CA file is given (the local backend's own authority, for instance);
+// system's unless a CA file is given (a local server's own authority, for instance);
 // there is no way to turn verification off.
 //
 // The operations are virtual so that tests of its users can put a stand-in in its place.
@@ -44,8 +44,11 @@ public:
     std::function<void(const std::string&)> onLog;
     std::function<void(const std::string&)> onLogError;
 
+    // On a loop that the caller keeps alive and polls (or a host polls through the socket).
     explicit WebSocket(NetLoop& loop);
-    WebSocket();  // on NetLoop::shared()
+    // On the current host's loop, which the socket keeps alive; throws std::logic_error
+    // when no host is current.
+    WebSocket();
     // Drops the connection without firing any further event.
     virtual ~WebSocket();
     WebSocket(const WebSocket&) = delete;
@@ -77,6 +80,7 @@ public:
     struct Impl;
 
 private:
+    std::shared_ptr<NetLoop> vLoop;  // the host's loop; outlives the connection's state
     std::shared_ptr<Impl> vImpl;
 };
 

@@ -1,5 +1,7 @@
 #include "runtime/platform/Capabilities.h"
 
+#include "runtime/platform/ProgramInfo.h"
+
 #include <sys/utsname.h>
 
 #include <algorithm>
@@ -40,7 +42,7 @@ std::string Capabilities::language() {
 }
 
 std::string Capabilities::version() {
-    std::string v = BROBS_VERSION;
+    std::string v = programInfo().version;
     std::replace(v.begin(), v.end(), '.', ',');
     return "LNX " + v;
 }

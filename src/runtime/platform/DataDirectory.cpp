@@ -1,28 +1,38 @@
 #include "runtime/platform/DataDirectory.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
+#include "runtime/host/Host.h"
+#include "runtime/platform/ProgramInfo.h"
 #include "runtime/settings/Settings.h"
 
 namespace rt {
 
 namespace {
-std::string& chosen() {
-    static std::string dir;
-    return dir;
-}
+struct ChosenDataDirectory {
+    std::string dir;
+};
 }  // namespace
 
 std::string dataDirectory() {
-    if (!chosen().empty()) return chosen();
-    if (const Settings* s = Settings::current()) return s->dataDir();
+    if (Host* host = Host::current()) {
+        const std::string& chosen = host->state<ChosenDataDirectory>().dir;
+        if (!chosen.empty()) return chosen;
+        if (const Settings* s = host->settings()) return s->dataDir();
+    }
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/brobs";
+    const std::string& name = programInfo().name;
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + name;
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/brobs";
-    return ".brobs";
+    if (home && *home) return std::string(home) + "/.local/share/" + name;
+    return "." + name;
 }
 
-void setDataDirectory(std::string dir) { chosen() = std::move(dir); }
+void setDataDirectory(std::string dir) {
+    Host* host = Host::current();
+    if (!host) throw std::logic_error("setDataDirectory: no host is current");
+    host->state<ChosenDataDirectory>().dir = std::move(dir);
+}
 
 }  // namespace rt

@@ -213,6 +213,9 @@ struct PaintSink {
                 if (std::abs(det) < 1e-12) return;
                 double dx1 = tri.x[1] - tri.x[0], dy1 = tri.y[1] - tri.y[0];
                 double dx2 = tri.x[2] - tri.x[0], dy2 = tri.y[2] - tri.y[0];
+                // A triangle without area (the pole of a sphere mesh) shows nothing, and its
+                // near-singular texture map would put the target surface in an error state.
+                if (std::abs(dx1 * dy2 - dy1 * dx2) <= 1e-9 * std::hypot(dx1, dy1) * std::hypot(dx2, dy2)) return;
                 // Solve [a c; b d] · [du; dv] = [dx; dy] for both edges.
                 double a = (dx1 * dv2 - dx2 * dv1) / det, c = (dx2 * du1 - dx1 * du2) / det;
                 double b = (dy1 * dv2 - dy2 * dv1) / det, d = (dy2 * du1 - dy1 * du2) / det;

@@ -18,6 +18,7 @@ constexpr int kMaxLayer = 4096;
 struct Pass {
     RenderOptions opt;
     Matrix globalToDevice;  // top-of-tree coordinates to device pixels (for masks)
+    int maskDepth = 0;      // masks being drawn around this part of the tree
 };
 
 // The 3D part of the tree being walked: the accumulated 3D transform since the nearest 2D
@@ -133,15 +134,14 @@ void renderOffscreen(cairo_t* cr, const DisplayObject& o, const Matrix& M, const
 
     cairo_surface_t* maskLayer = nullptr;
     // Masks that mask each other (or an ancestor) would draw forever: nesting is bounded.
-    static int maskDepth = 0;
-    if (const auto& m = o.mask(); m && maskDepth < 8) {
-        ++maskDepth;
+    if (const auto& m = o.mask(); m && pass.maskDepth < 8) {
+        Pass maskPass = inner;
+        ++maskPass.maskDepth;
         maskLayer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* mc = cairo_create(maskLayer);
         Matrix mm = m->matrixTo(nullptr).then(inner.globalToDevice);
-        renderTree(mc, *m, mm, m->colorTransform(), {}, inner, true);
+        renderTree(mc, *m, mm, m->colorTransform(), {}, maskPass, true);
         cairo_destroy(mc);
-        --maskDepth;
     }
 
     cairo_save(cr);

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
+#include "runtime/host/Host.h"
+#include "runtime/platform/ProgramInfo.h"
 #include "runtime/platform/Trace.h"
 #include "runtime/value/Numbers.h"
 
@@ -14,7 +17,6 @@ extern char** environ;
 namespace rt {
 
 namespace {
-const Settings* currentSettings = nullptr;
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -33,22 +35,14 @@ bool isBoolText(const std::string& v) {
 }  // namespace
 
 Settings::Settings() {
+    const std::string name = programInfo().name;
     define({"data-dir", "",
             "Folder of the local store, secrets, logs and settings.json "
-            "(default: $XDG_DATA_HOME/brobs, else ~/.local/share/brobs)"});
+            "(default: $XDG_DATA_HOME/" +
+                name + ", else ~/.local/share/" + name + ")"});
     define({"assets-dir", "",
-            "Folder of the game's data (default: the assets folder next to "
+            "Folder of the program's data (default: the assets folder next to "
             "the program or in the source tree)"});
-    define({"backend-host", "127.0.0.1", "Host name of the game backend"});
-    define({"backend-port", "8443", "Port of the game backend"});
-    define({"backend-url", "", "Full WebSocket address of the backend (overrides host and port)"});
-    define({"api-key", "brobs-local", "The game's API key for the backend"});
-    define({"app-secret", "", "The game's secret for signing in to the backend", true});
-    define({"ca-file", "", "Certificate authority file trusted for the backend's certificate"});
-    define({"social-app-id", "", "Application id of the social sign-in (empty: not supported)"});
-    define({"dev-accounts", "", "Comma-separated user ids with the developer options"});
-    define({"support-email", "", "Address the support mails go to"});
-    define({"support-url", "", "Web page of the support"});
     define({"headless", "false", "Run without a window or sound device", false, true});
 }
 
@@ -76,7 +70,9 @@ Settings::Entry* Settings::find(const std::string& name) {
 const Settings::Entry* Settings::find(const std::string& name) const { return const_cast<Settings*>(this)->find(name); }
 
 std::string Settings::envName(const std::string& name) {
-    std::string n = "BROBS_";
+    std::string n;
+    for (char c : programInfo().name + "_")
+        n += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (char c : name) n += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return n;
 }
@@ -110,18 +106,19 @@ std::string Settings::dataDir() const {
     std::string d = get("data-dir");
     if (!d.empty()) return d;
     auto xdg = env_.find("XDG_DATA_HOME");
-    if (xdg != env_.end() && !xdg->second.empty() && xdg->second[0] == '/') return xdg->second + "/brobs";
+    const std::string& program = programInfo().name;
+    if (xdg != env_.end() && !xdg->second.empty() && xdg->second[0] == '/') return xdg->second + "/" + program;
     auto home = env_.find("HOME");
-    if (home != env_.end() && !home->second.empty()) return home->second + "/.local/share/brobs";
-    return ".brobs";
+    if (home != env_.end() && !home->second.empty()) return home->second + "/.local/share/" + program;
+    return "." + program;
 }
 
-std::string Settings::versionText() { return std::string("brobs ") + BROBS_VERSION; }
+std::string Settings::versionText() { return programInfo().name + " " + programInfo().version; }
 
 std::string Settings::helpText() const {
     std::ostringstream out;
-    out << "Usage: brobs [options]\n\n"
-        << "Options (defaults, then settings.json in the data folder, then BROBS_* variables,\n"
+    out << "Usage: " << programInfo().name << " [options]\n\n"
+        << "Options (defaults, then settings.json in the data folder, then " << envName("") << "* variables,\n"
         << "then these flags):\n"
         << "  --help                 show this text\n"
         << "  --version              show the version\n";
@@ -173,7 +170,7 @@ Settings::Outcome Settings::load(const std::vector<std::string>& args, const std
     auto fail = [&](const std::string& msg) {
         out.exit = true;
         out.exitCode = 2;
-        out.error = "brobs: " + msg + " (see --help)\n";
+        out.error = programInfo().name + ": " + msg + " (see --help)\n";
         return out;
     };
     // Flags first, so that --help, --version and errors answer before any file is read.
@@ -251,12 +248,17 @@ Settings::Outcome Settings::load(int argc, char** argv) {
     return load(args, environment);
 }
 
-Settings::~Settings() {
-    if (currentSettings == this) currentSettings = nullptr;
+Settings::~Settings() = default;
+
+const Settings* Settings::current() {
+    Host* host = Host::current();
+    return host ? host->settings() : nullptr;
 }
 
-const Settings* Settings::current() { return currentSettings; }
-
-void Settings::setCurrent(const Settings* settings) { currentSettings = settings; }
+void Settings::setCurrent(const Settings* settings) {
+    Host* host = Host::current();
+    if (!host) throw std::logic_error("Settings::setCurrent: no host is current");
+    host->setSettings(settings);
+}
 
 }  // namespace rt

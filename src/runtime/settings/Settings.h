@@ -1,21 +1,25 @@
 #pragma once
 // The program's settings. Each setting has a compiled-in default; `settings.json` in
-// the data directory, then `BROBS_*` environment variables, then command-line flags
-// override it, in that order. A setting named "backend-host" is read from the file key
-// "backend-host", the variable BROBS_BACKEND_HOST and the flag --backend-host=VALUE
-// (or --backend-host VALUE). The data directory itself comes from the defaults, the
-// environment and the flags only, since the file lives inside it.
+// the data directory, then environment variables named after the program (ProgramInfo),
+// then command-line flags override it, in that order. For the program "game", a setting
+// named "server-host" is read from the file key "server-host", the variable
+// GAME_SERVER_HOST and the flag --server-host=VALUE (or --server-host VALUE). The data
+// directory itself comes from the defaults, the environment and the flags only, since the
+// file lives inside it.
 //
-// Layers define their own settings with define() before load(). A secret setting's
-// value is never printed: --help shows only whether it is set.
+// The runtime defines its own settings (data-dir, assets-dir, headless); the program and
+// its layers define theirs with define() before load(). A secret setting's value is
+// never printed: --help shows only whether it is set.
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/events/Lifetime.h"
+
 namespace rt {
 
-class Settings {
+class Settings : public Lifetime {
 public:
     enum class Source { Default, File, Environment, Flag };
 
@@ -35,7 +39,7 @@ public:
         std::string error;   // for standard error
     };
 
-    // A set with the runtime's own settings already defined.
+    // A set with the runtime's own settings already defined (set the ProgramInfo first).
     Settings();
 
     void define(Spec spec);
@@ -53,19 +57,20 @@ public:
     Source source(const std::string& name) const;
     void set(const std::string& name, std::string value, Source source = Source::Flag);
 
-    // The data directory: the data-dir setting, else $XDG_DATA_HOME/brobs, else
-    // ~/.local/share/brobs (as resolved by load()).
+    // The data directory: the data-dir setting, else $XDG_DATA_HOME/<program>, else
+    // ~/.local/share/<program> (as resolved by load()).
     std::string dataDir() const;
     std::string helpText() const;
     static std::string versionText();
 
-    ~Settings();
+    ~Settings() override;
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
-    // The settings of the running program, which the runtime reads (data and assets
-    // folders); start-up sets them after load(). A destroyed set stops being current.
-    static const Settings* current();
+    // The settings of the current host, which the runtime and the game read (data and
+    // assets folders, the program's own settings); start-up sets them after load(). A destroyed
+    // set stops being current. setCurrent throws std::logic_error without a current host.
+    [[nodiscard]] static const Settings* current();
     static void setCurrent(const Settings* settings);
 
 private:

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 
 #include "runtime/files/AssetFiles.h"
 #include "runtime/host/Host.h"
@@ -19,9 +20,14 @@ struct Embedded {
     std::shared_ptr<const SoundBuffer> cached;
 };
 
-std::map<std::string, Embedded>& registry() {
-    static std::map<std::string, Embedded> r;
-    return r;
+// The embedded sounds of the current host (none without a host).
+struct EmbeddedSounds {
+    std::map<std::string, Embedded> byName;
+};
+
+std::map<std::string, Embedded>* registry() {
+    Host* host = Host::current();
+    return host ? &host->state<EmbeddedSounds>().byName : nullptr;
 }
 
 // Reads a sound file; throws std::runtime_error with a short reason.
@@ -86,13 +92,17 @@ void Sound::close() { pending_.reset(); }
 
 std::shared_ptr<SoundChannel> Sound::play(double startMs, int loops, const SoundTransform& transform) {
     if (!buffer_) return nullptr;
+    Host* host = Host::current();
+    if (!host) return nullptr;
     auto channel = std::make_shared<SoundChannel>();
-    if (!SoundSystem::instance().start(channel, buffer_, startMs, loops, transform)) return nullptr;
+    if (!host->sound().start(channel, buffer_, startMs, loops, transform)) return nullptr;
     return channel;
 }
 
 void Sound::registerEmbedded(const std::string& className, Source source) {
-    registry()[className] = Embedded{std::move(source), nullptr};
+    auto* r = registry();
+    if (!r) throw std::logic_error("Sound::registerEmbedded: no host is current");
+    (*r)[className] = Embedded{std::move(source), nullptr};
 }
 
 int Sound::registerEmbeddedFolder(const std::filesystem::path& dir) {
@@ -108,11 +118,16 @@ int Sound::registerEmbeddedFolder(const std::filesystem::path& dir) {
     return n;
 }
 
-bool Sound::hasEmbedded(const std::string& className) { return registry().count(className) > 0; }
+bool Sound::hasEmbedded(const std::string& className) {
+    auto* r = registry();
+    return r && r->count(className) > 0;
+}
 
 std::shared_ptr<Sound> Sound::createEmbedded(const std::string& className) {
-    auto it = registry().find(className);
-    if (it == registry().end()) return nullptr;
+    auto* r = registry();
+    if (!r) return nullptr;
+    auto it = r->find(className);
+    if (it == r->end()) return nullptr;
     if (!it->second.cached) {
         try {
             it->second.cached = it->second.source();
@@ -124,6 +139,8 @@ std::shared_ptr<Sound> Sound::createEmbedded(const std::string& className) {
     return std::make_shared<Sound>(it->second.cached);
 }
 
-void Sound::clearEmbedded() { registry().clear(); }
+void Sound::clearEmbedded() {
+    if (auto* r = registry()) r->clear();
+}
 
 }  // namespace rt

@@ -38,7 +38,8 @@ public:
     std::shared_ptr<SoundChannel> play(double startMs = 0, int loops = 0,
                                        const SoundTransform& transform = SoundTransform());
 
-    // Embedded sounds: a class name and where its data comes from.
+    // Embedded sounds: a class name and where its data comes from, registered with the
+    // current host (registering without one throws std::logic_error).
     using Source = std::function<std::shared_ptr<const SoundBuffer>()>;
     static void registerEmbedded(const std::string& className, Source source);
     // Registers every .wav and .ogg file of the folder under its name without extension;

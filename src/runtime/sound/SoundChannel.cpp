@@ -4,12 +4,18 @@
 
 namespace rt {
 
-double SoundChannel::position() const { return SoundSystem::instance().position(*this); }
+double SoundChannel::position() const {
+    Host* h = host_.get();
+    return h ? h->sound().position(*this) : lastPosition_;
+}
 
-void SoundChannel::stop() { SoundSystem::instance().stop(*this); }
+void SoundChannel::stop() {
+    if (Host* h = host_.get()) h->sound().stop(*this);
+}
 
 void SoundChannel::setSoundTransform(const SoundTransform& transform) {
-    SoundSystem::instance().setTransform(*this, transform);
+    if (Host* h = host_.get()) h->sound().setTransform(*this, transform);
+    else transform_ = transform;
 }
 
 }  // namespace rt

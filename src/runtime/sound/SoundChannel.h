@@ -1,9 +1,11 @@
 #pragma once
 // One play of a sound. It sends SOUND_COMPLETE, inside the frame cycle, when the play
-// (with its repetitions) has reached its end; a stopped channel sends nothing.
+// (with its repetitions) has reached its end; a stopped channel sends nothing. A channel
+// belongs to the sound system of the host it was started on.
 #include <memory>
 
 #include "runtime/events/EventDispatcher.h"
+#include "runtime/host/Host.h"
 #include "runtime/sound/SoundTransform.h"
 
 namespace rt {
@@ -22,6 +24,7 @@ public:
 private:
     friend class SoundSystem;
     int voice_ = -1;
+    HostLink host_;
     double lastPosition_ = 0;
     SoundTransform transform_;
 };

@@ -7,15 +7,15 @@
 
 namespace rt {
 
-SoundSystem& SoundSystem::instance() {
-    static SoundSystem system;
-    return system;
+SoundSystem::SoundSystem(Host& host) : host_(host) {}
+
+SoundSystem::~SoundSystem() {
+    for (auto& [voice, channel] : playing_) channel->voice_ = -1;
 }
 
 void SoundSystem::useMixer(std::unique_ptr<Mixer> mixer) {
     for (auto& [voice, channel] : playing_) channel->voice_ = -1;
     playing_.clear();
-    deviceMixer_ = static_cast<bool>(mixer);
     mixer_ = mixer ? std::move(mixer) : std::make_unique<SilentMixer>();
 }
 
@@ -24,31 +24,15 @@ Mixer& SoundSystem::mixer() {
     return *mixer_;
 }
 
-double SoundSystem::now() const {
-    Host* h = Host::current();
-    return h ? h->now() : 0;
-}
-
-bool SoundSystem::attach() {
-    Host* host = Host::current();
-    if (!host) return false;
-    if (!hookToken_.expired()) return true;
-    // The hook (and its token) went with the host it was added to: this is a new host.
-    // A silent mixer keeps the old host's clock, so it starts over.
-    if (!deviceMixer_) useMixer(nullptr);
-    auto token = std::make_shared<char>(0);
-    hookToken_ = token;
-    host->addHook(FramePhase::Network, [this, token] { collect(); });
-    return true;
-}
+double SoundSystem::now() const { return host_.now(); }
 
 bool SoundSystem::start(const std::shared_ptr<SoundChannel>& channel, const std::shared_ptr<const SoundBuffer>& sound,
                         double startMs, int plays, const SoundTransform& transform) {
-    if (!attach()) return false;
     int voice = mixer().start(sound, startMs, plays, transform, now());
     if (voice < 0) return false;
     channel->voice_ = voice;
     channel->transform_ = transform;
+    channel->host_ = host_.link();
     playing_[voice] = channel;
     return true;
 }

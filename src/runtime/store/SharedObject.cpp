@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 
+#include "runtime/host/Host.h"
 #include "runtime/platform/DataDirectory.h"
 #include "runtime/platform/Trace.h"
 #include "runtime/store/AtomicFile.h"
@@ -13,10 +14,10 @@ namespace rt {
 namespace fs = std::filesystem;
 
 namespace {
-std::map<std::string, std::weak_ptr<SharedObject>>& cache() {
-    static std::map<std::string, std::weak_ptr<SharedObject>> c;
-    return c;
-}
+// The open store objects of one host, by file.
+struct OpenObjects {
+    std::map<std::string, std::weak_ptr<SharedObject>> byPath;
+};
 }  // namespace
 
 bool SharedObject::validName(const std::string& name) {
@@ -42,7 +43,14 @@ std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name) {
         so->status_ = Status::Unusable;
         return so;
     }
-    auto& c = cache();
+    Host* host = Host::current();
+    if (!host) {
+        // Without a host nothing shares the object: it is read now and used alone.
+        auto so = std::make_shared<SharedObject>(name, path);
+        so->load();
+        return so;
+    }
+    auto& c = host->state<OpenObjects>().byPath;
     if (auto existing = c[path].lock()) return existing;
     auto so = std::make_shared<SharedObject>(name, path);
     so->load();

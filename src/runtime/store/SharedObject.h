@@ -21,7 +21,8 @@ public:
     };
     enum class FlushStatus { Flushed, Failed };
 
-    // The store object of that name; the same instance while someone holds it.
+    // The store object of that name in the current host's data folder; the same instance
+    // for that host while someone holds it (two hosts on one folder get two objects).
     // Names are letters, digits, '_', '-' and '.', not starting with '.'.
     static std::shared_ptr<SharedObject> getLocal(const std::string& name);
 

@@ -7,7 +7,7 @@ const char* kCjk = "Noto Sans CJK JP";
 }
 
 FontChoice FontTable::lookup(const std::string& name) {
-    if (name == "Edit Undo BRK") return {std::string("DejaVu Sans, ") + kCjk, true};
+    if (name == "Edit Undo BRK") return {std::string("League Spartan, DejaVu Sans, ") + kCjk, true};
     if (name == "OpenDyslexic") return {std::string("OpenDyslexic, DejaVu Sans, ") + kCjk, false};
     if (name == "_sans" || name.empty()) return {std::string("DejaVu Sans, ") + kCjk, false};
     if (name == "_serif") return {std::string("DejaVu Serif, ") + kCjk, false};

@@ -1,7 +1,7 @@
 #pragma once
 // The one table from the font names the art and the code use to installed fonts.
 //
-//   "Edit Undo BRK"  no such font is installed here: DejaVu Sans Bold stands in for it
+//   "Edit Undo BRK"  the title font: League Spartan Bold (fonts-league-spartan) stands in for it
 //   "OpenDyslexic"   OpenDyslexic (fonts-opendyslexic)
 //   "_sans"          DejaVu Sans, with Noto Sans CJK for Japanese, Korean and Chinese
 //   "_serif"         DejaVu Serif;  "_typewriter"  DejaVu Sans Mono

@@ -9,10 +9,10 @@
 
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/display/BitmapData.h"
-#include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
 #include "runtime/files/AssetFiles.h"
 #include "runtime/host/HeadlessHost.h"
+#include "runtime/platform/ProgramInfo.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/sound/Sound.h"
@@ -22,23 +22,6 @@ namespace rt {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Until the game's shell takes over the stage: the pitch at the match zoom.
-void pitch(Stage& stage) {
-    auto field = std::make_shared<Sprite>();
-    field->setX(stage.stageWidth() / 2);
-    field->setY(stage.stageHeight() / 2);
-    field->setScaleX(1.15);
-    field->setScaleY(1.15);
-    for (const char* name : {"Foot2_Under", "Foot2_Top_Black", "Foot2_Bot_Black", "Foot2_GoalTop", "Foot2_GoalBot"})
-        if (auto part = ArtLibrary::create(name)) field->addChild(part);
-    if (auto ball = ArtLibrary::create("GameBall")) {
-        ball->setScaleX(0.6);
-        ball->setScaleY(0.6);
-        field->addChild(ball);
-    }
-    stage.addChild(field);
-}
 
 bool writePng(const Stage& stage, const std::string& file) {
     auto bmp = Renderer::stageToBitmap(stage);
@@ -57,13 +40,14 @@ void GameRunner::defineSettings(Settings& settings) {
                          "(0: until the window closes; 1 headless)"});
 }
 
-int GameRunner::run(const Settings& settings, const Scene& scene) {
+int GameRunner::run(const Settings& settings, const Game& game) {
     bool headless = settings.getBool("headless");
     std::string shot = settings.get("screenshot");
     double n = settings.getNumber("frames");
     uint64_t frames = std::isfinite(n) && n > 0 ? static_cast<uint64_t>(std::min(n, 1e9)) : 0;
     if (frames == 0 && (headless || !shot.empty())) frames = 1;
 
+    const std::string program = programInfo().name;
     auto stage = std::make_shared<Stage>();
     std::unique_ptr<Host> host;
     WindowHost* window = nullptr;
@@ -71,36 +55,35 @@ int GameRunner::run(const Settings& settings, const Scene& scene) {
         host = std::make_unique<HeadlessHost>();
     } else {
         try {
-            auto w = std::make_unique<WindowHost>(*stage, "brobs");
+            auto w = std::make_unique<WindowHost>(*stage, game.title.empty() ? program : game.title);
             window = w.get();
             host = std::move(w);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "brobs: %s (--headless runs without a window)\n", e.what());
+            std::fprintf(stderr, "%s: %s (--headless runs without a window)\n", program.c_str(), e.what());
             return 1;
         }
     }
+    host->setSettings(&settings);
     fs::path assets = AssetFiles::root();
     try {
         ArtLibrary::load(assets / "art");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "brobs: the art cannot be loaded: %s\n", e.what());
+        std::fprintf(stderr, "%s: the art cannot be loaded: %s\n", program.c_str(), e.what());
         return 1;
     }
     Sound::registerEmbeddedFolder(assets / "sounds");
-    if (scene) scene(*stage);
-    else pitch(*stage);
+    if (game.scene) game.scene(*stage);
 
     if (window) window->run(frames);
     else static_cast<HeadlessHost*>(host.get())->step(static_cast<int>(std::min<uint64_t>(frames, 1u << 30)));
 
     int code = 0;
     if (!shot.empty() && !writePng(*stage, shot)) {
-        std::fprintf(stderr, "brobs: cannot write the screenshot %s\n", shot.c_str());
+        std::fprintf(stderr, "%s: cannot write the screenshot %s\n", program.c_str(), shot.c_str());
         code = 1;
     }
     stage.reset();
     host.reset();
-    ArtLibrary::clear();
     return code;
 }
 

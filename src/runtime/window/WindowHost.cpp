@@ -30,7 +30,7 @@ WindowHost::WindowHost(Stage& stage, const std::string& title)
     h.quit = [this] { quitting_ = true; };
     window_->setHandlers(h);
     auto mixer = std::make_unique<SdlMixer>();
-    if (mixer->ok()) SoundSystem::instance().useMixer(std::move(mixer));
+    if (mixer->ok()) sound().useMixer(std::move(mixer));
     else trace("WindowHost: no sound device (" + mixer->error() + "); the game runs silently");
     addHook(FramePhase::Render, [this] { render(); });
 }
@@ -38,7 +38,7 @@ WindowHost::WindowHost(Stage& stage, const std::string& title)
 WindowHost::~WindowHost() {
     if (area_) cairo_surface_destroy(area_);
     // The device mixer goes with the window; sound falls back to the silent mixer.
-    SoundSystem::instance().useMixer(nullptr);
+    sound().useMixer(nullptr);
 }
 
 double WindowHost::advanceClock() {

@@ -108,10 +108,11 @@ TEST(Dyna, WallContactSoundAndPush) {
         Recorder r;
         VRN_Brob& b = r.m.body(0);
         b.onTunnelCollision(1, 0, c.depth);
-        ASSERT_EQ(r.comp.vEventsLastStep.size(), c.sound ? 1u : 0u) << c.depth;
+        auto events = r.comp.eventsLastStep();
+        ASSERT_EQ(events.size(), c.sound ? 1u : 0u) << c.depth;
         if (c.sound) {
-            EXPECT_EQ(r.comp.vEventsLastStep[0].type, "soundWall");
-            EXPECT_EQ(r.comp.vEventsLastStep[0].number("coef"), c.coef);
+            EXPECT_EQ(events[0].type, "soundWall");
+            EXPECT_EQ(events[0].number("coef"), c.coef);
         }
         EXPECT_EQ(b.vForce.x, -(c.depth * 1) * 100);
     }
@@ -228,7 +229,7 @@ TEST(VRN_Brob, CloneStartsAtRest) {
     b.vSpeed = DPoint{5, 5};
     b.vArrowOrder = DPoint{1, 1};
     b.setHitPoints(5, 4);
-    b.vHitFrom[1] = 3;
+    b.vHitFrom.set(1, 3);
     b.vWounded = true;
     b.setRadius(10.2);
     auto c = b.clone();

@@ -111,23 +111,50 @@ TEST(VRN_Compute, PreviewCostsNoHitPoints) {
 }
 
 TEST(VRN_Compute, ContactSounds) {
-    // Hard sound and hit points only between the sides with hit points on; soft otherwise.
+    // With hit points on, a contact between the sides costs hit points (the hard sound follows
+    // the hit-point events); one within a side sounds soft. With hit points off, or in the
+    // aiming preview, a contact makes no sound at all.
     struct Case {
         bool hitPoints;
+        bool preview;
         int other;
-        const char* first;
-    } cases[] = {{true, 3, "setHP"}, {false, 3, "soundImpactSoft"}, {true, 1, "soundImpactSoft"}};
+        std::vector<std::string> types;  // the events of the first contact
+    } cases[] = {{true, false, 3, {"setHP", "setHP", "impact", "soundImpact"}},
+                 {true, false, 1, {"soundImpactSoft"}},
+                 {false, false, 3, {}},
+                 {true, true, 3, {}}};
     for (const auto& c : cases) {
         TestMatch m(matchtest::teamDesc(), matchtest::teamDesc(), c.hitPoints);
         m.place({{40, 0}, {-60, 330}, {60, 330}, {0, -300}, {60, -330}, {-60, -330}, {150, 150}});
         m.body(c.other).setPos(-40, 0);
+        if (c.preview) m.ctx.openOrderPhase();
         VRN_Compute t(&m.ctx, m.ctx.brobs(), "0,-9000,0_timer,1,5");
-        const match::MatchEvent* first = nullptr;
-        for (const auto& f : t.vMovie)
-            if (!first && !f.events.empty()) first = &f.events[0];
-        ASSERT_NE(first, nullptr);
-        EXPECT_EQ(first->type, c.first) << c.hitPoints << " " << c.other;
+        std::vector<std::string> first;
+        for (const auto& f : t.vMovie) {
+            if (!first.empty()) break;
+            for (const auto& e : f.events)
+                if (e.type != "soundWall") first.push_back(e.type);
+        }
+        EXPECT_EQ(first, c.types) << c.hitPoints << " " << c.preview << " " << c.other;
+        // The contact happened all the same: the other piece was pushed.
+        EXPECT_NE(t.vMovie.back().pos[c.other], (DPoint{-40, 0})) << c.hitPoints << " " << c.preview << " " << c.other;
     }
+}
+
+TEST(VRN_Compute, FacingIsComputedWhenRead) {
+    TestMatch m;
+    VRN_Compute c(&m.ctx, m.ctx.brobs(), "0,9000,0_timer,1,5");
+    // A fast step turns piece 0 towards +x: vCurOrientation 90 after setOrientation(0), so the
+    // frame shows 0 (vCurOrientation - 90); it started facing the ball (straight up: -90 + 90).
+    EXPECT_TRUE(c.vMovie[1].facing[0].vFromSpeed);
+    EXPECT_EQ(c.vMovie[1].orientation(0), 0);
+    EXPECT_EQ(c.vMovie[0].orientation(0), -90);
+    EXPECT_EQ(c.vMovie[0].orientation(3), 90);
+    auto s = c.getPosAtPercentTime(1.5 / 150);
+    EXPECT_EQ(s.orientation(0), 0);
+    // The copy ends with its facing computed, as the last frame shows it.
+    EXPECT_FALSE(c.vBrobs[0]->vFacingPending);
+    EXPECT_EQ(c.vBrobs[0]->vCurOrientation - 90, c.vMovie.back().orientation(0));
 }
 
 TEST(VRN_Compute, GoalTurnLeavesTheModelAtTheLastFrame) {

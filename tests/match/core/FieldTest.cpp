@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestMatch.h"
-#include "match/core/VRN_Rules.h"
+#include "match/core/Numbers.h"
 
 using match::DPoint;
 
@@ -87,7 +87,6 @@ TEST(Field, Winner) {
 }
 
 TEST(Field, SuddenDeathWidening) {
-    match::VRN_Rules::resetDefaults();
     matchtest::TestMatch m;
     auto& f = m.field();
     int widths[] = {231, 282, 333, 384, 436, 436, 436};
@@ -192,6 +191,65 @@ TEST(Field, TimeBank) {
     EXPECT_EQ(m.ctx.vBankLeft, 0);
     m.ctx.onTimebankDeactivate(40000);
     EXPECT_TRUE(m.ctx.onTimebankReactivate(40001, true));
+}
+
+// A field that draws and a match with a clock, as the controller makes them: the field comes
+// from the match's factory, and the turn preparation's delays go to the match's delayed call.
+struct DrawnField : match::Foot2 {
+    std::vector<std::string>& log;
+    DrawnField(match::MatchContext& game, std::vector<std::string>& l) : Foot2(&game), log(l) {}
+    void hideOutlines() override { log.push_back("hideOutlines"); }
+};
+
+struct ClockedMatch : match::MatchContext {
+    std::vector<std::string> log;
+    std::vector<std::function<void()>> due;
+    ClockedMatch() : MatchContext([this](match::MatchContext& c) { return std::make_unique<DrawnField>(c, log); }) {}
+    void delayedCall(double seconds, std::function<void()> fn) override {
+        log.push_back("delay " + rt::numberToText(seconds));
+        due.push_back(std::move(fn));
+    }
+    void tick() {
+        auto calls = std::move(due);
+        due.clear();
+        for (auto& fn : calls) fn();
+    }
+};
+
+TEST(Field, TurnPreparationThroughTheControllersSeams) {
+    ClockedMatch ctx;
+    ASSERT_NE(dynamic_cast<DrawnField*>(&ctx.terrain()), nullptr);
+    ctx.addTeam(1, match::VRN_Team::fromDescription(1, matchtest::teamDesc()));
+    ctx.addTeam(2, match::VRN_Team::fromDescription(2, matchtest::teamDesc()));
+    ASSERT_TRUE(ctx.prepareTeams());
+    int ready = 0;
+    ctx.restartRound([&] { ++ready; });
+    // Kick-off: outlines hidden, the callback delayed by 0 s, not called yet.
+    EXPECT_EQ(ctx.log, (std::vector<std::string>{"hideOutlines", "delay 0"}));
+    EXPECT_EQ(ready, 0);
+    ctx.tick();
+    EXPECT_EQ(ready, 1);
+    // A turn within play waits 0.3 s while the pieces turn to the ball; a piece out of hit
+    // points is knocked out at once, before the callback comes.
+    ctx.brobs()[3]->vHP = 0;
+    ctx.log.clear();
+    EXPECT_EQ(ctx.nextRound([&] { ++ready; }), 0);
+    EXPECT_EQ(ctx.log, (std::vector<std::string>{"hideOutlines", "delay 0.3"}));
+    EXPECT_TRUE(ctx.brobs()[3]->vWounded);
+    EXPECT_EQ(ready, 1);
+    ctx.tick();
+    EXPECT_EQ(ready, 2);
+    ctx.tick();
+    EXPECT_EQ(ready, 2);
+}
+
+TEST(Field, DelayedCallsWithoutAClockWaitForTheirRun) {
+    matchtest::TestMatch m;
+    int ready = 0;
+    EXPECT_EQ(m.ctx.nextRound([&] { ++ready; }), 0);
+    EXPECT_EQ(ready, 0);
+    m.ctx.runDelayedCalls();
+    EXPECT_EQ(ready, 1);
 }
 
 }  // namespace

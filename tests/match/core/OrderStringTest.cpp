@@ -36,7 +36,6 @@ TEST(OrderString, ReaderTakesItemsApart) {
     EXPECT_EQ(r.pieces[0].id, 0);
     EXPECT_EQ(r.pieces[0].x, 1.25);
     EXPECT_EQ(r.pieces[0].y, -3.5);
-    EXPECT_EQ(r.pieces[0].side, 1);
     EXPECT_TRUE(r.refused.empty() == false);  // 3,12.5,x7: no digits in y
     ASSERT_EQ(r.timers.size(), 2u);
     EXPECT_FALSE(r.timers[0].timedOut);
@@ -65,30 +64,16 @@ TEST(OrderString, BadItemsAreRefused) {
         {"0,100001,0_timer,1,5", 0, 1},                   // beyond 1000 units
         {"0,1e5,0_timer,1,5", 1, 0},                      // read as 1 hundredth, like parseInt
         {"1000,1,1_timer,1,5", 0, 1},                     // index out of any list
-        {"0,1,1_timer,3,5", 0, 2},                        // timer naming no side: its items go too
-        {"0,1,1_timer,1,5_extra,booster:1:0", 1, 1},      // booster of the other side
+        {"0,1,1_timer,3,5", 1, 1},                        // timer naming no side
+        {"0,1,1_timer,1,5_extra,booster:2:0", 1, 1},      // booster of no side
         {"0,1,1_timer,1,5_extra,booster:0:x", 1, 1},      // malformed booster
-        {"0,1,1_timer,1,5_3,1,1_timer,2,5_4,1,1", 2, 1},  // items after both timers
+        {"0,1,1_timer,1,5_3,1,1_timer,2,5_4,1,1", 3, 0},  // items after both timers are items
     };
     for (const auto& c : cases) {
         auto r = OrderString::read(c.orders);
         EXPECT_EQ(r.pieces.size(), c.pieces) << c.orders;
         EXPECT_EQ(r.refused.size(), c.refused) << c.orders;
     }
-}
-
-TEST(OrderString, SidesOfTheItems) {
-    // The local bot's string follows the player's and has no timer item.
-    auto r = OrderString::read("0,1,1_timer,1,5_3,1,1_4,1,1");
-    ASSERT_EQ(r.pieces.size(), 3u);
-    EXPECT_EQ(r.pieces[0].side, 1);
-    EXPECT_EQ(r.pieces[1].side, 2);
-    EXPECT_EQ(r.pieces[2].side, 2);
-    // Either order of the two sides gives the same sides.
-    auto s = OrderString::read("3,1,1_timer,2,5_0,1,1_timer,1,5");
-    EXPECT_EQ(s.pieces[0].side, 2);
-    EXPECT_EQ(s.pieces[1].side, 1);
-    EXPECT_EQ(OrderString::read("0,1,1").pieces[0].side, 0);
 }
 
 // The forces a turn computation's copies start with (before anything moves).
@@ -104,29 +89,46 @@ std::vector<DPoint> forcesOf(matchtest::TestMatch& m, const std::string& orders,
     return f;
 }
 
-TEST(OrderString, ComputationRefusesOrdersForTheBallAndTheOtherSide) {
+TEST(OrderString, ComputationAppliesEveryPieceItemToItsBody) {
+    // Every piece item acts on the body its index names, whatever side wrote it and wherever
+    // it stands; which side may order a piece is checked where the sender is known. Orders for
+    // the ball or beyond the list are refused.
     matchtest::TestMatch m;
     std::vector<std::string> refused;
-    auto f = forcesOf(m, "0,100,0_3,0,100_6,100,100_timer,1,5", &refused);
+    auto f = forcesOf(m, "0,100,0_3,0,100_6,100,100_7,1,1_timer,1,5", &refused);
     EXPECT_EQ(f[0], (DPoint{80, 0}));
-    EXPECT_EQ(f[3], (DPoint{0, 0}));
-    EXPECT_EQ(f[6], (DPoint{0, 0}));
-    EXPECT_EQ(refused.size(), 2u);
-    // In the solo demo one string orders both sides.
-    m.ctx.vDemoSolo = true;
-    f = forcesOf(m, "0,100,0_3,0,100_timer,1,5");
     EXPECT_EQ(f[3], (DPoint{0, 80}));
+    EXPECT_EQ(f[6], (DPoint{0, 0}));
+    EXPECT_EQ(refused, (std::vector<std::string>{"order for the ball 6", "no body 7"}));
     // Two items for one body add up.
     f = forcesOf(m, "2,100,0_2,50,25_timer,1,5");
     EXPECT_EQ(f[2], (DPoint{120, 20}));
 }
 
-TEST(OrderString, JoinedInEitherOrderGivesTheSameForces) {
+TEST(OrderString, AnyOrderOfTheItemsGivesTheSameResult) {
+    // The forces, the time-out marks and the boosters of a turn do not depend on the order of
+    // its items: sides swapped, timers first, extras before the pieces, a solo demo's side
+    // ordering all six pieces.
+    const std::string canonical = "0,125,-350_1,3,4_2,0,0_timer,1,0_extra,booster:0:1_3,-7,9_4,0,0_5,100,-2_timer,2,7";
+    const std::string variants[] = {
+        "3,-7,9_4,0,0_5,100,-2_timer,2,7_0,125,-350_1,3,4_2,0,0_timer,1,0_extra,booster:0:1",
+        "timer,2,7_timer,1,0_0,125,-350_extra,booster:0:1_3,-7,9_1,3,4_4,0,0_2,0,0_5,100,-2",
+        "_extra,booster:0:1_5,100,-2_4,0,0_3,-7,9_2,0,0_1,3,4_0,125,-350_timer,1,0_timer,2,7",
+    };
     matchtest::TestMatch m;
-    std::string a = "0,125,-350_1,3,4_2,0,0_timer,1,0_extra,booster:0:1";
-    std::string b = "3,-7,9_4,0,0_5,100,-2_timer,2,0";
-    EXPECT_EQ(forcesOf(m, OrderString::join(a, b)), forcesOf(m, OrderString::join(b, a)));
-    EXPECT_EQ(OrderString::join("", b), b);
+    auto forces = forcesOf(m, canonical);
+    for (const std::string& v : variants) {
+        EXPECT_EQ(forcesOf(m, v), forces) << v;
+        auto r = OrderString::read(v);
+        EXPECT_TRUE(r.refused.empty()) << v;
+        ASSERT_EQ(r.boosters.size(), 1u) << v;
+        EXPECT_EQ(r.boosters[0].team, "0");
+        matchtest::TestMatch other;
+        other.field().readTimeouts(v);
+        EXPECT_TRUE(other.field().vTimeout1) << v;
+        EXPECT_FALSE(other.field().vTimeout2) << v;
+    }
+    EXPECT_EQ(forcesOf(m, OrderString::join("", canonical)), forces);
 }
 
 }  // namespace

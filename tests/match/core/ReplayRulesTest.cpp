@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TestMatch.h"
+#include "match/core/CoreLinks.h"
 #include "match/core/InstantReplay.h"
 #include "match/core/VRN_Rules.h"
 
@@ -76,51 +77,82 @@ TEST(InstantReplay, MalformedRecordsAreRefused) {
     }
 }
 
+TEST(InstantReplay, ParsedIntoTheTab) {
+    matchtest::TestMatch m;
+    m.ctx.parseInstantReplay("a" + S + S + "c");
+    EXPECT_EQ(m.ctx.vInstantReplayTab, (std::vector<std::string>{"a", "", "c"}));
+    m.ctx.saveInstantReplay("0,1,2_timer,1,5");
+    m.ctx.parseInstantReplay(m.ctx.getInstantReplayDesc());
+    ASSERT_EQ(m.ctx.vInstantReplayTab.size(), 5u);
+    EXPECT_EQ(m.ctx.vInstantReplayTab[0], "0,1,2_timer,1,5");
+}
+
 TEST(VRN_Rules, ServerValues) {
-    VRN_Rules::resetDefaults();
+    VRN_Rules rules;
     auto sd = nlohmann::json::parse(R"({"SD_Round": 10, "SD_Seconds": 600, "SD_WidthInc": 40, "SD_RoundTimer": 20})");
-    VRN_Rules::parseDataSuddenDeath(&sd);
-    EXPECT_EQ(VRN_Rules::vSuddenDeathRound, 10);
-    EXPECT_EQ(VRN_Rules::vSuddenDeathSeconds, 600);
-    EXPECT_EQ(VRN_Rules::vSuddenDeathInc, 40);
-    EXPECT_EQ(VRN_Rules::vTimerDuration, 20);
-    VRN_Rules::vDev = true;
-    VRN_Rules::parseDataSuddenDeath(&sd);
-    EXPECT_EQ(VRN_Rules::vTimerDuration, 500);
+    rules.parseDataSuddenDeath(&sd);
+    EXPECT_EQ(rules.vSuddenDeathRound, 10);
+    EXPECT_EQ(rules.vSuddenDeathSeconds, 600);
+    EXPECT_EQ(rules.vSuddenDeathInc, 40);
+    EXPECT_EQ(rules.vTimerDuration, 20);
+    {
+        auto dev = matchtest::devSwitch(true);
+        rules.parseDataSuddenDeath(&sd);
+        EXPECT_EQ(rules.vTimerDuration, 500);
+    }
     auto misc = nlohmann::json::parse(
         R"({"timeout_leaver_client": "12", "resolution_show_orders": 0.4, "resolution_show_moves": 1.5})");
-    VRN_Rules::parseGameMisc(&misc);
-    EXPECT_EQ(VRN_Rules::vTimeoutLeaver, 12);
-    EXPECT_EQ(VRN_Rules::vResolutionShowOrders, 0.4);
-    EXPECT_EQ(VRN_Rules::vResolutionShowMoves, 1.5);
+    rules.parseGameMisc(&misc);
+    EXPECT_EQ(rules.vTimeoutLeaver, 12);
+    EXPECT_EQ(rules.vResolutionShowOrders, 0.4);
+    EXPECT_EQ(rules.vResolutionShowMoves, 1.5);
     auto hp = nlohmann::json::parse(R"({"HP_Start": 3, "HP_Regen": "4"})");
-    VRN_Rules::parseDataHitPoints(&hp);
-    EXPECT_EQ(VRN_Rules::getHitPointsMax(3), 5);
-    EXPECT_EQ(VRN_Rules::getHitPointsRegen(3), 5);
-    VRN_Rules::resetDefaults();
+    rules.parseDataHitPoints(&hp);
+    EXPECT_EQ(rules.getHitPointsMax(3), 5);
+    EXPECT_EQ(rules.getHitPointsRegen(3), 5);
+    // A match plays by the rules it copied when its settings arrived: later changes to the
+    // game's rules reach only the matches that copy them afterwards.
+    matchtest::TestMatch m;
+    m.ctx.setRules(rules);
+    rules.vSuddenDeathInc = 100;
+    m.field().updateSuddenDeath();
+    EXPECT_EQ(m.field().vGoalWidth, 220);
 }
 
 TEST(VRN_Rules, MissingValuesKeepTheirs) {
-    VRN_Rules::resetDefaults();
+    VRN_Rules rules;
     std::vector<std::string> traces;
-    VRN_Rules::vTrace = [&](std::string_view t) { traces.emplace_back(t); };
+    match::CoreLinks::current().trace = [&](std::string_view t) { traces.emplace_back(t); };
     auto empty = nlohmann::json::object();
-    VRN_Rules::parseDataSuddenDeath(&empty);
-    VRN_Rules::parseDataHitPoints(&empty);
+    rules.parseDataSuddenDeath(&empty);
+    rules.parseDataHitPoints(&empty);
     auto misc = nlohmann::json::parse(R"({"timeout_leaver_client": "soon", "resolution_show_orders": null})");
-    VRN_Rules::parseGameMisc(&misc);
-    EXPECT_EQ(VRN_Rules::vSuddenDeathInc, 51);
-    EXPECT_EQ(VRN_Rules::vTimerDuration, 15);
-    EXPECT_EQ(VRN_Rules::vHitPoints_Start, 2);
-    EXPECT_EQ(VRN_Rules::vTimeoutLeaver, 10);
-    EXPECT_EQ(VRN_Rules::vResolutionShowOrders, 0.5);
-    EXPECT_EQ(VRN_Rules::vResolutionShowMoves, 2.0);
-    VRN_Rules::parseDataSuddenDeath(nullptr);
-    VRN_Rules::parseGameMisc(nullptr);
-    VRN_Rules::parseDataHitPoints(nullptr);
+    rules.parseGameMisc(&misc);
+    EXPECT_EQ(rules.vSuddenDeathInc, 51);
+    EXPECT_EQ(rules.vTimerDuration, 15);
+    EXPECT_EQ(rules.vHitPoints_Start, 2);
+    EXPECT_EQ(rules.vTimeoutLeaver, 10);
+    EXPECT_EQ(rules.vResolutionShowOrders, 0.5);
+    EXPECT_EQ(rules.vResolutionShowMoves, 2.0);
+    rules.parseDataSuddenDeath(nullptr);
+    rules.parseGameMisc(nullptr);
+    rules.parseDataHitPoints(nullptr);
     EXPECT_EQ(traces, (std::vector<std::string>{"parseDataSuddenDeath o=null", "parseGameMisc o=null",
                                                 "parseDataHitPoints o=null"}));
-    VRN_Rules::vTrace = nullptr;
+    match::CoreLinks::current().trace = nullptr;
+}
+
+TEST(CoreLinks, ErrorsReachTheGame) {
+    std::vector<std::string> reported;
+    match::CoreLinks::current().onError = [&](std::string_view t, bool fatal) {
+        reported.push_back(std::string(fatal ? "fatal " : "") + std::string(t));
+    };
+    {
+        matchtest::TestMatch m;
+        m.ctx.getBrob(2, 9);
+    }
+    match::CoreLinks::current().onError = nullptr;
+    EXPECT_EQ(reported, (std::vector<std::string>{"VRN_Main.getBrob not found pTeam=2 pPosition=9"}));
 }
 
 }  // namespace

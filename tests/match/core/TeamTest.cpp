@@ -68,6 +68,22 @@ TEST(VRN_Team, RefusesWhatItCannotRead) {
     EXPECT_TRUE(t.vBoosters.empty());
 }
 
+TEST(VRN_Team, BoostersKeepTheirIndexes) {
+    // Order strings name boosters by index: an entry that is no code stays in its place,
+    // unusable, so "BB" is still booster 2.
+    VRN_Team t;
+    ASSERT_TRUE(t.parseTeam(1, R"({"player1":{},"player2":{},"player3":{},"boosters":["BA",7,"BB",null]})"));
+    ASSERT_EQ(t.vBoosters.size(), 4u);
+    EXPECT_EQ(t.vBoosters[2].type, "BB");
+    EXPECT_TRUE(t.vBoosters[2].usable);
+    EXPECT_EQ(t.vBoosters[2].used, 0);
+    for (std::size_t i : {1u, 3u}) {
+        EXPECT_FALSE(t.vBoosters[i].usable) << i;
+        EXPECT_EQ(t.vBoosters[i].type, "") << i;
+        EXPECT_EQ(t.vBoosters[i].used, 1) << i;
+    }
+}
+
 TEST(VRN_Bot, AlwaysWritesItsThreePieces) {
     matchtest::TestMatch m;
     match::VRN_Bot bot(1);
@@ -115,7 +131,7 @@ TEST(VRN_Bot, ShootsOrFallsBack) {
 
 TEST(VRN_Bot, DevelopmentBuildLeavesArrows) {
     matchtest::TestMatch m;
-    m.ctx.vDev = true;
+    auto dev = matchtest::devSwitch(true);
     match::VRN_Bot bot(1);
     EXPECT_EQ(bot.getOrders(m.ctx, ""), "3,0,0_4,0,0_5,0,0");
 }

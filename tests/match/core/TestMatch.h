@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "match/core/CoreLinks.h"
 #include "match/core/Foot2.h"
 #include "match/core/MatchContext.h"
 #include "match/core/VRN_Team.h"
@@ -20,12 +21,29 @@ inline std::string teamDesc(int force1 = 0, int force2 = 0, int force3 = 0, int 
            player(3, force3) + "}";
 }
 
+// Sets one of the game's switches (CoreLinks) for the life of the object.
+class SwitchScope {
+public:
+    SwitchScope(bool& target, bool value) : vTarget(target), vSaved(target) { vTarget = value; }
+    ~SwitchScope() { vTarget = vSaved; }
+    SwitchScope(const SwitchScope&) = delete;
+    SwitchScope& operator=(const SwitchScope&) = delete;
+
+private:
+    bool& vTarget;
+    bool vSaved;
+};
+
+inline SwitchScope hitPointsSwitch(bool on) { return {*match::CoreLinks::current().vHitPoints, on}; }
+inline SwitchScope devSwitch(bool on) { return {*match::CoreLinks::current().vDev, on}; }
+
 struct TestMatch {
+    SwitchScope hitPoints;
     match::MatchContext ctx;
 
     explicit TestMatch(const std::string& desc1 = teamDesc(), const std::string& desc2 = teamDesc(),
-                       bool hitPoints = true) {
-        ctx.vHitPoints = hitPoints;
+                       bool withHitPoints = true)
+        : hitPoints(hitPointsSwitch(withHitPoints)) {
         ctx.setCurTeam(1);
         ctx.addTeam(1, match::VRN_Team::fromDescription(1, desc1));
         ctx.addTeam(2, match::VRN_Team::fromDescription(2, desc2));

@@ -1,0 +1,25 @@
+#include "match/core/CoreLinks.h"
+
+namespace match {
+
+CoreLinks& CoreLinks::current() {
+    static bool ownDev = false;
+    static bool ownHitPoints = true;
+    static CoreLinks links = [] {
+        CoreLinks l;
+        l.vDev = &ownDev;
+        l.vHitPoints = &ownHitPoints;
+        return l;
+    }();
+    return links;
+}
+
+void CoreLinks::reportError(std::string_view text, bool fatal) {
+    if (current().onError) current().onError(text, fatal);
+}
+
+void CoreLinks::traceText(std::string_view text) {
+    if (current().trace) current().trace(text);
+}
+
+}  // namespace match

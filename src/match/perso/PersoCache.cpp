@@ -1,0 +1,249 @@
+#include "match/perso/PersoCache.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "match/perso/PersoGrafMain.h"
+#include "match/perso/TriangleFace.h"
+#include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/render/Renderer.h"
+
+namespace match {
+
+namespace {
+
+// FNV-1a over the bytes of values.
+struct Hash {
+    uint64_t h = 1469598103934665603ull;
+    template <class T>
+    void add(const T& v) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+    }
+    void add(const rt::Matrix& m) { add(m.a), add(m.b), add(m.c), add(m.d), add(m.tx), add(m.ty); }
+};
+
+// Skip: left out. Turning: counts by its place and size, not its turn. Fitted: counts without
+// its transform. Root: the drawn root, whose transform and colour apply when it is shown.
+enum class Role { Normal, Skip, Turning, Fitted, Root };
+using RoleOf = std::function<Role(const rt::DisplayObject&)>;
+
+void hashTree(const rt::DisplayObject& o, Hash& h, const RoleOf& role) {
+    Role r = role ? role(o) : Role::Normal;
+    if (r == Role::Skip) return;
+    h.add(static_cast<const void*>(&o));
+    bool placed = r == Role::Fitted || r == Role::Root;
+    if (!placed) h.add(o.visible());
+    if (!o.visible() && !placed) return;
+    // A turning part counts by its place and size, a fitted triangle not at all: both follow
+    // the turn, which the body's bitmap takes care of.
+    if (r == Role::Turning) h.add(o.x()), h.add(o.y()), h.add(o.scaleX()), h.add(o.scaleY());
+    else if (r == Role::Normal) h.add(o.matrix());
+    if (r != Role::Root) {
+        rt::ColorTransform ct = o.colorTransform();
+        h.add(ct.redMultiplier), h.add(ct.greenMultiplier), h.add(ct.blueMultiplier), h.add(ct.alphaMultiplier);
+        h.add(ct.redOffset), h.add(ct.greenOffset), h.add(ct.blueOffset), h.add(ct.alphaOffset);
+    }
+    h.add(static_cast<const void*>(o.mask().get()));
+    if (auto* clip = dynamic_cast<const rt::MovieClip*>(&o)) h.add(clip->currentFrame());
+    if (auto* sprite = dynamic_cast<const rt::Sprite*>(&o)) h.add(sprite->graphics().version());
+    if (auto* c = dynamic_cast<const rt::DisplayObjectContainer*>(&o)) {
+        h.add(c->numChildren());
+        for (const auto& child : c->children()) hashTree(*child, h, role);
+    }
+}
+
+double deviceScale(const cairo_matrix_t& m) { return std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx)); }
+
+// Scales in quarter steps, so that small changes (a squash, a tween) reuse a bitmap.
+double quantize(double s) { return std::clamp(std::ceil(s * 4) / 4, 0.25, 8.0); }
+
+void apply(cairo_t* cr, const rt::Matrix& m) {
+    cairo_matrix_t cm;
+    cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    cairo_transform(cr, &cm);
+}
+
+}  // namespace
+
+CachedView::CachedView(std::shared_ptr<rt::DisplayObject> pSource) : vSource(std::move(pSource)) {}
+
+uint64_t CachedView::signature(const rt::DisplayObject& pObject, bool pWithRootTransform) {
+    Hash h;
+    const rt::DisplayObject* root = &pObject;
+    hashTree(pObject, h, [root, pWithRootTransform](const rt::DisplayObject& o) {
+        return &o == root && !pWithRootTransform ? Role::Root : Role::Normal;
+    });
+    return h.h;
+}
+
+rt::Rectangle CachedView::contentBounds() const {
+    if (!vSource || !vSource->visible()) return {};
+    return vSource->matrix().transformRect(vSource->getBounds(vSource.get()));
+}
+
+bool CachedView::hitTestContent(double x, double y) const { return contentBounds().contains(x, y); }
+
+double CachedView::shownScale(cairo_t* cr) const {
+    cairo_matrix_t cm;
+    cairo_get_matrix(cr, &cm);
+    rt::Matrix f = vSource->matrix();
+    return quantize(deviceScale(cm) * std::sqrt(std::abs(f.a * f.d - f.b * f.c)));
+}
+
+void CachedView::renderContent(cairo_t* cr, const rt::ColorTransform& ct, const rt::RenderOptions&) const {
+    if (!vSource || !vSource->visible()) return;
+    renderWhole(cr, ct, shownScale(cr));
+}
+
+PersoCache::PersoCache(std::shared_ptr<PersoGrafMain> pFigure) : CachedView(pFigure), vFigure(std::move(pFigure)) {}
+
+bool PersoCache::rigid() const {
+    if (!vFigure->mcPerso) return false;
+    for (const auto& part : vFigure->tabMC)
+        if (part->visible() && (part->x() != 0 || part->y() != 0)) return false;
+    return true;
+}
+
+void CachedView::draw(Image& img, const rt::DisplayObject& obj, const rt::Rectangle& area, double scale) const {
+    img.area = area;
+    img.scale = scale;
+    img.bitmap = nullptr;
+    if (area.isEmpty()) return;
+    int w = int(std::ceil(area.width * scale)) + 2, h = int(std::ceil(area.height * scale)) + 2;
+    if (w > rt::BitmapData::kMaxSide || h > rt::BitmapData::kMaxSide) return;
+    img.bitmap = std::make_shared<rt::BitmapData>(w, h, true, 0);
+    rt::Matrix m(1, 0, 0, 1, -area.x, -area.y);
+    m.scale(scale, scale);
+    m.translate(1, 1);
+    img.bitmap->draw(obj, m);
+    ++vRedraws;
+}
+
+void CachedView::paint(cairo_t* cr, const Image& img, const rt::ColorTransform& ct) {
+    if (!img.bitmap) return;
+    cairo_surface_t* src = img.bitmap->surface();
+    bool own = !ct.isAlphaOnly();
+    if (own) src = rt::Renderer::transformedCopy(src, ct);
+    cairo_save(cr);
+    cairo_translate(cr, img.area.x, img.area.y);
+    cairo_scale(cr, 1 / img.scale, 1 / img.scale);
+    cairo_translate(cr, -1, -1);
+    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    if (own || ct.alphaMultiplier >= 1) cairo_paint(cr);
+    else cairo_paint_with_alpha(cr, std::max(0.0, ct.alphaMultiplier));
+    cairo_restore(cr);
+    if (own) cairo_surface_destroy(src);
+}
+
+void CachedView::renderWhole(cairo_t* cr, const rt::ColorTransform& ct, double scale) const {
+    uint64_t sig = signature(*vSource, false);
+    if (!vWhole.bitmap || sig != vWhole.signature || scale != vWhole.scale) {
+        draw(vWhole, *vSource, vSource->getBounds(vSource.get()), scale);
+        vWhole.signature = sig;
+    }
+    rt::ColorTransform own = ct;
+    own.concat(vSource->colorTransform());
+    cairo_save(cr);
+    apply(cr, vSource->matrix());
+    paint(cr, vWhole, own);
+    cairo_restore(cr);
+}
+
+void PersoCache::renderParts(cairo_t* cr, const rt::ColorTransform& ct, double scale) const {
+    PersoGrafMain& fig = *vFigure;
+    rt::MovieClip& perso = *fig.mcPerso;
+    const rt::DisplayObject* head = fig.v3DHead.get();
+    std::vector<const rt::DisplayObject*> turning;
+    for (const auto& part : fig.tabMC) turning.push_back(part.get());
+    RoleOf bodyRole = [&](const rt::DisplayObject& o) {
+        if (&o == head) return Role::Skip;
+        if (std::find(turning.begin(), turning.end(), &o) != turning.end()) return Role::Turning;
+        if (dynamic_cast<const TriangleFace*>(&o)) return Role::Fitted;
+        return Role::Normal;
+    };
+    cairo_save(cr);
+    apply(cr, fig.matrix());
+    rt::ColorTransform figCt = ct;
+    figCt.concat(fig.colorTransform());
+
+    // The body, drawn upright and shown turned.
+    if (perso.visible()) {
+        Hash h;
+        for (const auto& child : perso.children()) hashTree(*child, h, bodyRole);
+        if (!vBody.bitmap || h.h != vBody.signature || scale != vBody.scale) {
+            bool headShown = head && head->visible();
+            if (headShown) fig.v3DHead->setVisible(false);
+            fig.poseParts(0);
+            draw(vBody, perso, perso.getBounds(&perso), scale);
+            fig.poseParts(fig.vPartsTurn);
+            if (headShown) fig.v3DHead->setVisible(true);
+            vBody.signature = h.h;
+        }
+        rt::ColorTransform bodyCt = figCt;
+        bodyCt.concat(perso.colorTransform());
+        cairo_save(cr);
+        apply(cr, perso.matrix());
+        cairo_rotate(cr, fig.vPartsTurn * M_PI / 180);
+        paint(cr, vBody, bodyCt);
+        cairo_restore(cr);
+
+        // The head, by steps of its turn.
+        if (head && head->visible()) {
+            // The mesh is drawn without edge smoothing (its triangles must not show seams),
+            // so its bitmaps are drawn at twice the size and shown smoothed down.
+            double headScale = scale * 2;
+            if (vHeadOf != head || vHeads.empty() || vHeads.begin()->second.scale != headScale) {
+                vHeads.clear();
+                vHeadOf = head;
+            }
+            double turn = std::remainder(fig.vHeadTurn, 360.0);
+            int step = int(std::lround(turn / HEAD_STEP));
+            Image& img = vHeads[step];
+            if (!img.bitmap) {
+                fig.v3DHead->AbsRotateSphere(0, step * HEAD_STEP, 0);
+                draw(img, *head, head->getBounds(head), headScale);
+                fig.v3DHead->AbsRotateSphere(0, fig.vHeadTurn, 0);
+            }
+            rt::ColorTransform headCt = bodyCt;
+            headCt.concat(head->colorTransform());
+            cairo_save(cr);
+            apply(cr, perso.matrix());
+            apply(cr, head->matrix());
+            paint(cr, img, headCt);
+            cairo_restore(cr);
+        }
+    }
+
+    // What stands over the body: the pips, the stars.
+    RoleOf overRole = [&](const rt::DisplayObject& o) { return &o == &perso ? Role::Skip : Role::Normal; };
+    Hash h;
+    hashTree(fig, h, overRole);
+    if (h.h != vOver.signature || scale != vOver.scale) {
+        bool shown = perso.visible();
+        perso.setVisible(false);
+        rt::Rectangle area = fig.getBounds(&fig);
+        draw(vOver, fig, area, scale);
+        perso.setVisible(shown);
+        vOver.signature = h.h;
+    }
+    paint(cr, vOver, figCt);
+    cairo_restore(cr);
+}
+
+void PersoCache::renderContent(cairo_t* cr, const rt::ColorTransform& ct, const rt::RenderOptions&) const {
+    if (!vFigure || !vFigure->visible()) return;
+    double scale = shownScale(cr);
+    if (rigid()) renderParts(cr, ct, scale);
+    else renderWhole(cr, ct, scale);
+}
+
+}  // namespace match

@@ -1,0 +1,86 @@
+#pragma once
+// Bitmap views of the piece graphics: a standing figure or pedestal costs a bitmap or three a
+// frame instead of its vector drawing, a turning figure little more. What they show is held
+// off the display list (its timelines play all the same).
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/DisplayObject.h"
+#include "runtime/geom/Rectangle.h"
+
+namespace match {
+
+class PersoGrafMain;
+
+// Shows a display tree (the source, held here off the display list) through a bitmap of it,
+// drawn again only when something in the tree changes or the tree is shown at another scale.
+// The source is drawn with its own transform, so moving, turning or squashing it reuses the
+// bitmap; the view's own transform, alpha and colour apply on top.
+class CachedView : public rt::DisplayObject {
+public:
+    explicit CachedView(std::shared_ptr<rt::DisplayObject> pSource);
+    std::string className() const override { return "CachedView"; }
+
+    const std::shared_ptr<rt::DisplayObject>& source() const { return vSource; }
+    // A fingerprint of everything of the tree that its drawing depends on (the root's own
+    // transform left out when asked).
+    static uint64_t signature(const rt::DisplayObject& pObject, bool pWithRootTransform = true);
+    // Bitmaps drawn so far (for tests and the benchmark).
+    int redraws() const { return vRedraws; }
+
+    rt::Rectangle contentBounds() const override;
+    void renderContent(cairo_t* cr, const rt::ColorTransform& ct, const rt::RenderOptions& opt) const override;
+    bool hitTestContent(double x, double y) const override;
+
+protected:
+    struct Image {
+        std::shared_ptr<rt::BitmapData> bitmap;
+        rt::Rectangle area;  // in the drawn object's space
+        double scale = 0;
+        uint64_t signature = 0;
+    };
+    // Draws obj's content (its own transform ignored) into img at scale, over area.
+    void draw(Image& img, const rt::DisplayObject& obj, const rt::Rectangle& area, double scale) const;
+    static void paint(cairo_t* cr, const Image& img, const rt::ColorTransform& ct);
+    // The whole source in one bitmap.
+    void renderWhole(cairo_t* cr, const rt::ColorTransform& ct, double scale) const;
+    // The scale the source is shown at, in quarter steps.
+    double shownScale(cairo_t* cr) const;
+
+    std::shared_ptr<rt::DisplayObject> vSource;
+    mutable Image vWhole;
+    mutable int vRedraws = 0;
+};
+
+// The character figure's view: as CachedView, with the body and the head apart:
+// - the body: every part turns by the same angle about the figure's centre, so it is drawn
+//   once upright and shown turned; it is drawn again when a part changes frame, moves or
+//   scales, or a drawing inside it changes;
+// - the 3D head: one bitmap per 5-degree step of its turn, made when first needed;
+// - what stands over the body (the hit-point pips, the knock-out stars): drawn again when it
+//   changes.
+// A figure whose parts do not all turn about its centre (the flat head of a menu figure sits
+// off the centre) is drawn whole.
+class PersoCache : public CachedView {
+public:
+    explicit PersoCache(std::shared_ptr<PersoGrafMain> pFigure);
+    std::string className() const override { return "PersoCache"; }
+
+    const std::shared_ptr<PersoGrafMain>& figure() const { return vFigure; }
+    static constexpr double HEAD_STEP = 5;
+
+    void renderContent(cairo_t* cr, const rt::ColorTransform& ct, const rt::RenderOptions& opt) const override;
+
+private:
+    bool rigid() const;
+    void renderParts(cairo_t* cr, const rt::ColorTransform& ct, double scale) const;
+
+    std::shared_ptr<PersoGrafMain> vFigure;
+    mutable Image vBody, vOver;
+    mutable std::map<int, Image> vHeads;
+    mutable const void* vHeadOf = nullptr;
+};
+
+}  // namespace match

@@ -1,0 +1,151 @@
+#include "online/SocialSignIn.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "runtime/host/Host.h"
+#include "runtime/net/NetLoop.h"
+#include "runtime/settings/Settings.h"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+
+namespace {
+
+std::string percentEncode(const std::string& s) {
+    static const char* HEX = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        }
+    }
+    return out;
+}
+
+// The host and port of a "wss://host:port/path" address.
+bool hostPort(const std::string& url, std::string& host, std::string& port) {
+    const std::string scheme = "wss://";
+    if (url.rfind(scheme, 0) != 0) return false;
+    std::string rest = url.substr(scheme.size());
+    rest = rest.substr(0, rest.find('/'));
+    size_t colon = rest.rfind(':');
+    host = colon == std::string::npos ? rest : rest.substr(0, colon);
+    port = colon == std::string::npos ? "443" : rest.substr(colon + 1);
+    return !host.empty();
+}
+
+}  // namespace
+
+std::unique_ptr<SocialSignIn> SocialSignIn::fromSettings() {
+    const rt::Settings* s = rt::Settings::current();
+    if (!s || s->get("social-app-id") != "local") return std::make_unique<DesktopSocialSignIn>();
+    std::string host = s->get("backend-host"), port = s->get("backend-port");
+    std::string url = s->get("backend-url");
+    if (!url.empty()) hostPort(url, host, port);
+    const char* who = std::getenv("USER");
+    std::string user = DevSocialSignIn::plainUser(who ? who : "player");
+    return std::make_unique<DevSocialSignIn>(host, port, s->get("ca-file"), user, user);
+}
+
+void DesktopSocialSignIn::requestToken(Done done) { done(false, "Facebook not supported"); }
+
+// One HTTPS GET on the runtime's network loop; its handlers run inside the frame cycle.
+struct DevSocialSignIn::Fetch : std::enable_shared_from_this<DevSocialSignIn::Fetch> {
+    ssl::context tls{ssl::context::tls_client};
+    asio::ip::tcp::resolver resolver;
+    beast::ssl_stream<beast::tcp_stream> stream;
+    http::request<http::empty_body> request;
+    http::response<http::string_body> response;
+    beast::flat_buffer buffer;
+    Done done;
+    bool finished = false;
+
+    explicit Fetch(asio::io_context& io) : resolver(io), stream(io, tls) {}
+
+    void finish(bool ok, const std::string& text) {
+        if (finished) return;
+        finished = true;
+        beast::error_code ignored;
+        stream.next_layer().socket().close(ignored);
+        if (done) done(ok, text);
+    }
+    void fail(const char* step, const beast::error_code& ec) { finish(false, std::string(step) + ": " + ec.message()); }
+};
+
+DevSocialSignIn::DevSocialSignIn(std::string host, std::string port, std::string caFile, std::string user,
+                                 std::string name)
+    : vHost(std::move(host)),
+      vPort(std::move(port)),
+      vCaFile(std::move(caFile)),
+      vUser(std::move(user)),
+      vName(std::move(name)) {}
+
+DevSocialSignIn::~DevSocialSignIn() {
+    // An answer after the provider is gone reaches nobody.
+    if (vFetch) vFetch->done = nullptr;
+}
+
+std::string DevSocialSignIn::plainUser(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        bool ok = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+        if (ok && out.size() < 32) out += c;
+    }
+    return out.empty() ? "player" : out;
+}
+
+void DevSocialSignIn::requestToken(Done done) {
+    if (vFetch) vFetch->done = nullptr;
+    rt::Host* host = rt::Host::current();
+    if (!host || !host->netLoop()) return done(false, "no network loop");
+    auto& io = *static_cast<asio::io_context*>(host->netLoop()->nativeContext());
+    auto f = std::make_shared<Fetch>(io);
+    vFetch = f;
+    f->done = std::move(done);
+    beast::error_code ec;
+    f->tls.set_verify_mode(ssl::verify_peer);
+    if (vCaFile.empty()) f->tls.set_default_verify_paths(ec);
+    else f->tls.load_verify_file(vCaFile, ec);
+    if (ec) return f->fail("certificates", ec);
+    f->stream.set_verify_mode(ssl::verify_peer);
+    f->stream.set_verify_callback(ssl::host_name_verification(vHost));
+    f->request = {http::verb::get, "/social/token?user=" + percentEncode(vUser) + "&name=" + percentEncode(vName), 11};
+    f->request.set(http::field::host, vHost);
+    beast::get_lowest_layer(f->stream).expires_after(std::chrono::seconds(10));
+    f->resolver.async_resolve(vHost, vPort, [f](beast::error_code e, asio::ip::tcp::resolver::results_type found) {
+        if (e) return f->fail("resolve", e);
+        beast::get_lowest_layer(f->stream).async_connect(found, [f](beast::error_code e2, auto) {
+            if (e2) return f->fail("connect", e2);
+            f->stream.async_handshake(ssl::stream_base::client, [f](beast::error_code e3) {
+                if (e3) return f->fail("handshake", e3);
+                http::async_write(f->stream, f->request, [f](beast::error_code e4, std::size_t) {
+                    if (e4) return f->fail("write", e4);
+                    http::async_read(f->stream, f->buffer, f->response, [f](beast::error_code e5, std::size_t) {
+                        if (e5) return f->fail("read", e5);
+                        auto body = nlohmann::json::parse(f->response.body(), nullptr, false);
+                        auto token = body.is_object() ? body.find("accessToken") : body.end();
+                        if (f->response.result() != http::status::ok || !body.is_object() || token == body.end() ||
+                            !token->is_string() || token->get<std::string>().empty()) {
+                            return f->finish(false, "no token (HTTP " + std::to_string(f->response.result_int()) + ")");
+                        }
+                        f->finish(true, token->get<std::string>());
+                    });
+                });
+            });
+        });
+    });
+}

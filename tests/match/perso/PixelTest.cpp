@@ -1,0 +1,188 @@
+// What the figures look like: a figure in every segment and a 3D head turned 0, 90 and 180
+// degrees, against reference pictures made once and reviewed by eye. The pictures drawn now
+// are written to the build folder (perso-*.png) for a look; BROBS_UPDATE_REFERENCES=1 writes
+// them over the references instead.
+#include <cairo.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "PersoFixture.h"
+#include "match/perso/HeadMesh.h"
+#include "match/perso/PersoGrafMain.h"
+#include "match/perso/VRN_Perso_Puppet.h"
+#include "runtime/display/BitmapData.h"
+
+using match::PersoGrafMain;
+using persotest::PersoTest;
+
+namespace {
+
+const std::string REFERENCES = BROBS_SOURCE_DIR "/tests/match/perso/reference/";
+
+struct Difference {
+    double mean = 0;      // mean channel difference
+    double farShare = 0;  // share of pixels with a channel off by more than 48
+    bool sameSize = false;
+};
+
+Difference compare(const rt::BitmapData& actual, const std::string& file) {
+    Difference d;
+    cairo_surface_t* ref = cairo_image_surface_create_from_png(file.c_str());
+    if (cairo_surface_status(ref) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(ref);
+        return d;
+    }
+    int w = cairo_image_surface_get_width(ref), h = cairo_image_surface_get_height(ref);
+    d.sameSize = w == actual.width() && h == actual.height();
+    if (d.sameSize) {
+        cairo_surface_flush(ref);
+        const unsigned char* data = cairo_image_surface_get_data(ref);
+        int stride = cairo_image_surface_get_stride(ref);
+        long sum = 0, far = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t p = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+                uint32_t q = actual.getPixel32(x, y);
+                int worst = 0;
+                for (int s = 0; s < 32; s += 8) {
+                    int diff = std::abs(int((p >> s) & 0xFF) - int((q >> s) & 0xFF));
+                    sum += diff;
+                    worst = std::max(worst, diff);
+                }
+                far += worst > 48;
+            }
+        d.mean = double(sum) / (double(w) * h * 4);
+        d.farShare = double(far) / (double(w) * h);
+    }
+    cairo_surface_destroy(ref);
+    return d;
+}
+
+struct PixelTest : PersoTest {
+    void check(const rt::BitmapData& picture, const std::string& name) {
+        picture.savePNG(BROBS_BINARY_DIR "/perso-" + name + ".png");
+        if (std::getenv("BROBS_UPDATE_REFERENCES")) {
+            std::filesystem::create_directories(REFERENCES);
+            ASSERT_TRUE(picture.savePNG(REFERENCES + name + ".png"));
+            GTEST_SKIP() << "reference " << name << " written";
+        }
+        Difference d = compare(picture, REFERENCES + name + ".png");
+        ASSERT_TRUE(d.sameSize) << name;
+        EXPECT_LT(d.mean, 0.5) << name;
+        EXPECT_LT(d.farShare, 0.002) << name;
+    }
+};
+
+TEST_F(PixelTest, AFigureInEverySegment) {
+    // The rest pose, then a frame inside show, fall_up, fall_down, win, lose and ko.
+    const int frames[] = {1, 14, 42, 66, 87, 134, 155};
+    const double cell = 120;
+    rt::BitmapData strip(int(cell * 7), int(cell), false, 0xFF3E9A45);
+    for (int i = 0; i < 7; ++i) {
+        auto f = rt::ArtLibrary::createAs<PersoGrafMain>("PersoGrafMain");
+        f->init();
+        f->setGraf("PB_004", "SB_012", true);
+        f->setOrientation(30);
+        f->gotoAndStop(frames[i]);
+        strip.draw(*f, rt::Matrix(2, 0, 0, 2, (i + 0.5) * cell, cell / 2));
+    }
+    check(strip, "segments");
+}
+
+TEST_F(PixelTest, AHeadTurnedByZeroNinetyAndOneEightyDegrees) {
+    const double cell = 120;
+    rt::BitmapData strip(int(cell * 9), int(cell), false, 0xFF3E9A45);
+    int i = 0;
+    for (const char* type : {"A", "B", "C"})
+        for (double angle : {0.0, 90.0, 180.0}) {
+            auto head = rt::make<match::ExtrudeObject>(
+                match::HeadMesh::pointModel(type), match::HeadMesh::texture(type), 3 + 5 * (i / 3), "point_front",
+                "uv_front", "point_back", "uv_back", match::HeadMesh::triangles(), 0.45, 40, 0, 0, 0, 8, 0);
+            head->AbsRotateSphere(0, angle, 0);
+            strip.draw(*head, rt::Matrix(3.5, 0, 0, 3.5, (i + 0.5) * cell, cell / 2 - 20));
+            ++i;
+        }
+    check(strip, "heads");
+}
+
+}  // namespace
+
+namespace {
+
+// The cached view of a puppet piece against the live drawing of its figure: upright, turned,
+// in a segment, with pips, tinted; and the bitmaps are drawn again only when needed.
+TEST_F(PixelTest, ThePuppetsBitmapsShowItsFigure) {
+    auto body = std::make_shared<match::VRN_Brob>(1);
+    body->vCharCode = "PC_006";
+    body->vShirtCode = "SB_009";
+    body->vCoefMass = 1.3;
+    auto piece = rt::make<match::VRN_Perso_Puppet>(nullptr, true);
+    piece->init(body);
+    piece->showHitPoints(2, 3);
+    struct Case {
+        double angle;
+        int frame;
+    };
+    for (Case c : {Case{0, 1}, Case{37, 1}, Case{-120, 1}, Case{200, 20}, Case{90, 160}}) {
+        piece->setOrientation(c.angle - 180, 0);
+        piece->vPuppet->gotoAndStop(c.frame);
+        rt::BitmapData cached(160, 160, false, 0xFF3E9A45), live(160, 160, false, 0xFF3E9A45);
+        rt::Matrix m(2, 0, 0, 2, 80, 80);
+        cached.draw(*piece, m);
+        rt::Matrix f = piece->vPuppet->matrix();
+        f.concat(m);
+        live.draw(*piece->vPuppet, f);
+        long sum = 0;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 160; ++x) {
+                uint32_t p = cached.getPixel32(x, y), q = live.getPixel32(x, y);
+                for (int s = 0; s < 32; s += 8) sum += std::abs(int((p >> s) & 0xFF) - int((q >> s) & 0xFF));
+            }
+        EXPECT_LT(double(sum) / (160 * 160 * 4), 2.5) << c.angle << " " << c.frame;
+        if (c.angle == 37) cached.savePNG(BROBS_BINARY_DIR "/perso-cached.png");
+    }
+    // Standing still, nothing is drawn again; a turn redraws only the head, once per step.
+    rt::BitmapData frame(160, 160, false, 0);
+    piece->setOrientation(10, 0);
+    frame.draw(*piece, rt::Matrix(2, 0, 0, 2, 80, 80));
+    int before = piece->vFigureView->redraws();
+    frame.draw(*piece, rt::Matrix(2, 0, 0, 2, 80, 80));
+    EXPECT_EQ(piece->vFigureView->redraws(), before);
+    piece->setOrientation(50, 0);
+    frame.draw(*piece, rt::Matrix(2, 0, 0, 2, 80, 80));
+    EXPECT_EQ(piece->vFigureView->redraws(), before + 1);
+    piece->setOrientation(10, 0);
+    frame.draw(*piece, rt::Matrix(2, 0, 0, 2, 80, 80));
+    EXPECT_EQ(piece->vFigureView->redraws(), before + 1);
+
+    // The pedestal's view: the same pixels as the pedestal; moved or squashed it is not drawn
+    // again, a pulse of its highlight is.
+    auto view = piece->getSocle();
+    piece->setPosition(30, 20);
+    piece->compress(30, 0.8);
+    rt::BitmapData viewed(160, 160, false, 0xFF3E9A45), direct(160, 160, false, 0xFF3E9A45);
+    viewed.draw(*view, rt::Matrix(2, 0, 0, 2, 20, 40));
+    rt::Matrix s = piece->vSocle->matrix();
+    s.concat(rt::Matrix(2, 0, 0, 2, 20, 40));
+    direct.draw(*piece->vSocle, s);
+    long sum = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 160; ++x) {
+            uint32_t p = viewed.getPixel32(x, y), q = direct.getPixel32(x, y);
+            for (int k = 0; k < 32; k += 8) sum += std::abs(int((p >> k) & 0xFF) - int((q >> k) & 0xFF));
+        }
+    EXPECT_LT(double(sum) / (160 * 160 * 4), 2.5);
+    auto socleView = piece->vSocleView;
+    int drawn = socleView->redraws();
+    piece->setPosition(90, 20);
+    piece->unCompress();
+    viewed.draw(*view, rt::Matrix(2, 0, 0, 2, 20, 40));
+    EXPECT_EQ(socleView->redraws(), drawn);
+    piece->setHighlight(true);
+    host.step(10);
+    viewed.draw(*view, rt::Matrix(2, 0, 0, 2, 20, 40));
+    EXPECT_EQ(socleView->redraws(), drawn + 1);
+}
+
+}  // namespace

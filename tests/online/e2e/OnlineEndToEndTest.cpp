@@ -1,0 +1,323 @@
+// Two sessions against the local backend, started by the test on 127.0.0.1 with a
+// throw-away data directory: guest sign-in, accounts, matchmaking, match creation,
+// readiness, orders, goals, game over and the same rewards on both sides.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "backend/BackendSettings.h"
+#include "online/MyFacebook.h"
+#include "online/Online.h"
+#include "online/OnlineStartup.h"
+#include "online/OnlineTestKit.h"
+#include "online/Online_User.h"
+#include "online/SocialSignIn.h"
+#include "runtime/settings/Settings.h"
+
+extern char** environ;
+
+namespace onlinetest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// brobs-backend in a child process; stopped (SIGTERM, then SIGKILL) with the object.
+class LocalBackend {
+public:
+    LocalBackend() {
+        std::string exe = BROBS_BACKEND_EXE;
+        std::vector<std::string> args = {exe, "--data-dir", dir.str(), "--port", "0", "--dev", "--quiet"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // Its instructions go to a file of its data directory, not into the test's output.
+        posix_spawn_file_actions_t io;
+        posix_spawn_file_actions_init(&io);
+        posix_spawn_file_actions_addopen(&io, 1, (dir.path / "backend.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        if (posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), environ) != 0) pid = 0;
+        posix_spawn_file_actions_destroy(&io);
+        fs::path settings = dir.path / "client-settings.json";
+        for (int i = 0; i < 300 && pid; ++i) {
+            std::ifstream in(settings);
+            auto j = nlohmann::json::parse(in, nullptr, false);
+            if (j.is_object() && j.contains("caFile")) {
+                url = j["url"];
+                caFile = j["caFile"];
+                host = j["host"];
+                port = std::to_string(j["port"].get<int>());
+                std::ifstream s(j["appSecretFile"].get<std::string>());
+                std::getline(s, secret);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~LocalBackend() {
+        if (!pid) return;
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    bool ready() const { return !url.empty(); }
+
+    TempDir dir;
+    pid_t pid = 0;
+    std::string url, caFile, secret, host, port;
+};
+
+// One game instance: its own host (clock, network loop, store, settings) and its session.
+struct Player {
+    TempDir data;
+    rt::HeadlessHost host;
+    std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
+    std::shared_ptr<Online> online;
+    bool connected = false;
+    bool signedIn = false;
+    bool newPlayer = false;
+    std::vector<std::string> infos;
+    std::vector<std::pair<std::string, Json>> match;
+    JsonPtr rewards;
+
+    Player(const LocalBackend& backend, const rt::Settings& settings) {
+        rt::Host::Scope scope(host);
+        host.setSettings(&settings);
+        rt::setDataDirectory(data.str());
+        online = std::make_shared<Online>(shell);
+        online->vServiceUrlLive = online->vServiceUrlPreview = backend.url;
+        online->vApiSecret = backend.secret;
+        shell->current = online.get();
+    }
+    ~Player() {
+        rt::Host::Scope scope(host);
+        online.reset();
+    }
+    // Runs `fn` as this instance: what it starts belongs to this instance's host.
+    void as(const std::function<void()>& fn) {
+        rt::Host::Scope scope(host);
+        fn();
+    }
+    // The arguments of the last match message of that kind, or null.
+    const Json* last(const std::string& info) const {
+        for (auto it = match.rbegin(); it != match.rend(); ++it)
+            if (it->first == info) return &it->second;
+        return nullptr;
+    }
+    int count(const std::string& info) const {
+        int n = 0;
+        for (const auto& m : match) n += m.first == info;
+        return n;
+    }
+};
+
+class OnlineEndToEnd : public ::testing::Test {
+protected:
+    LocalBackend backend;
+    rt::HeadlessHost setupHost;  // the settings are made under a host of their own
+    rt::Settings settings;
+    std::vector<Player*> players;
+
+    void SetUp() override {
+        ASSERT_TRUE(backend.ready()) << "the local backend did not start";
+        backend::defineSettings(settings);
+        settings.set("ca-file", backend.caFile);
+    }
+
+    // Runs both instances' frames on the real clock until `done` holds (or 20 s pass).
+    bool pump(const std::function<bool()>& done) {
+        auto start = std::chrono::steady_clock::now();
+        auto last = start;
+        while (!done()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            auto now = std::chrono::steady_clock::now();
+            if (now - start > std::chrono::seconds(20)) return false;
+            double ms = std::chrono::duration<double, std::milli>(now - last).count();
+            if (ms < 1000.0 / rt::Host::DEFAULT_FRAME_RATE) continue;
+            for (Player* p : players) p->host.advance(ms);
+            last = now;
+        }
+        return true;
+    }
+
+    void connect(Player& p) {
+        players.push_back(&p);
+        p.as([&p] { p.online->init([&p](bool ok) { p.connected = ok; }, [] {}); });
+    }
+    void signInGuest(Player& p) {
+        p.as([&p] {
+            p.online->loginGuestAccount(
+                [&p](const std::string&, bool isNew) {
+                    p.signedIn = true;
+                    p.newPlayer = isNew;
+                },
+                "IOS", Online::getUniqueId());
+        });
+    }
+    void listen(Player& p) {
+        p.as([&p] {
+            p.online->initMatch([&p](const std::string& info, const JsonPtr& args) {
+                p.match.emplace_back(info, args ? *args : Json());
+            });
+        });
+    }
+    static std::string trail(const Player& p) {
+        std::string t;
+        for (const auto& [info, args] : p.match) t += info + (args.is_null() ? "" : args.dump()) + "; ";
+        return t;
+    }
+    // Both sides send one exchange; returns what both received.
+    std::pair<std::string, std::string> exchange(Player& a, Player& b, int round, const std::string& textA,
+                                                 const std::string& textB) {
+        int before = a.count("onOrders");
+        a.as([&] { a.online->sendOrders(round, textA); });
+        b.as([&] { b.online->sendOrders(round, textB); });
+        EXPECT_TRUE(pump([&] { return a.count("onOrders") > before && b.count("onOrders") > before; }))
+            << "exchange " << round << ": " << trail(a) << " / " << trail(b);
+        auto text = [](const Player& p) {
+            const Json* args = p.last("onOrders");
+            return args ? args->value("orders", "") : "";
+        };
+        return {text(a), text(b)};
+    }
+};
+
+std::string sideOrders(int side, int seconds) {
+    int first = (side - 1) * 3;
+    std::string s;
+    for (int i = 0; i < 3; ++i) s += std::to_string(first + i) + "," + std::to_string(10 * i - 5) + ",120_";
+    return s + "timer," + std::to_string(side) + "," + std::to_string(seconds);
+}
+
+TEST_F(OnlineEndToEnd, TwoGuestsPlayAWholeMatchAndReadTheSameRewards) {
+    Player a(backend, settings), b(backend, settings);
+    connect(a);
+    connect(b);
+    ASSERT_TRUE(pump([&] { return a.connected && b.connected; }));
+
+    signInGuest(a);
+    signInGuest(b);
+    ASSERT_TRUE(pump([&] { return a.signedIn && b.signedIn; }));
+    for (Player* p : {&a, &b}) {
+        EXPECT_TRUE(p->newPlayer);
+        ASSERT_TRUE(p->online->vUser);
+        EXPECT_TRUE(p->online->vUser->isTeamReady()) << "a new account has a squad ready to play";
+        EXPECT_FALSE(p->online->vUser->getTeamDesc().empty());
+        EXPECT_GT(p->online->getXPForLevel(2), 0) << "the server tables arrived";
+    }
+
+    listen(a);
+    listen(b);
+    a.as([&] { a.online->startMatchmake([&a](const std::string& t) { a.infos.push_back(t); }); });
+    b.as([&] { b.online->startMatchmake([&b](const std::string& t) { b.infos.push_back(t); }); });
+    ASSERT_TRUE(pump([&] { return a.count("onSeatChange") && b.count("onSeatChange"); }));
+    EXPECT_EQ(a.online->vMatchId, b.online->vMatchId);
+    EXPECT_EQ(a.online->vSeat + b.online->vSeat, 3);
+    Player& seat1 = a.online->vSeat == 1 ? a : b;
+    Player& seat2 = a.online->vSeat == 1 ? b : a;
+    EXPECT_EQ((*seat1.last("onSeatChange"))["seat"], 1);
+    EXPECT_EQ((*seat2.last("onSeatChange"))["seat"], 2);
+    EXPECT_LT(seat1.online->vUser->vUserId, seat2.online->vUser->vUserId);
+
+    bool ready1 = false, ready2 = false;
+    seat1.as([&] { ready1 = seat1.online->sendReady(); });
+    seat2.as([&] { ready2 = seat2.online->sendReady(); });
+    ASSERT_TRUE(ready1 && ready2);
+    ASSERT_TRUE(pump([&] { return seat1.count("onGameStart") && seat2.count("onGameStart"); }));
+    EXPECT_EQ(*seat1.last("onGameStart"), *seat2.last("onGameStart"));
+    EXPECT_EQ((*seat1.last("onGameStart"))["team1"]["player1"]["code"],
+              Json::parse(seat1.online->vUser->getTeamDesc())["player1"]["code"]);
+
+    // The exchanges of a match are numbered 1, 2, 3, ... : turn, goal, turn, goal, game over.
+    auto turn1 = exchange(seat1, seat2, 1, sideOrders(1, 230), sideOrders(2, 231));
+    EXPECT_EQ(turn1.first, sideOrders(1, 230) + "_" + sideOrders(2, 231));
+    EXPECT_EQ(turn1.first, turn1.second);
+    EXPECT_EQ(exchange(seat1, seat2, 2, "goal:1", "goal:1").first, "goal:1");
+    // Quick chat reaches the other side only.
+    seat1.as([&] { seat1.online->sendChatMessage("12"); });
+    ASSERT_TRUE(pump([&] { return seat2.count("ChatMsg") > 0; }));
+    EXPECT_EQ((*seat2.last("ChatMsg"))["senderId"], seat1.online->vUser->vUserId);
+    exchange(seat1, seat2, 3, sideOrders(1, 220), sideOrders(2, 221));
+    EXPECT_EQ(exchange(seat1, seat2, 4, "goal:1", "goal:1").second, "goal:1");
+    EXPECT_EQ(exchange(seat1, seat2, 5, "gameover", "gameover").first, "gameover");
+
+    seat1.as([&] { seat1.online->getRewards([&](const JsonPtr& r) { seat1.rewards = r; }); });
+    seat2.as([&] { seat2.online->getRewards([&](const JsonPtr& r) { seat2.rewards = r; }); });
+    ASSERT_TRUE(pump([&] { return seat1.rewards && seat2.rewards; }));
+    EXPECT_EQ((*seat1.rewards)["winnerId"], seat1.online->vUser->vUserId);
+    EXPECT_EQ((*seat2.rewards)["winnerId"], (*seat1.rewards)["winnerId"]);
+
+    // The account reloads with the trophies the win brought.
+    int before = seat1.online->vUser->vTrophy;
+    bool reloaded = false;
+    seat1.as([&] { seat1.online->loadUserDetails([&](bool ok) { reloaded = ok; }); });
+    ASSERT_TRUE(pump([&] { return reloaded; }));
+    EXPECT_GT(seat1.online->vUser->vTrophy, before);
+}
+
+TEST_F(OnlineEndToEnd, SocialSignInThroughTheDevelopmentProvider) {
+    Player p(backend, settings);
+    connect(p);
+    ASSERT_TRUE(pump([&] { return p.connected; }));
+    MyFacebook fb(std::make_unique<DevSocialSignIn>(backend.host, backend.port, backend.caFile, "tester", "Tess"));
+    std::string message;
+    p.as([&] { fb.getLogin([&](const std::string& m) { message = m; }); });
+    ASSERT_TRUE(pump([&] { return !message.empty(); }));
+    ASSERT_TRUE(MyFacebook::isToken(message)) << message;
+    int answers = 0;
+    bool ok = false;
+    p.as([&] {
+        p.online->loginFacebook(
+            [&](bool success) {
+                ++answers;
+                ok = success;
+            },
+            MyFacebook::tokenOf(message));
+    });
+    ASSERT_TRUE(pump([&] { return answers > 0; }));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(p.online->getDisplayName(), "Tess");
+    // A token the backend did not issue is refused.
+    p.as([&] { p.online->loginFacebook([&](bool success) { ok = success, ++answers; }, "local:forged"); });
+    ASSERT_TRUE(pump([&] { return answers > 1; }));
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(OnlineEndToEnd, TheShellMakesAndConnectsTheSessionThroughItsRegistry) {
+    OnlineStartup::bind();
+    rt::HeadlessHost host;
+    host.setSettings(&settings);
+    Global::vServer = Global::vServerFactory();
+    SessionLink* session = Global::serverLink();
+    ASSERT_NE(session, nullptr);
+    Global::vServer->vServiceUrlLive = backend.url;
+    Global::vServer->vApiSecret = backend.secret;
+    bool connected = false;
+    session->init([&](bool ok) { connected = ok; }, [] {});
+    auto start = std::chrono::steady_clock::now();
+    while (!connected && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        host.step(1);
+    }
+    EXPECT_TRUE(connected);
+    EXPECT_FALSE(session->isLogged());
+    EXPECT_EQ(session->account(), nullptr);
+    session->forceDisconnect();
+    Global::vServer.reset();
+    OnlineShell::bind(nullptr);
+    Global::vServerFactory = nullptr;
+    Global::vServerLink = nullptr;
+}
+
+}  // namespace
+}  // namespace onlinetest
