@@ -327,7 +327,8 @@ bool Backend::runWrite(PendingWrite& w) {
         t.commit();
         return true;
     } catch (const std::exception& e) {
-        log(w.what + " not written yet (" + e.what() + "); kept to try again", true);
+        // Said once, then about every half minute while the database keeps refusing.
+        if (w.failures++ % 60 == 0) log(w.what + " not written yet (" + e.what() + "); kept to try again", true);
         return false;
     }
 }

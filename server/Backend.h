@@ -185,6 +185,7 @@ private:
         std::function<void(Storage&)> work;
         std::vector<std::string> pin;
         std::function<void()> done;
+        int failures = 0;
     };
     struct Bucket {
         double tokens = 0;

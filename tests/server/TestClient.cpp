@@ -235,17 +235,18 @@ bool silentTcpIsClosed(unsigned short port, std::chrono::milliseconds timeout) {
     return closed;
 }
 
-std::pair<int, std::string> httpsGet(unsigned short port, const std::string& caFile, const std::string& target) {
+std::pair<int, std::string> httpsGet(unsigned short port, const std::string& caFile, const std::string& target,
+                                     const std::string& address) {
     namespace http = beast::http;
     asio::io_context ioc;
     asio::ssl::context tls{asio::ssl::context::tls_client};
     tls.load_verify_file(caFile);
     tls.set_verify_mode(asio::ssl::verify_peer);
-    tls.set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
+    if (address == "127.0.0.1") tls.set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
     beast::ssl_stream<beast::tcp_stream> stream(ioc, tls);
     beast::get_lowest_layer(stream).expires_after(5s);
     beast::error_code ec;
-    beast::get_lowest_layer(stream).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+    beast::get_lowest_layer(stream).connect(tcp::endpoint(asio::ip::make_address(address), port), ec);
     if (ec) return {0, ""};
     stream.handshake(asio::ssl::stream_base::client, ec);
     if (ec) return {0, ""};

@@ -64,7 +64,10 @@ private:
 // it within the time-out.
 bool silentTcpIsClosed(unsigned short port, std::chrono::milliseconds timeout);
 
-// A plain HTTPS GET on 127.0.0.1 (status and body), trusting only `caFile`.
-std::pair<int, std::string> httpsGet(unsigned short port, const std::string& caFile, const std::string& target);
+// A plain HTTPS GET on 127.0.0.1 (status and body), trusting only `caFile`. With another
+// `address` the certificate is still checked against `caFile`, but not the host name (the
+// local certificate names only 127.0.0.1 and localhost).
+std::pair<int, std::string> httpsGet(unsigned short port, const std::string& caFile, const std::string& target,
+                                     const std::string& address = "127.0.0.1");
 
 }  // namespace srvtest
