@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "app/Main.h"
+#include "art/ArtClasses.h"
 #include "backend/BackendSettings.h"
 #include "match/CoreLinksToGlobal.h"
+#include "match/perso/PersoClasses.h"
 #include "online/OnlineStartup.h"
 #include "runtime/display/Stage.h"
 #include "runtime/platform/ProgramInfo.h"
@@ -32,6 +34,9 @@ void game(rt::Stage& stage) { Main::start(stage); }
 int main(int argc, char** argv) {
     rt::setProgramInfo({"brobs", BROBS_VERSION});
     match::linkCoreToGlobal();
+    // The art symbols with behaviour or typed children, once, before any art is made.
+    symbols::registerClasses();
+    match::registerPersoClasses();
     OnlineStartup::bind();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);
