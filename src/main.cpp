@@ -24,11 +24,11 @@ void defineGameSettings(rt::Settings& settings) {
     settings.define({"dev-accounts", "", "Comma-separated user ids with the developer options"});
     settings.define({"support-email", "", "Address the support mails go to"});
     settings.define({"support-url", "", "Web page of the support"});
-    // Accepted (make play passes the backend's address) but not listed by --help while the
-    // game does not connect yet: the layer that starts using a setting lists it again.
-    for (const char* name : {"backend-host", "backend-port", "backend-url", "api-key", "app-secret", "ca-file",
-                             "social-app-id", "dev-accounts", "support-email", "support-url"})
-        settings.setListed(name, false);
+    settings.define({"store-url", "", "Web page that the update notice opens"});
+    settings.define({"social-dev-token", "", "Sign-in token of the local backend's development social provider", true});
+    // Accepted but not listed by --help while no screen reads them yet: the layer that starts
+    // using a setting lists it again.
+    for (const char* name : {"dev-accounts", "support-email", "support-url"}) settings.setListed(name, false);
 }
 
 // The game's root: it sets up the stage and runs the start-up chain and the navigation.
