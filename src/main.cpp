@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/Main.h"
+#include "art/ArtClasses.h"
 #include "backend/BackendSettings.h"
 #include "match/CoreLinksToGlobal.h"
 #include "online/OnlineStartup.h"
@@ -11,6 +12,7 @@
 #include "runtime/platform/ProgramInfo.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/window/GameRunner.h"
+#include "screens/account/AccountScreens.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ void defineGameSettings(rt::Settings& settings) {
     settings.define({"dev-accounts", "", "Comma-separated user ids with the developer options"});
     settings.define({"support-email", "", "Address the support mails go to"});
     settings.define({"support-url", "", "Web page of the support"});
+    defineAccountSettings(settings);
 }
 
 // The game's root: it sets up the stage and runs the start-up chain and the navigation.
@@ -33,6 +36,9 @@ int main(int argc, char** argv) {
     rt::setProgramInfo({"brobs", BROBS_VERSION});
     match::linkCoreToGlobal();
     OnlineStartup::bind();
+    // The art symbols with behaviour or typed children, once, before any art is made.
+    symbols::registerClasses();
+    registerAccountScreens();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);
     defineGameSettings(settings);
