@@ -76,6 +76,12 @@ void openUrl(const std::string& url, const std::string& what) {
     rt::PlatformServices::urlOpener().open(url);
 }
 
+std::shared_ptr<MsgBox> message(rt::DisplayObjectContainer* parent, const std::string& text, MsgBox::Callback callback,
+                                int type, MsgBox::ArgsPtr args) {
+    Global::addLogTrace("MsgBox " + text);
+    return MsgBox::create(parent, text, std::move(callback), type, std::move(args));
+}
+
 size_t textLength(const std::string& text) {
     size_t n = 0;
     for (unsigned char c : text) n += (c & 0xC0) != 0x80;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Global.h"
+#include "app/MsgBox.h"
 #include "app/SoundList.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/geom/Point.h"
@@ -37,6 +38,11 @@ std::string setting(const std::string& name);
 std::string mailto(const std::string& address, const std::string& subject = "", const std::string& body = "");
 // Opens a web or mail address through the platform; an empty address is only traced.
 void openUrl(const std::string& url, const std::string& what);
+// Opens a message box on the screen and notes its text in the log, so that the log tells
+// what the player was shown.
+std::shared_ptr<MsgBox> message(rt::DisplayObjectContainer* parent, const std::string& text,
+                                MsgBox::Callback callback = nullptr, int type = MsgBox::TYPE_OK,
+                                MsgBox::ArgsPtr args = nullptr);
 // The length of a UTF-8 text in characters.
 size_t textLength(const std::string& text);
 

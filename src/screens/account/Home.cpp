@@ -262,7 +262,7 @@ void Home::startGame(rt::Event*) {
         return;
     }
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    MsgBox::create(this, Global::getText("txtTeamNotReady"), [weak](bool, const MsgBox::ArgsPtr&) {
+    account::message(this, Global::getText("txtTeamNotReady"), [weak](bool, const MsgBox::ArgsPtr&) {
         if (auto self = std::dynamic_pointer_cast<Home>(weak.lock())) self->goTeamManager(nullptr);
     });
 }
@@ -276,7 +276,7 @@ void Home::getRegCard(rt::Event*) {
     Online* session = server();
     if (!session || !user()) return;
     if (session->getTimeTo(user()->vNextRegCardTime) > 0) {
-        MsgBox::create(this, Global::getText("txtRegCardInvite"));
+        account::message(this, Global::getText("txtRegCardInvite"));
         return;
     }
     if (vGetRegCardDone) return;
@@ -293,7 +293,7 @@ void Home::onRegCard(const std::string& card) {
     args->cards = {card};
     args->direct = false;
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    MsgBox::create(
+    account::message(
         this, Global::getText("txtNewCardGiven"),
         [weak](bool, const MsgBox::ArgsPtr&) {
             if (auto self = std::dynamic_pointer_cast<Home>(weak.lock())) self->showMenu();

@@ -226,7 +226,7 @@ void Login::doStats(const std::string& action) {
 
 void Login::messageThenInit(const std::string& key) {
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    MsgBox::create(this, Global::getText(key), [weak](bool, const MsgBox::ArgsPtr&) {
+    message(this, Global::getText(key), [weak](bool, const MsgBox::ArgsPtr&) {
         if (auto self = std::dynamic_pointer_cast<Login>(weak.lock())) self->init();
     });
 }

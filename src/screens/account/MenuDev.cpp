@@ -103,7 +103,7 @@ void MenuDev::onLogin(bool success) {
         return;
     }
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    MsgBox::create(this, "Login Error", [weak](bool, const MsgBox::ArgsPtr&) {
+    account::message(this, "Login Error", [weak](bool, const MsgBox::ArgsPtr&) {
         if (auto self = std::dynamic_pointer_cast<MenuDev>(weak.lock())) self->showMenu(0);
     });
 }
@@ -120,7 +120,7 @@ void MenuDev::logoutGuestDelete() {
     Online* session = account::server();
     std::string name = session ? session->vDisplayName : "";
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    MsgBox::create(
+    account::message(
         this, "Le compte " + Global::escapeHtml(name) + " ne sera plus accessible. Confirmer ?",
         [weak](bool yes, const MsgBox::ArgsPtr&) {
             if (auto self = std::dynamic_pointer_cast<MenuDev>(weak.lock())) self->logoutGuestDeleteConfirm(yes);
@@ -138,7 +138,7 @@ void MenuDev::logoutGuestDeleteConfirm(bool yes) {
 void MenuDev::goDemoSolo() {
     Online_User* u = account::user();
     if (!u || u->getTeamDesc().empty()) {
-        MsgBox::create(this, "Votre \xC3\xA9quipe n'est pas compl\xC3\xA8te.");
+        account::message(this, "Votre \xC3\xA9quipe n'est pas compl\xC3\xA8te.");
         return;
     }
     account::launch("DemoSolo");

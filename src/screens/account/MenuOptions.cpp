@@ -100,7 +100,7 @@ void MenuOptions::onFacebookMsg(const std::string& message) {
                      "the developer mail");
     // A token is a credential: the box names only its kind, never the token itself.
     std::string shown = MyFacebook::isToken(message) ? "token:" : Global::escapeHtml(message);
-    MsgBox::create(this, shown);
+    account::message(this, shown);
 }
 
 void MenuOptions::goOptions() { account::launch("DemoSolo"); }

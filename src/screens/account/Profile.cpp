@@ -76,7 +76,7 @@ void Profile::onProfile(const std::shared_ptr<Json>& data) {
     if (!data || !data->is_object()) {
         // No profile came: the player is told and the popup closes with the box.
         std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-        MsgBox::create(this, Global::getText("txtErrorOccured"), [weak](bool, const MsgBox::ArgsPtr&) {
+        account::message(this, Global::getText("txtErrorOccured"), [weak](bool, const MsgBox::ArgsPtr&) {
             if (auto self = std::dynamic_pointer_cast<Profile>(weak.lock())) self->goQuit(nullptr);
         });
         return;

@@ -181,7 +181,7 @@ void Settings::onFacebookMsg(const std::string& message) {
 void Settings::onFacebookLink(bool success, bool newPlayer, const std::string& userId, const std::string& displayName) {
     if (!success) {
         std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-        MsgBox::create(this, "Unexpected error", [weak](bool, const MsgBox::ArgsPtr&) {
+        account::message(this, "Unexpected error", [weak](bool, const MsgBox::ArgsPtr&) {
             if (auto self = std::dynamic_pointer_cast<Settings>(weak.lock())) self->showMenu();
         });
         return;
@@ -248,7 +248,7 @@ void Settings::onPseudo(rt::Event*) {
     std::string name = torvik::Toolz::trim(vScreen->txtPseudo->text());
     if (account::textLength(name) < PSEUDO_MIN_LENGTH) {
         vScreen->txtPseudo->setText(name);
-        MsgBox::create(this, Global::getText("txtPseudoLengthMin"));
+        account::message(this, Global::getText("txtPseudoLengthMin"));
         return;
     }
     cleanScreen();
@@ -260,7 +260,7 @@ void Settings::onPseudo(rt::Event*) {
                                    // The backend refused the name (taken, invalid, no answer):
                                    // the entry opens again, the player keeps the old name.
                                    std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-                                   MsgBox::create(this, Global::getText("txtErrorOccured"),
+                                   account::message(this, Global::getText("txtErrorOccured"),
                                                   [weak](bool, const MsgBox::ArgsPtr&) {
                                                       if (auto self = std::dynamic_pointer_cast<Settings>(weak.lock()))
                                                           self->askPseudo();
