@@ -260,11 +260,11 @@ void Settings::onPseudo(rt::Event*) {
                                    // The backend refused the name (taken, invalid, no answer):
                                    // the entry opens again, the player keeps the old name.
                                    std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-                                   account::message(this, Global::getText("txtErrorOccured"),
-                                                  [weak](bool, const MsgBox::ArgsPtr&) {
-                                                      if (auto self = std::dynamic_pointer_cast<Settings>(weak.lock()))
-                                                          self->askPseudo();
-                                                  });
+                                   account::message(
+                                       this, Global::getText("txtErrorOccured"), [weak](bool, const MsgBox::ArgsPtr&) {
+                                           if (auto self = std::dynamic_pointer_cast<Settings>(weak.lock()))
+                                               self->askPseudo();
+                                       });
                                }},
                               name);
 }

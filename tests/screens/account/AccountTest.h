@@ -95,6 +95,8 @@ struct AccountTest : ::testing::Test {
     std::string boxText() const;
     // The screen the root is about to launch ("" when none is pending).
     std::string pending() const { return root->vNextMenu; }
+    // How often the root tried to open a screen that this program does not register.
+    int launched(const std::string& screen) const { return traced("no screen " + screen); }
     // The traces that mention a text.
     int traced(const std::string& text) const;
 };

@@ -1,8 +1,10 @@
 // The login screen: what each stored login leads to, a new guest from the account choice to
 // the hub, a fresh id that the backend says is taken, the social sign-in refused or cancelled,
 // and the funnel events, each reported once per run.
+#include <set>
 #include "app/ScreenLinks.h"
 #include "app/Store.h"
+#include "art/ArtClasses.h"
 #include "online/Login.h"
 #include "online/MyFacebook.h"
 #include "online/Online_User.h"
@@ -12,8 +14,6 @@
 #include "screens/account/Home.h"
 #include "screens/account/Login.h"
 #include "screens/account/Settings.h"
-#include "art/ArtClasses.h"
-#include <set>
 
 namespace accounttest {
 namespace {
@@ -69,8 +69,8 @@ TEST_F(LoginTest, TheStoredLoginDecidesWhatHappens) {
     struct Case {
         const char* name;
         std::function<void()> store;
-        std::string screen;      // the screen shown after the answer-less start
-        std::string request;     // the sign-in request sent ("" none)
+        std::string screen;   // the screen shown after the answer-less start
+        std::string request;  // the sign-in request sent ("" none)
         std::string member, value;
     };
     const Case cases[] = {
