@@ -13,6 +13,7 @@
 #include "app/Global.h"
 #include "app/Main.h"
 #include "online/OnlineTestKit.h"
+#include "online/SocialSignIn.h"
 #include "runtime/display/Stage.h"
 #include "runtime/platform/AnalyticsLog.h"
 
@@ -39,6 +40,15 @@ struct FakeAnalytics : rt::Analytics {
         for (const auto& l : lines) n += l.rfind(start, 0) == 0;
         return n;
     }
+};
+
+// A social provider that answers at once: a token, or an error text.
+struct FakeSignIn : SocialSignIn {
+    bool ok;
+    std::string answer;
+    FakeSignIn(bool o, std::string a) : ok(o), answer(std::move(a)) {}
+    bool isSupported() const override { return true; }
+    void requestToken(Done done) override { done(ok, answer); }
 };
 
 // Loads the game's art library, sounds and asset folder into the current host.

@@ -23,15 +23,6 @@ struct Named : MenuXXX {
     explicit Named(std::string n) : name(std::move(n)) {}
 };
 
-// A social provider that answers at once.
-struct FakeSignIn : SocialSignIn {
-    bool ok;
-    std::string answer;
-    FakeSignIn(bool o, std::string a) : ok(o), answer(std::move(a)) {}
-    bool isSupported() const override { return true; }
-    void requestToken(Done done) override { done(ok, answer); }
-};
-
 struct LoginTest : AccountTest {
     void SetUp() override {
         AccountTest::SetUp();
