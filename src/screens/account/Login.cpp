@@ -84,6 +84,14 @@ void Login::goChooseAccount() {
     cleanScreen();
     if (Global::vRoot) Global::vRoot->removeLoading();
 
+    if (!getChildByName("mcBackground")) {
+        if (auto bg = symbols::BG_Textured::create()) {
+            bg->setName("mcBackground");
+            bg->setX(Global::vSize.x * 0.5);
+            bg->setY(Global::vSize.y * 0.5);
+            addChildAt(bg, 0);
+        }
+    }
     vScreen = symbols::SettingsScreen::create();
     if (!vScreen) return;
     vScreen->gotoAndStop(CHOICE_FRAME);

@@ -35,6 +35,14 @@ int switchFrame(bool on) { return on ? 1 : 2; }
 Settings::Settings() { vNewPseudo = ""; }
 
 void Settings::init() {
+    // As a full screen (not over the hub) the panel gets the game's background behind it.
+    if (Global::vRoot && Global::vRoot->vMenu.get() == this) {
+        if (auto bg = symbols::BG_Textured::create()) {
+            bg->setX(Global::vSize.x * 0.5);
+            bg->setY(Global::vSize.y * 0.5);
+            addChildAt(bg, 0);
+        }
+    }
     if (vAskPseudo) {
         vAskPseudo = false;
         askPseudo();
