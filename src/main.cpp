@@ -7,6 +7,7 @@
 #include "art/ArtClasses.h"
 #include "backend/BackendSettings.h"
 #include "match/CoreLinksToGlobal.h"
+#include "match/perso/PersoClasses.h"
 #include "online/OnlineStartup.h"
 #include "runtime/display/Stage.h"
 #include "runtime/platform/ProgramInfo.h"
@@ -35,6 +36,9 @@ void game(rt::Stage& stage) { Main::start(stage); }
 int main(int argc, char** argv) {
     rt::setProgramInfo({"brobs", BROBS_VERSION});
     match::linkCoreToGlobal();
+    // The art symbols with behaviour or typed children, once, before any art is made.
+    symbols::registerClasses();
+    match::registerPersoClasses();
     OnlineStartup::bind();
     // The art symbols with behaviour or typed children, once, before any art is made.
     symbols::registerClasses();
