@@ -40,8 +40,6 @@ int main(int argc, char** argv) {
     symbols::registerClasses();
     match::registerPersoClasses();
     OnlineStartup::bind();
-    // The art symbols with behaviour or typed children, once, before any art is made.
-    symbols::registerClasses();
     registerAccountScreens();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);

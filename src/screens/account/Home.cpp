@@ -11,6 +11,7 @@
 #include "app/TopBar.h"
 #include "art/ArtClasses.h"
 #include "display/Toolz.h"
+#include "match/VRN_Main.h"
 #include "online/Online.h"
 #include "online/Online_User.h"
 #include "runtime/artlib/ArtLibrary.h"
@@ -73,9 +74,11 @@ void Home::init() {
     }
     Global::vTopBar->refresh();
     sound(&SoundList::stopAroundGame);
-    // A match controller left by the previous screen goes with that screen; the hub only
-    // forgets it, so that nothing reaches it any more.
-    Global::vGame = nullptr;
+    // A match controller left by the previous screen is stopped and forgotten.
+    if (Global::vGame) {
+        Global::vGame->destroy();
+        Global::vGame = nullptr;
+    }
     initMenu();
     if (Global::vRoot) Global::vRoot->removeLoading();
     showMenu();
