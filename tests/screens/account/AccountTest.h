@@ -74,6 +74,14 @@ struct AccountTest : ::testing::Test {
     void connect();
     void signIn(const Json& details, const std::string& userId = "U1");
 
+    // The last request of that class the session sent (null when none).
+    Json lastOf(const std::string& cls) const {
+        auto r = rig->requests();
+        for (auto it = r.rbegin(); it != r.rend(); ++it)
+            if (it->value("@class", "") == cls) return *it;
+        return Json();
+    }
+
     // The current screen, cast.
     template <class T>
     std::shared_ptr<T> screen() const {

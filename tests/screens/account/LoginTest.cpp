@@ -33,12 +33,6 @@ struct LoginTest : AccountTest {
         auto named = screen<Named>();
         return named ? named->name : (screen<account::Login>() ? "Login" : (screen<Home>() ? "Home" : ""));
     }
-    Json lastOf(const std::string& cls) {
-        auto r = rig->requests();
-        for (auto it = r.rbegin(); it != r.rend(); ++it)
-            if (it->value("@class", "") == cls) return *it;
-        return Json();
-    }
     // Answers the last guest sign-in and the account load that follows it.
     void answerGuest(bool newPlayer) {
         rig->answer(lastOf(".DeviceAuthenticationRequest"), {{"@class", ".AuthenticationResponse"},

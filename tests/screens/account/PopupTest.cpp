@@ -51,12 +51,6 @@ struct PopupTest : AccountTest {
         connect();
         signIn(onlinetest::accountDetails("U1"));
     }
-    Json lastOf(const std::string& cls) {
-        auto r = rig->requests();
-        for (auto it = r.rbegin(); it != r.rend(); ++it)
-            if (it->value("@class", "") == cls) return *it;
-        return Json();
-    }
 };
 
 TEST_F(PopupTest, TheProfileShowsTheAnswerAndItsTeam) {

@@ -34,12 +34,6 @@ struct ScreenshotTest : AccountTest {
         EXPECT_GT(colours.size(), 12u) << name << " looks empty";
         EXPECT_TRUE(picture->savePNG((folder / (name + ".png")).string())) << name;
     }
-    Json lastOf(const std::string& cls) {
-        auto r = rig->requests();
-        for (auto it = r.rbegin(); it != r.rend(); ++it)
-            if (it->value("@class", "") == cls) return *it;
-        return Json();
-    }
     void signedIn() {
         connect();
         Json details = onlinetest::accountDetails("U1", "Marcelo");

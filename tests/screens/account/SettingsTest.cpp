@@ -24,12 +24,6 @@ struct SettingsTest : AccountTest {
         openPopup("Settings");
         return popup<Settings>();
     }
-    Json lastOf(const std::string& cls) {
-        auto r = rig->requests();
-        for (auto it = r.rbegin(); it != r.rend(); ++it)
-            if (it->value("@class", "") == cls) return *it;
-        return Json();
-    }
     // Starts the social link from the settings popup with a provider that hands out a token.
     std::shared_ptr<Settings> link() {
         Global::vMyFacebook = std::make_shared<MyFacebook>(std::make_unique<FakeSignIn>(true, "TOKEN9"));
