@@ -6,6 +6,7 @@
 #include "art/ArtClasses.h"
 #include "online/Login.h"
 #include "online/Online_User.h"
+#include "runtime/platform/PlatformServices.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/text/TextField.h"
 #include "screens/account/AccountScreens.h"
@@ -98,6 +99,44 @@ TEST_F(DevScreensTest, TwoAimingSwitchesRestoreTheFirstValue) {
     options->changeAiming();
     EXPECT_FALSE(Global::vAiming);
     EXPECT_FALSE(store::value("aiming").toBool());
+}
+
+// Records the addresses the game asks the platform to open.
+struct FakeUrlOpener : rt::UrlOpener {
+    std::vector<std::string>* opened;
+    explicit FakeUrlOpener(std::vector<std::string>* o) : opened(o) {}
+    bool open(const std::string& url) override {
+        opened->push_back(url);
+        return true;
+    }
+};
+
+TEST_F(DevScreensTest, TheSocialTestMailsTheAnswerButNeverShowsAToken) {
+    std::vector<std::string> opened;
+    rt::PlatformServices::setUrlOpener(std::make_unique<FakeUrlOpener>(&opened));
+    rt::Settings settings;
+    defineAccountSettings(settings);
+    settings.set("developer-email", "dev@example.org");
+    rt::Settings::setCurrent(&settings);
+    open("MenuOptions");
+    struct Case {
+        std::string answer, shown, body;
+    };
+    const Case cases[] = {{"token:SECRET", "token:", "token%3ASECRET"},
+                          {"Facebook not supported", "Facebook not supported", "Facebook%20not%20supported"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        opened.clear();
+        screen<MenuOptions>()->onFacebookMsg(c.answer);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].rfind("mailto:dev@example.org?subject=", 0), 0u);
+        EXPECT_NE(opened[0].find("body=" + c.body), std::string::npos);
+        EXPECT_EQ(boxText(), c.shown);
+        ASSERT_TRUE(answerBox());
+    }
+    EXPECT_EQ(traced("SECRET"), 0);
+    rt::Settings::setCurrent(nullptr);
+    rt::PlatformServices::setUrlOpener(nullptr);
 }
 
 TEST_F(DevScreensTest, DeletingTheGuestLoginSignsOutAndKeepsTheId) {
