@@ -26,6 +26,10 @@ void defineGameSettings(rt::Settings& settings) {
     settings.define({"support-email", "", "Address the support mails go to"});
     settings.define({"support-url", "", "Web page of the support"});
     defineAccountSettings(settings);
+    // Accepted but not listed by --help while no layer of the game reads them: the layer that
+    // starts using a setting lists it again. The start-up now connects, so the backend's
+    // settings, the social sign-in and the support mail are listed.
+    for (const char* name : {"dev-accounts", "support-url"}) settings.setListed(name, false);
 }
 
 // The game's root: it sets up the stage and runs the start-up chain and the navigation.
