@@ -11,6 +11,7 @@
 #include "runtime/platform/ProgramInfo.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/window/GameRunner.h"
+#include "screens/team/TeamScreens.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     rt::setProgramInfo({"brobs", BROBS_VERSION});
     match::linkCoreToGlobal();
     OnlineStartup::bind();
+    registerTeamScreens();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);
     defineGameSettings(settings);

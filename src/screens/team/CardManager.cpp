@@ -155,5 +155,5 @@ void CardManager::showCardHelp(rt::Event& event) {
     std::string code = slot->getProperty("vType").toString();
     auto args = std::make_shared<MsgBox::Args>();
     args->card = code;
-    MsgBox::create(this, text("txtCard" + code + "Help"), nullptr, MsgBox::TYPE_CARDHELP, args, text("txtCard" + code));
+    teamui::box(this, text("txtCard" + code + "Help"), nullptr, MsgBox::TYPE_CARDHELP, args, text("txtCard" + code));
 }

@@ -140,6 +140,9 @@ std::shared_ptr<rt::MovieClip> ShirtManager::newMyShirtSlot(const std::string& c
     button->setScaleX(0.7);
     button->setScaleY(0.7);
     slot->addChild(button);
+    // The places of the art are markers only.
+    for (const char* marker : {"mcShirt", "mcCard", "mcCost", "mcButton"})
+        if (auto m = slot->getChildByName(marker)) m->setVisible(false);
     auto clip = rt::make<rt::MovieClip>();
     clip->addChild(rt::make<ButtonGrafBitmap>(slot));
     return clip;
@@ -269,6 +272,8 @@ void ShirtManager::showMenu(int) {
                 rt::make<CostBar>(user ? user->getCards(textAt(entry, "Card")) : 0, price, costAt.x, costAt.y));
             canBuy = true;
         }
+        for (const char* marker : {"mcShirt", "mcCard", "mcCost", "mcButton"})
+            if (auto m = slot->getChildByName(marker)) m->setVisible(false);
         auto holder = rt::make<ShirtButton>();
         holder->setName("sale_" + code);
         holder->vShirt = entry;
@@ -334,7 +339,7 @@ void ShirtManager::buyShirt(rt::Event& event) {
     if (!button->vCanBuy) {
         std::string html = Global::fillText(text("txtNotEnoughGold"), {{"#", std::to_string(price - gold)}}) +
                            "<br><br>" + text("txtAskGoShop");
-        MsgBox::create(
+        teamui::box(
             this, html,
             [weak](bool yes, const MsgBox::ArgsPtr&) {
                 if (auto self = std::dynamic_pointer_cast<ShirtManager>(weak.lock())) self->goShop(yes);
@@ -363,7 +368,7 @@ void ShirtManager::buyShirt(rt::Event& event) {
     }
     if (vPanel) vPanel->vPause = true;
     std::string code = textAt(entry, "Code");
-    MsgBox::create(
+    teamui::box(
         this, html,
         [weak, code](bool yes, const MsgBox::ArgsPtr&) {
             if (auto self = std::dynamic_pointer_cast<ShirtManager>(weak.lock())) self->buyShirtConfirm(yes, code);

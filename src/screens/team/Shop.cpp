@@ -128,7 +128,7 @@ void Shop::buyGood(const std::string& code, bool direct) {
 void Shop::afterBuyVG(bool success, const std::shared_ptr<Json>& goods) {
     if (Global::vTopBar) Global::vTopBar->refresh();
     if (!success) {
-        MsgBox::create(this, "Buy Error", [](bool, const MsgBox::ArgsPtr&) { reloadStore(); });
+        teamui::box(this, "Buy Error", [](bool, const MsgBox::ArgsPtr&) { reloadStore(); });
         return;
     }
     showMenu(0);
@@ -145,7 +145,7 @@ void Shop::afterBuyVG(bool success, const std::shared_ptr<Json>& goods) {
     }
     MsgBox::Callback closed = nullptr;
     if (vDirectBuy) closed = [](bool, const MsgBox::ArgsPtr&) { reloadStore(); };
-    MsgBox::create(this, text("txtNewCardGiven"), closed, MsgBox::TYPE_NEWCARD, args);
+    teamui::box(this, text("txtNewCardGiven"), closed, MsgBox::TYPE_NEWCARD, args);
 }
 
 void Shop::goBack() {
@@ -230,7 +230,7 @@ void Buyable::buyGood(rt::Event&) {
     teamui::soundButton();
     if (!vCanBuy) {
         int missing = priceValue(vPrice) - gold();
-        MsgBox::create(this, Global::fillText(text("txtNotEnoughGold"), {{"#", std::to_string(missing)}}));
+        teamui::box(this, Global::fillText(text("txtNotEnoughGold"), {{"#", std::to_string(missing)}}));
         return;
     }
     std::string html = Global::fillText(text("txtBuyConfirmGold"), {{"µ", vPrice}, {"#", "'" + vTitle + "'"}});

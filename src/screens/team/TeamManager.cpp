@@ -539,7 +539,7 @@ void TeamManager::buyChar(rt::Event& event) {
         std::string html = Global::fillText(text("txtBuyConfirmCard"), {{"#", std::to_string(piece->vCardNb)},
                                                                         {"µ", text("txtCard" + piece->vCardPrice)}});
         std::string code = piece->vCharId;
-        MsgBox::create(
+        teamui::box(
             this, html,
             [weak, code](bool yes, const MsgBox::ArgsPtr&) {
                 if (auto self = weak.lock()) self->buyConfirm(yes, code);

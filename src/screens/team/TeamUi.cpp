@@ -85,8 +85,14 @@ rt::DisplayObjectContainer* currentScreen() {
     return Global::vRoot.get();
 }
 
+std::shared_ptr<MsgBox> box(rt::DisplayObjectContainer* parent, const std::string& html, MsgBox::Callback callback,
+                            int type, MsgBox::ArgsPtr args, const std::string& title) {
+    if (vBoxWatcher) vBoxWatcher(html, type);
+    return MsgBox::create(parent, html, std::move(callback), type, std::move(args), title);
+}
+
 std::shared_ptr<MsgBox> message(const std::string& html, MsgBox::Callback callback, int type, MsgBox::ArgsPtr args) {
-    return MsgBox::create(currentScreen(), html, std::move(callback), type, std::move(args));
+    return box(currentScreen(), html, std::move(callback), type, std::move(args));
 }
 
 void launchMenu(const std::string& screen) {

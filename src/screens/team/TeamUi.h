@@ -58,6 +58,12 @@ void soundGift();
 
 // The screen message boxes open on: the current screen, else the root; null without a root.
 rt::DisplayObjectContainer* currentScreen();
+// Every message box of these screens opens here (on `parent`); `vBoxWatcher`, when set, is
+// told of each one's text and type (tests listen here).
+std::shared_ptr<MsgBox> box(rt::DisplayObjectContainer* parent, const std::string& html,
+                            MsgBox::Callback callback = nullptr, int type = MsgBox::TYPE_OK,
+                            MsgBox::ArgsPtr args = nullptr, const std::string& title = "");
+inline std::function<void(const std::string& html, int type)> vBoxWatcher;
 // A message box on the current screen.
 std::shared_ptr<MsgBox> message(const std::string& html, MsgBox::Callback callback = nullptr,
                                 int type = MsgBox::TYPE_OK, MsgBox::ArgsPtr args = nullptr);

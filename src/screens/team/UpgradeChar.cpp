@@ -119,6 +119,12 @@ void UpgradeChar::showMenu(int) {
             duration->setX(teamui::posOf(place).x);
             duration->setY(teamui::posOf(place).y);
             vScreen->addChild(duration);
+            // The clock reaches left of its origin: it is moved right until it clears the text.
+            duration->init();
+            if (next) {
+                double clear = next->x() + next->textWidth() + 12 - duration->getBounds(vScreen.get()).x;
+                if (clear > 0) duration->setX(duration->x() + clear);
+            }
         } else {
             teamui::setHtml(noMore, teamui::bold(text("txtUpgradeNoMore")));
             if (next) next->setHtmlText("");
@@ -225,7 +231,7 @@ void UpgradeChar::startTraining(rt::Event& event) {
                                                                     {"#3", vChar->vName},
                                                                     {"#4", text("txtAttribute" + vTrainingAttribute)}});
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    MsgBox::create(
+    teamui::box(
         this, html,
         [weak](bool yes, const MsgBox::ArgsPtr&) {
             if (auto self = std::dynamic_pointer_cast<UpgradeChar>(weak.lock())) self->starTrainingConfirm(yes);

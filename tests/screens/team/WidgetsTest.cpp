@@ -1,0 +1,1 @@
+#include "TeamTest.h"
