@@ -253,6 +253,7 @@ void TeamManager::refreshList() {
                 Y += 275;
             }
             auto categTitle = teamui::art("ListTitle");
+            categTitle->setName("title_" + piece->vCategory);
             teamui::setHtml(child<rt::TextField>(categTitle, "txtListTitle"),
                             teamui::bold(text("txtPlayerCateg" + piece->vCategory)));
             categTitle->setY(Y + categTitle->height() * 0.5);

@@ -8,6 +8,7 @@
 #include "app/Lang.h"
 #include "app/Raster.h"
 #include "app/ScreenLinks.h"
+#include "app/SlidePanel.h"
 #include "app/SoundList.h"
 #include "app/TopBar.h"
 #include "display/mcToBitmapMk2.h"
@@ -210,6 +211,14 @@ void TeamTest::tap(const rt::DisplayObjectPtr& object) {
     ASSERT_TRUE(object) << "nothing to tap";
     rt::Rectangle b = object->getBounds(stage.get());
     tapAt(rt::Point(b.x + b.width / 2, b.y + b.height / 2));
+}
+
+void TeamTest::reveal(const std::shared_ptr<SlidePanel>& panel, const rt::DisplayObjectPtr& object) {
+    ASSERT_TRUE(panel && object);
+    rt::Rectangle b = object->getBounds(stage.get());
+    rt::Point centre = panel->localToGlobal(rt::Point(0, 0));
+    panel->vContent->setY(panel->vContent->y() - (b.y + b.height / 2 - centre.y));
+    step(1);
 }
 
 void TeamTest::drag(const rt::DisplayObjectPtr& object, double dy) {

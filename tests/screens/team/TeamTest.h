@@ -19,6 +19,8 @@
 #include "runtime/display/Stage.h"
 #include "runtime/platform/AnalyticsLog.h"
 
+class SlidePanel;
+
 namespace teamtest {
 
 using Json = nlohmann::json;
@@ -70,6 +72,8 @@ struct TeamTest : ::testing::Test {
     // A tap (press and release) on the centre of an object, as the desktop's mouse gives it.
     void tap(const rt::DisplayObjectPtr& object);
     void tapAt(rt::Point stagePoint);
+    // Scrolls a sliding list so that the object stands in the middle of its window.
+    void reveal(const std::shared_ptr<SlidePanel>& panel, const rt::DisplayObjectPtr& object);
     // A drag of the list by dy units.
     void drag(const rt::DisplayObjectPtr& object, double dy);
     // The message boxes open on the popup layer, latest last.

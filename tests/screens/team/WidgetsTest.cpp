@@ -2,8 +2,8 @@
 // offers and their answers), the piece form, the cost bar, the card and the flying icon.
 #include "TeamTest.h"
 #include "app/ButtonGrafBitmap.h"
-#include "runtime/text/TextField.h"
 #include "online/Online_User.h"
+#include "runtime/text/TextField.h"
 #include "screens/team/AddIcon.h"
 #include "screens/team/Card.h"
 #include "screens/team/CostBar.h"
@@ -39,8 +39,9 @@ TEST_F(WidgetsTest, TimeText) {
         double seconds;
         const char* text;
     };
-    for (Case c : {Case{45.4, "45s"}, Case{59.5, "1mn "}, Case{90, "1mn 30s"}, Case{3600, "1h "}, Case{3661, "1h 1mn "},
-                   Case{86400, "1j 0h "}, Case{90061, "1j 1h 1mn "}, Case{0.4, ""}, Case{330, "5mn 30s"}, Case{3900, "1h 5mn "}})
+    for (Case c :
+         {Case{45.4, "45s"}, Case{59.5, "1mn "}, Case{90, "1mn 30s"}, Case{3600, "1h "}, Case{3661, "1h 1mn "},
+          Case{86400, "1j 0h "}, Case{90061, "1j 1h 1mn "}, Case{0.4, ""}, Case{330, "5mn 30s"}, Case{3900, "1h 5mn "}})
         EXPECT_EQ(Countdown::formatTime(c.seconds), c.text) << c.seconds;
 }
 
@@ -91,10 +92,10 @@ TEST_F(WidgetsTest, SpeedUpOffers) {
         int type;
     };
     // Lou's training has 600 s left: the speed-up table prices 10 minutes at 1 gold.
-    for (Case c : {Case{"PB_005", 1, 0, "Finish now for 1 gold?", MsgBox::TYPE_YESNO},
-                   Case{"PB_005", 0, 0, "You need 1 more gold", MsgBox::TYPE_YESNO},
-                   Case{"PC_006", 0, 0, "Instant Healing", MsgBox::TYPE_OK},
-                   Case{"PC_006", 0, 3, "3", MsgBox::TYPE_YESNO}}) {
+    for (Case c :
+         {Case{"PB_005", 1, 0, "Finish now for 1 gold?", MsgBox::TYPE_YESNO},
+          Case{"PB_005", 0, 0, "You need 1 more gold", MsgBox::TYPE_YESNO},
+          Case{"PC_006", 0, 0, "Instant Healing", MsgBox::TYPE_OK}, Case{"PC_006", 0, 3, "3", MsgBox::TYPE_YESNO}}) {
         user().vHardCurrency = c.gold;
         user().setCards("BV", c.bv);
         boxes.clear();
@@ -134,7 +135,8 @@ TEST_F(WidgetsTest, InjurySpeedUpSpendsOneCardAndFinishes) {
 TEST_F(WidgetsTest, TrainingFinishesThroughItsButtonAndTheTapStaysOnTheButton) {
     int formTaps = 0;
     auto trained = pieceOf("PB_005");
-    auto form = show(rt::make<PersoForm>(trained, [&](PersoForm&) { ++formTaps; }, false, 0));
+    auto form = show(rt::make<PersoForm>(
+        trained, [&](PersoForm&) { ++formTaps; }, false, 0));
     form->setX(320);
     form->setY(480);
     advance(120);
@@ -163,7 +165,8 @@ TEST_F(WidgetsTest, PieceForm) {
         bool more;
     };
     // AF cards: 6 held; the price of a sum of 10 is 4; of a sum of 20 is 7.
-    for (Case c : {Case{0, "active", 1, "+0", true}, Case{10, "active", 11, "+10", false}, Case{0, "", 1, "+0", false}}) {
+    for (Case c :
+         {Case{0, "active", 1, "+0", true}, Case{10, "active", 11, "+10", false}, Case{0, "", 1, "+0", false}}) {
         strong->setForce(c.force);
         strong->setSpeed(c.force == 10 ? 10 : 0);
         strong->setVitality(0);
@@ -202,7 +205,8 @@ TEST_F(WidgetsTest, RecruitedPieceBecomesActiveAtZeroAndFormsReportTaps) {
     recruit->vStatus = "recruit";
     recruit->vJob = {{"Started", NOW}, {"Duration", 1}};
     int taps = 0;
-    auto form = show(rt::make<PersoForm>(recruit, [&](PersoForm&) { ++taps; }, false, 0));
+    auto form = show(rt::make<PersoForm>(
+        recruit, [&](PersoForm&) { ++taps; }, false, 0));
     form->setX(320);
     form->setY(480);
     size_t before = rig->requests().size();
@@ -227,7 +231,8 @@ TEST_F(WidgetsTest, CostBarAndCards) {
         int held, price, frame, barFrame;
         const char* text;
     };
-    for (Bar b : {Bar{3, 10, 1, 3, "3/10"}, Bar{10, 10, 2, 0, "10/10"}, Bar{12, 10, 2, 0, "12/10"}, Bar{0, 4, 1, 1, "0/4"}}) {
+    for (Bar b :
+         {Bar{3, 10, 1, 3, "3/10"}, Bar{10, 10, 2, 0, "10/10"}, Bar{12, 10, 2, 0, "12/10"}, Bar{0, 4, 1, 1, "0/4"}}) {
         CostBar bar(b.held, b.price);
         EXPECT_EQ(bar.vGraf->currentFrame(), b.frame) << b.text;
         if (b.barFrame) {
