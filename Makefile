@@ -14,8 +14,10 @@ release: setup
 	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBROBS_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
 
+# Arguments for the game: make play ARGS="--frames 600".
+ARGS ?=
 play: release
-	@bash scripts/play.sh $(RELEASE)
+	@bash scripts/play.sh $(RELEASE) $(ARGS)
 
 build: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null

@@ -5,6 +5,18 @@ function(brobs_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# The stricter set (the one SFML builds with) for the code that has been brought up to it:
+# the runtime. -Wsign-conversion is left out: on this code it flagged only int indexes into
+# containers, checked before use. clang counts sign conversions under -Wconversion.
+set(BROBS_STRICT_WARNINGS -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
+    -Wpedantic -Wconversion -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND BROBS_STRICT_WARNINGS -Wno-sign-conversion)
+endif()
+function(brobs_strict_warnings target)
+  target_compile_options(${target} PRIVATE ${BROBS_STRICT_WARNINGS})
+endfunction()
+
 # The game's libraries, in link order (upper layers first); each folder appends its own.
 set(BROBS_GAME_LIBS "" CACHE INTERNAL "")
 
@@ -47,6 +59,8 @@ function(brobs_write_layers)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers.txt CONTENT "${text}\n")
 endfunction()
 
+option(BROBS_TEST_PCH "Precompile GoogleTest's headers for each test program" ON)
+
 # brobs_test(NAME [LABELS label...] [LIBS lib...] [SOURCES file...])
 # A GoogleTest program made of every .cpp in the current folder (or the given sources),
 # registered with CTest test by test under the given labels.
@@ -66,6 +80,12 @@ function(brobs_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     BROBS_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BROBS_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # GoogleTest and the common standard headers are about 40% of an ordinary test file's
+  # compile: parsed once a program.
+  if(BROBS_TEST_PCH)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <map> <memory> <string>
+                              <vector>)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES LABELS "${ARG_LABELS}"

@@ -228,7 +228,8 @@ std::string ServerSettings::helpText() {
            "settings must point at.\n\n"
            "Each setting is taken, in rising order of precedence, from the built-in default,\n"
            "the data directory's settings.json (member in brackets), the environment variable\n"
-           "BROBS_BACKEND_<NAME>, and the flag.\n\nFlags:\n";
+           "BROBS_BACKEND_<NAME>, and the flag.\n\nFlags:\n"
+           "  --help, --version\n      print this text, or the version, and quit\n";
     for (const Option& o : options()) {
         std::string head = std::string("  --") + o.flag + (o.arg ? std::string(" ") + o.arg : "");
         out << head << "\n";

@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "app/Main.h"
+#include "art/ArtClasses.h"
 #include "backend/BackendSettings.h"
 #include "match/CoreLinksToGlobal.h"
+#include "match/perso/PersoClasses.h"
 #include "online/OnlineStartup.h"
 #include "runtime/display/Stage.h"
 #include "runtime/platform/ProgramInfo.h"
@@ -23,6 +25,11 @@ void defineGameSettings(rt::Settings& settings) {
     settings.define({"dev-accounts", "", "Comma-separated user ids with the developer options"});
     settings.define({"support-email", "", "Address the support mails go to"});
     settings.define({"support-url", "", "Web page of the support"});
+    // Accepted (make play passes the backend's address) but not listed by --help while the
+    // game does not connect yet: the layer that starts using a setting lists it again.
+    for (const char* name : {"backend-host", "backend-port", "backend-url", "api-key", "app-secret", "ca-file",
+                             "social-app-id", "dev-accounts", "support-email", "support-url"})
+        settings.setListed(name, false);
 }
 
 // The game's root: it sets up the stage and runs the start-up chain and the navigation.
@@ -33,6 +40,9 @@ void game(rt::Stage& stage) { Main::start(stage); }
 int main(int argc, char** argv) {
     rt::setProgramInfo({"brobs", BROBS_VERSION});
     match::linkCoreToGlobal();
+    // The art symbols with behaviour or typed children, once, before any art is made.
+    symbols::registerClasses();
+    match::registerPersoClasses();
     OnlineStartup::bind();
     registerTeamScreens();
     rt::Settings settings;

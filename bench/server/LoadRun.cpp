@@ -63,7 +63,7 @@ struct ServerProcess {
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_addclose(&fa, out[0]);
-        std::string exe = std::string(BROBS_BINARY_DIR) + "/brobs-backend";
+        std::string exe = BROBS_BACKEND_EXE;
         std::vector<std::string> args = {
             exe,   "--data-dir",    dir.string(), "--port", "0", "--quiet", "--matchmaking-timeout",
             "120", "--max-pending", "64"};

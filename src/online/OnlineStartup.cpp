@@ -5,9 +5,12 @@
 #include "app/Main.h"
 #include "app/MenuXXX.h"
 #include "app/MsgBox.h"
+#include "match/MatchOnline.h"
+#include "match/VRN_Main.h"
 #include "online/MyShare.h"
 #include "online/Online.h"
 #include "online/OnlineShell.h"
+#include "online/Online_User.h"
 #include "runtime/platform/PlatformServices.h"
 
 namespace {
@@ -51,10 +54,29 @@ public:
         if (Global::vRoot && Global::vRoot->vMenu) Global::vRoot->vMenu->onNotify(piece, kind);
     }
     void stopRunningMatch() override {
-        // The match controller is reached through the match layer's link once it exists.
-        if (Global::vGame) Global::addLogTrace("Online.forceDisconnect with a running match");
+        if (Global::vGame) Global::vGame->stopRunning();
     }
     void openUrl(const std::string& url) override { rt::PlatformServices::urlOpener().open(url); }
+};
+
+// The match's view of the session for boosters and quick chat. The HUD binds its own
+// lifetime into the callbacks it hands over.
+class SessionMatchLink : public match::MatchOnline {
+public:
+    void consumeBooster(std::function<void(bool)> callback, const std::string& code) override {
+        if (Global::vServer) Global::vServer->consumeBooster(std::move(callback), code);
+    }
+    void sendChatMessage(const std::string& code) override {
+        if (Global::vServer) Global::vServer->sendChatMessage(code);
+    }
+    std::string userId() const override {
+        auto user = Global::vServer ? Global::vServer->vUser : nullptr;
+        return user ? user->vUserId : "";
+    }
+    int getCards(const std::string& code) const override {
+        auto user = Global::vServer ? Global::vServer->vUser : nullptr;
+        return user ? user->getCards(code) : 0;
+    }
 };
 
 }  // namespace
@@ -64,4 +86,6 @@ void OnlineStartup::bind() {
     Global::vServerFactory = [] { return std::make_shared<Online>(); };
     Global::vServerLink = [](Online& session) -> SessionLink* { return &session; };
     MyShare::vGetText = [](const std::string& key) { return Global::getText(key, false); };
+    static SessionMatchLink matchLink;
+    match::MatchOnline::vLink = []() -> match::MatchOnline* { return Global::vServer ? &matchLink : nullptr; };
 }

@@ -2,7 +2,10 @@
 // leaderboard calls, on a fake backend.
 #include "OnlineTestKit.h"
 
+#include "match/MatchOnline.h"
 #include "online/Login.h"
+#include "online/OnlineShell.h"
+#include "online/OnlineStartup.h"
 #include "online/Online_Good.h"
 
 namespace onlinetest {
@@ -461,6 +464,26 @@ TEST(OnlineLeaderboards, RequestsPerTab) {
     rig.step(5100);
     rig.answer(rig.last(), {{"@class", ".LeaderboardsEntriesResponse"}});
     EXPECT_EQ(got, std::vector<std::string>{"Data:0:null"});
+}
+
+// The match's HUD reaches the session only through the link bound at start-up: with a session
+// its chat lines and card counts are the session's, without one it gets nothing and stays local.
+TEST(OnlineExchanges, TheMatchReachesTheSessionThroughItsLink) {
+    MatchRig rig;
+    OnlineStartup::bind();
+    Global::vServer.reset();
+    EXPECT_EQ(match::MatchOnline::current(), nullptr);
+    Global::vServer = rig.online;
+    match::MatchOnline* link = match::MatchOnline::current();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->userId(), "B5");
+    link->sendChatMessage("7");
+    EXPECT_EQ(rig.lastEvent("Game_Chat")["msgCode"], "7");
+    Global::vServer.reset();
+    OnlineShell::bind(nullptr);
+    Global::vServerFactory = nullptr;
+    Global::vServerLink = nullptr;
+    match::MatchOnline::vLink = nullptr;
 }
 
 }  // namespace

@@ -50,10 +50,10 @@ TEST_F(Settings, PrecedenceDefaultsFileEnvironmentFlags) {
 
 TEST_F(Settings, DataDirDefaultsAndDamagedFile) {
     rt::Settings a;
-    a.load({"brobs"}, {"XDG_DATA_HOME=/xdg", "HOME=/home/u"});
+    EXPECT_FALSE(a.load({"brobs"}, {"XDG_DATA_HOME=/xdg", "HOME=/home/u"}).exit);
     EXPECT_EQ(a.dataDir(), "/xdg/brobs");
     rt::Settings b;
-    b.load({"brobs"}, {"HOME=/home/u"});
+    EXPECT_FALSE(b.load({"brobs"}, {"HOME=/home/u"}).exit);
     EXPECT_EQ(b.dataDir(), "/home/u/.local/share/brobs");
 
     TempDir dir;
@@ -78,6 +78,14 @@ TEST_F(Settings, HelpVersionAndErrors) {
           "--ca-file", "--support-email", "--headless", "BROBS_API_KEY"})
         EXPECT_NE(help.output.find(name), std::string::npos) << name;
     EXPECT_EQ(help.output.find("s3cr3t"), std::string::npos);
+
+    // An unlisted setting is left out of --help and read all the same.
+    rt::Settings u;
+    u.define({"later-feature", "", "Not used yet"});
+    u.setListed("later-feature", false);
+    EXPECT_EQ(u.load({"brobs", "--help"}, {}).output.find("later-feature"), std::string::npos);
+    EXPECT_FALSE(u.load({"brobs", "--later-feature=on"}, {}).exit);
+    EXPECT_EQ(u.get("later-feature"), "on");
 
     rt::Settings v;
     EXPECT_EQ(v.load({"brobs", "--version"}, {}).output, "brobs 1.2.3\n");

@@ -13,8 +13,8 @@ TEST(ArtSheet, DrawsTheMatchArtIntoAPicture) {
     std::filesystem::path out =
         std::filesystem::temp_directory_path() / ("art-sheet-test-" + std::to_string(::getpid()) + ".png");
     // Under the sanitizers, the font library's process-long caches are not reported as leaks.
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(BROBS_BINARY_DIR) +
-                      "/tools/art-sheet/art-sheet --art " + BROBS_SOURCE_DIR +
+    const std::string sheet = ART_SHEET_EXE, source = BROBS_SOURCE_DIR;
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + sheet + " --art " + source +
                       "/assets/art --file foot2.json --cell 60 --out " + out.string() + " > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     cairo_surface_t* img = cairo_image_surface_create_from_png(out.c_str());
@@ -37,7 +37,7 @@ TEST(ArtSheet, DrawsTheMatchArtIntoAPicture) {
 }
 
 TEST(ArtSheet, RefusesABrokenLibraryWithItsMessage) {
-    std::string cmd = std::string(BROBS_BINARY_DIR) + "/tools/art-sheet/art-sheet --art " + BROBS_SOURCE_DIR +
-                      "/tests/fixtures/art/bad --out /dev/null 2>/dev/null";
+    const std::string sheet = ART_SHEET_EXE, source = BROBS_SOURCE_DIR;
+    std::string cmd = sheet + " --art " + source + "/tests/fixtures/art/bad --out /dev/null 2>/dev/null";
     EXPECT_NE(std::system(cmd.c_str()), 0);
 }

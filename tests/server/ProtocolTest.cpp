@@ -173,7 +173,7 @@ TEST(BackendProtocol, ARestartKeepsAccountsAndEndsOpenMatchesWithoutAResult) {
 }
 
 TEST(BackendProtocol, TheExecutableDocumentsEveryFlag) {
-    std::string cmd = std::string(BROBS_BINARY_DIR) + "/brobs-backend --help";
+    std::string cmd = std::string(BROBS_BACKEND_EXE) + " --help";
     FILE* pipe = ::popen(cmd.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;

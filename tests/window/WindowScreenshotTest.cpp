@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -43,9 +46,9 @@ TEST(Window, TheGameDrawsItsStageInAWindow) {
     auto out = std::filesystem::temp_directory_path() / ("brobs-window-" + std::to_string(::getpid()) + ".png");
     std::filesystem::remove(out);
     std::string cmd = "SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 800x1000x24' " +
-                      std::string(BROBS_BINARY_DIR) + "/brobs --assets-dir " + BROBS_SOURCE_DIR +
-                      "/assets --data-dir " + (std::filesystem::temp_directory_path() / "brobs-window-data").string() +
-                      " --screenshot " + out.string() + " --frames 30";
+                      std::string(BROBS_EXE) + " --assets-dir " + BROBS_SOURCE_DIR + "/assets --data-dir " +
+                      (std::filesystem::temp_directory_path() / "brobs-window-data").string() + " --screenshot " +
+                      out.string() + " --frames 30";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     Picture p = read(out);
     EXPECT_EQ(p.width, 640);
@@ -54,4 +57,19 @@ TEST(Window, TheGameDrawsItsStageInAWindow) {
     // stage as the game's root set it up.
     EXPECT_EQ(p.centre, 0x3C4155u) << "the game's root did not set up the stage";
     std::filesystem::remove(out);
+}
+
+TEST(Window, WithoutADisplayTheGameStopsAtOnceAndSaysWhy) {
+    auto err = std::filesystem::temp_directory_path() / ("brobs-nodisplay-" + std::to_string(::getpid()) + ".txt");
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 " + std::string(BROBS_EXE) +
+                      " --frames 600 --data-dir " +
+                      (std::filesystem::temp_directory_path() / "brobs-window-data").string() + " 2>" + err.string();
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);  // not 124: it did not run on unseen
+    std::ifstream in(err);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("no display"), std::string::npos) << text;
+    EXPECT_NE(text.find("--headless"), std::string::npos) << text;
+    std::filesystem::remove(err);
 }

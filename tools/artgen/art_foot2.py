@@ -301,7 +301,8 @@ def pieces():
 
     line = FILE.sym("CharInfoLine", frames=3, scripts=STOP)
     for f, c in ((1, "#ffffff"), (2, S.SIDE1_LIGHT), (3, S.SIDE2_LIGHT)):
-        line.add([rect(0, -2.5, 100, 5, fill={"color": "#000000", "alpha": 0.25}), rect(0, -1.5, 100, 3, fill=c)],
+        # Centred on its origin: the labels place a line at the midpoint of card and piece.
+        line.add([rect(-50, -2.5, 100, 5, fill={"color": "#000000", "alpha": 0.25}), rect(-50, -1.5, 100, 3, fill=c)],
                  frm=f, to=f, layer="line")
 
 

@@ -24,9 +24,6 @@ public:
     static void reportError(std::string_view text, bool fatal = false);
     static void traceText(std::string_view text);
     static bool devBuild() { return *current().vDev; }
-    static bool hitPoints() { return *current().vHitPoints; }
-    static void setHitPoints(bool on) { *current().vHitPoints = on; }
-    static void setDevBuild(bool on) { *current().vDev = on; }
 };
 
 }  // namespace match

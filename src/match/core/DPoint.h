@@ -10,15 +10,28 @@ namespace match {
 // Comparisons of a rounded square root with a bound m >= 0, decided from the squared length s
 // whenever that is exact, so that the root is taken only when it can change the answer. The
 // root is correctly rounded and monotonic: s below m*m (as rounded) means sqrt(s) <= m, and s
-// above it means sqrt(s) >= m; the root itself decides the rest, as it always did.
-inline bool rootAbove(double s, double m) { return !(s < m * m) && std::sqrt(s) > m; }
-inline bool rootBelow(double s, double m) { return !(s > m * m) && std::sqrt(s) < m; }
+// above it means sqrt(s) >= m. Beyond m*m by a relative 2^-50 (more than the rounding of m*m
+// and of the product can take back), the exact root already exceeds m by more than half a
+// unit of m, so the rounded root is above m; below by as much, it is below m. The root itself
+// decides the narrow band between, as it always did.
+inline constexpr double ROOT_MARGIN = 0x1p-50;
+inline bool rootAbove(double s, double m) {
+    double m2 = m * m;
+    if (s < m2) return false;
+    if (s > m2 * (1 + ROOT_MARGIN)) return true;
+    return std::sqrt(s) > m;
+}
+inline bool rootBelow(double s, double m) {
+    double m2 = m * m;
+    if (s > m2) return false;
+    if (s < m2 * (1 - ROOT_MARGIN)) return true;
+    return std::sqrt(s) < m;
+}
 
 struct DPoint {
     double x = 0;
     double y = 0;
 
-    double lengthSquared() const { return x * x + y * y; }
     double length() const { return std::sqrt(x * x + y * y); }
     bool longerThan(double m) const { return rootAbove(x * x + y * y, m); }
     bool shorterThan(double m) const { return rootBelow(x * x + y * y, m); }

@@ -2,6 +2,7 @@
 // A simulated body: a disc on the field with a position, a speed and an accumulated force,
 // integrated in fixed steps, with a spring contact against another body and against a wall.
 // Every operation keeps the order of the arithmetic that both devices share.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -150,8 +151,9 @@ bool Dyna::smoothContact(Body& self, Other& other) {
     double dy = other.vPos.y - self.vPos.y;
     double L = (self.vSpringLength * self.vCoefMass + other.vSpringLength * other.vCoefMass) * 0.5;
     // Most pairs are far apart: the rounded root of dx*dx + dy*dy is never below |dx| or |dy|,
-    // so either one at L or beyond already means no contact.
-    if (std::fabs(dx) >= L || std::fabs(dy) >= L) return false;
+    // so either one at L or beyond already means no contact. (With a NaN there is no contact
+    // either way.)
+    if (std::max(std::fabs(dx), std::fabs(dy)) >= L) return false;
     return smoothContactNear(self, other, dx, dy, L);
 }
 

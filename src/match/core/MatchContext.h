@@ -26,6 +26,7 @@ namespace match {
 
 class TerrainXXX;
 class VRN_Compute;
+struct ComputeStorage;
 class VRN_Team;
 
 class MatchContext {
@@ -68,6 +69,8 @@ public:
     MatchContext& operator=(const MatchContext&) = delete;
 
     TerrainXXX& terrain() { return *vField; }
+    // The record storage this match lends to its computations (VRN_Compute).
+    const std::shared_ptr<ComputeStorage>& computeStorage() const { return vComputeStorage; }
     const std::vector<BrobPtr>& brobs() const;
 
     void setRules(const VRN_Rules& rules) { vRules = rules; }
@@ -135,6 +138,7 @@ private:
     bool* vHitPointsSwitch;
     std::unique_ptr<TerrainXXX> vField;
     std::vector<std::function<void()>> vDelayed;
+    std::shared_ptr<ComputeStorage> vComputeStorage;
 };
 
 }  // namespace match

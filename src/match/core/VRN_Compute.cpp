@@ -18,6 +18,13 @@ constexpr std::size_t EVENTS_RESERVED = 256;
 VRN_Compute::VRN_Compute(MatchContext* game, const std::vector<BrobPtr>& bodies, std::string_view orders) {
     vReadEventStepDone = -1;
     vGame = game;
+    if (game != nullptr) {
+        vStorage = game->computeStorage();
+        vMovie = std::move(vStorage->vMovie);
+        vEvents = std::move(vStorage->vEvents);
+        vMovie.clear();
+        vEvents.clear();
+    }
     vMovie.reserve(vStepTotal + 2);
     vEvents.reserve(EVENTS_RESERVED);
     vBrobs.reserve(bodies.size());
@@ -37,6 +44,19 @@ VRN_Compute::VRN_Compute(MatchContext* game, const std::vector<BrobPtr>& bodies,
     }
     parseOrders(orders);
     computeRun();
+}
+
+VRN_Compute::~VRN_Compute() {
+    if (!vStorage) return;
+    // The larger storage stays with the match (two computations may have lived at once).
+    if (vMovie.capacity() > vStorage->vMovie.capacity()) {
+        vMovie.clear();
+        vStorage->vMovie = std::move(vMovie);
+    }
+    if (vEvents.capacity() > vStorage->vEvents.capacity()) {
+        vEvents.clear();
+        vStorage->vEvents = std::move(vEvents);
+    }
 }
 
 void VRN_Compute::parseOrders(std::string_view orders) {
@@ -137,9 +157,9 @@ void VRN_Compute::saveStep() {
     f.compress.setSize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const VRN_Brob& b = *vBrobs[i];
-        f.pos[i] = b.vPos;
-        f.facing[i] = b.getFacing();
-        f.compress[i] = DPoint{b.vCompressAngle, b.vCompressRatio};
+        f.pos.set(i, b.vPos);
+        f.facing.set(i, b.getFacing());
+        f.compress.set(i, DPoint{b.vCompressAngle, b.vCompressRatio});
     }
     f.vEventsFrom = vEventsLastFrom;
     f.vEventsTo = vEvents.size();
@@ -191,10 +211,10 @@ MatchState VRN_Compute::getPosAtPercentTime(double p) const {
     s.facing.setSize(n);
     s.compress.setSize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        s.pos[i] = DPoint{a.pos[i].x + f * (b.pos[i].x - a.pos[i].x), a.pos[i].y + f * (b.pos[i].y - a.pos[i].y)};
-        s.facing[i] = a.facing[i];
+        s.pos.set(i, DPoint{a.pos[i].x + f * (b.pos[i].x - a.pos[i].x), a.pos[i].y + f * (b.pos[i].y - a.pos[i].y)});
+        s.facing.set(i, a.facing[i]);
         double r = a.compress[i].y;
-        s.compress[i] = DPoint{a.compress[i].x, r + f * (b.compress[i].y - r)};
+        s.compress.set(i, DPoint{a.compress[i].x, r + f * (b.compress[i].y - r)});
     }
     return s;
 }

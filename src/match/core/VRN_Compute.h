@@ -22,6 +22,10 @@ namespace match {
 class MatchContext;
 
 struct MatchFrame {
+    // Made empty and filled by saveStep (a user-provided constructor: a new frame is not
+    // zeroed before its members are set).
+    MatchFrame() {}
+
     BodyValues<DPoint> pos;
     BodyValues<Facing> facing;
     BodyValues<DPoint> compress;  // (angle, ratio)
@@ -46,6 +50,15 @@ struct MatchState {
     double orientation(std::size_t i) const { return facing[i].orientation(); }
 };
 
+// The storage of turn records that a match lends to its computations: a computation takes it
+// when it starts and gives it back when it ends, so the previews of an order phase reuse one
+// record's memory instead of asking the heap (and its pages) for it every time. Shared, so
+// that a computation may outlive its match.
+struct ComputeStorage {
+    std::vector<MatchFrame> vMovie;
+    std::vector<MatchEvent> vEvents;
+};
+
 class VRN_Compute {
 public:
     static constexpr int vStepDamp = 105;
@@ -64,6 +77,7 @@ public:
     std::vector<std::string> vRefused;
 
     VRN_Compute(MatchContext* game, const std::vector<BrobPtr>& bodies, std::string_view orders);
+    ~VRN_Compute();
     VRN_Compute(const VRN_Compute&) = delete;
     VRN_Compute& operator=(const VRN_Compute&) = delete;
 
@@ -91,6 +105,8 @@ public:
     void applyToBodies(const std::vector<BrobPtr>& bodies) const;
 
 private:
+    // The match's record storage, given back at the end.
+    std::shared_ptr<ComputeStorage> vStorage;
     // Where the events since the last stored frame begin in vEvents.
     std::size_t vEventsLastFrom = 0;
     // The event storage the frames' views point into.

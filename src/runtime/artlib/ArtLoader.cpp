@@ -19,6 +19,7 @@ namespace {
 using json = nlohmann::json;
 
 constexpr double MAX_COORD = 1e6;
+constexpr int MAX_INT_COORD = 1000000;
 constexpr int MAX_FRAMES = ArtLoader::MAX_FRAMES;
 
 // Where we are in a file, for the error messages.
@@ -453,7 +454,7 @@ SymbolDef parseSymbol(const Ctx& c, const std::string& name, const json& j) {
         if (!lj.is_object()) c.fail("'labels' must map names to frames");
         for (auto it = lj.begin(); it != lj.end(); ++it) {
             if (it.key().empty() || it.key().size() > 100) c.fail("bad label name");
-            int f = integer(c.at("labels"), lj, it.key().c_str(), -MAX_COORD, MAX_COORD);
+            int f = integer(c.at("labels"), lj, it.key().c_str(), -MAX_INT_COORD, MAX_INT_COORD);
             if (f < 1 || f > s.frames)
                 c.fail("label '" + it.key() + "' on frame " + std::to_string(f) + " is outside the frames (1 to " +
                        std::to_string(s.frames) + ")");

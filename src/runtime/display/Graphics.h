@@ -5,6 +5,7 @@
 // fill. Strokes use the line style current when each segment was drawn and lie above the
 // fill they belong to. Quadratic curves (curveTo) and cubic curves are both kept exactly.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <variant>
@@ -93,7 +94,8 @@ public:
     void curveTo(double cx, double cy, double ax, double ay);
     void cubicCurveTo(double c1x, double c1y, double c2x, double c2y, double ax, double ay);
     void drawRect(double x, double y, double w, double h);
-    void drawRoundRect(double x, double y, double w, double h, double ellipseWidth, double ellipseHeight = NAN);
+    void drawRoundRect(double x, double y, double w, double h, double ellipseWidth,
+                       double ellipseHeight = std::numeric_limits<double>::quiet_NaN());
     void drawCircle(double x, double y, double radius);
     void drawEllipse(double x, double y, double w, double h);
     void drawTriangles(std::vector<double> vertices, std::vector<int> indices = {}, std::vector<double> uvtData = {},

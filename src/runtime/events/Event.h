@@ -80,8 +80,8 @@ private:
 // An event reporting a failure, with a readable text.
 class ErrorEvent : public Event {
 public:
-    ErrorEvent(std::string type, std::string text, int errorID = 0)
-        : Event(std::move(type)), text(std::move(text)), errorID(errorID) {}
+    ErrorEvent(std::string type, std::string pText, int pErrorID = 0)
+        : Event(std::move(type)), text(std::move(pText)), errorID(pErrorID) {}
     std::string text;
     int errorID;
 };

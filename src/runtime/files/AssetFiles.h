@@ -17,11 +17,12 @@ public:
     static void setRoot(std::string dir);
 
     // The real path of a package file, or an empty text with `error` filled.
-    static std::string resolve(const std::string& relative, std::string* error = nullptr);
+    [[nodiscard]] static std::string resolve(const std::string& relative, std::string* error = nullptr);
 
     // Immediate reads, for start-up code that needs its data at once.
-    static bool readText(const std::string& relative, std::string& out, std::string* error = nullptr);
-    static bool readBytes(const std::string& relative, std::vector<uint8_t>& out, std::string* error = nullptr);
+    [[nodiscard]] static bool readText(const std::string& relative, std::string& out, std::string* error = nullptr);
+    [[nodiscard]] static bool readBytes(const std::string& relative, std::vector<uint8_t>& out,
+                                        std::string* error = nullptr);
 };
 
 }  // namespace rt

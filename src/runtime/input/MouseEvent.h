@@ -11,13 +11,13 @@ public:
     static inline const std::string MOUSE_UP = "mouseUp";
     static inline const std::string CLICK = "click";
 
-    MouseEvent(std::string type, double stageX, double stageY, double localX, double localY, bool buttonDown)
+    MouseEvent(std::string type, double pStageX, double pStageY, double pLocalX, double pLocalY, bool pButtonDown)
         : Event(std::move(type), true, false),
-          stageX(stageX),
-          stageY(stageY),
-          localX(localX),
-          localY(localY),
-          buttonDown(buttonDown) {}
+          stageX(pStageX),
+          stageY(pStageY),
+          localX(pLocalX),
+          localY(pLocalY),
+          buttonDown(pButtonDown) {}
 
     double stageX, stageY, localX, localY;
     bool buttonDown;

@@ -12,15 +12,15 @@ public:
     static inline const std::string TOUCH_END = "touchEnd";
     static inline const std::string TOUCH_TAP = "touchTap";
 
-    TouchEvent(std::string type, int touchPointID, bool isPrimaryTouchPoint, double stageX, double stageY,
-               double localX, double localY)
+    TouchEvent(std::string type, int pTouchPointID, bool pIsPrimaryTouchPoint, double pStageX, double pStageY,
+               double pLocalX, double pLocalY)
         : Event(std::move(type), true, false),
-          touchPointID(touchPointID),
-          isPrimaryTouchPoint(isPrimaryTouchPoint),
-          stageX(stageX),
-          stageY(stageY),
-          localX(localX),
-          localY(localY) {}
+          touchPointID(pTouchPointID),
+          isPrimaryTouchPoint(pIsPrimaryTouchPoint),
+          stageX(pStageX),
+          stageY(pStageY),
+          localX(pLocalX),
+          localY(pLocalY) {}
 
     int touchPointID;
     bool isPrimaryTouchPoint;

@@ -139,7 +139,10 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
         auto& tls = ws->next_layer();
         tls.set_verify_mode(ssl::verify_peer);
         tls.set_verify_callback(ssl::host_name_verification(url.host));
-        if (!isIpLiteral(url.host)) SSL_set_tlsext_host_name(tls.native_handle(), url.host.c_str());
+        // SSL_set_tlsext_host_name is a macro with a C cast; this is its call, written out.
+        if (!isIpLiteral(url.host))
+            SSL_ctrl(tls.native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                     const_cast<char*>(url.host.c_str()));
 
         // Name resolution is done here, on the main thread: Asio's asynchronous resolver
         // would start a thread of its own, and the runtime has only one.
@@ -156,6 +159,9 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     void onConnect(const boost::system::error_code& ec) {
         if (finished) return;
         if (ec) return fail("connect", ec);
+        // Orders and pushes are small frames that must leave at once, not wait for more data.
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(*ws).socket().set_option(tcp::no_delay(true), ignored);
         beast::get_lowest_layer(*ws).expires_after(std::chrono::milliseconds(options.handshakeTimeoutMs));
         ws->next_layer().async_handshake(
             ssl::stream_base::client,

@@ -157,7 +157,8 @@ Plane coverage(const Plane& alpha, int w, int h, double blurX, double blurY, int
             p[size_t(y) * w + x] = inner ? 1 - v : v;
         }
     blurPlane(p, w, h, blurX, blurY, quality);
-    for (auto& v : p) v = std::clamp(float(v * strength), 0.0f, 1.0f) * float(std::clamp(layerAlpha, 0.0, 1.0));
+    const float layer = static_cast<float>(std::clamp(layerAlpha, 0.0, 1.0));
+    for (auto& v : p) v = std::clamp(static_cast<float>(static_cast<double>(v) * strength), 0.0f, 1.0f) * layer;
     return p;
 }
 

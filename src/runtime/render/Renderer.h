@@ -31,7 +31,7 @@ public:
     // coordinates to the surface's pixels (scaling to a window, for example).
     static void renderStage(cairo_surface_t* target, const Stage& stage, const Matrix& view = Matrix());
     // The stage as a new opaque bitmap of the stage's size (PNG export uses it).
-    static std::shared_ptr<BitmapData> stageToBitmap(const Stage& stage);
+    [[nodiscard]] static std::shared_ptr<BitmapData> stageToBitmap(const Stage& stage);
     // Writes the stage as a PNG file; false (traced) when the file cannot be written.
     static bool saveStagePNG(const Stage& stage, const std::string& path);
 

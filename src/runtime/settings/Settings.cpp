@@ -58,6 +58,10 @@ void Settings::define(Spec spec) {
     entries_.push_back(std::move(e));
 }
 
+void Settings::setListed(const std::string& name, bool listed) {
+    if (Entry* e = find(name)) e->spec.listed = listed;
+}
+
 bool Settings::defined(const std::string& name) const { return find(name) != nullptr; }
 
 Settings::Entry* Settings::find(const std::string& name) {
@@ -123,6 +127,7 @@ std::string Settings::helpText() const {
         << "  --help                 show this text\n"
         << "  --version              show the version\n";
     for (const auto& e : entries_) {
+        if (!e.spec.listed) continue;
         std::string flag = "--" + e.spec.name + (e.spec.boolean ? "[=BOOL]" : "=VALUE");
         out << "  " << flag;
         if (flag.size() < 23) out << std::string(23 - flag.size(), ' ');

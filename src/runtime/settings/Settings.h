@@ -29,6 +29,7 @@ public:
         std::string help;
         bool secret = false;
         bool boolean = false;  // a bare --name means true
+        bool listed = true;    // shown by --help (a setting nothing reads yet is accepted unlisted)
     };
 
     // What load() decided: go on, or exit at once with the given code and output.
@@ -43,12 +44,14 @@ public:
     Settings();
 
     void define(Spec spec);
+    // Shows or hides a defined setting in --help; it is read the same either way.
+    void setListed(const std::string& name, bool listed);
     bool defined(const std::string& name) const;
 
     // Reads the file, the environment (a list of "NAME=value" texts, as in environ)
     // and the arguments (argv[0] is skipped).
-    Outcome load(const std::vector<std::string>& args, const std::vector<std::string>& environment);
-    Outcome load(int argc, char** argv);
+    [[nodiscard]] Outcome load(const std::vector<std::string>& args, const std::vector<std::string>& environment);
+    [[nodiscard]] Outcome load(int argc, char** argv);
 
     std::string get(const std::string& name) const;
     bool getBool(const std::string& name) const;

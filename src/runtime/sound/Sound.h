@@ -48,7 +48,7 @@ public:
     static bool hasEmbedded(const std::string& className);
     // A new instance of the embedded sound, or null when the name is not registered or
     // its data cannot be read.
-    static std::shared_ptr<Sound> createEmbedded(const std::string& className);
+    [[nodiscard]] static std::shared_ptr<Sound> createEmbedded(const std::string& className);
     static void clearEmbedded();
 
 private:

@@ -5,7 +5,7 @@ namespace rt {
 
 class SoundTransform {
 public:
-    SoundTransform(double volume = 1, double pan = 0) : volume(volume), pan(pan) {}
+    SoundTransform(double pVolume = 1, double pPan = 0) : volume(pVolume), pan(pPan) {}
     double volume;
     double pan;
 };

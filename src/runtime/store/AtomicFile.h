@@ -14,11 +14,12 @@ class AtomicFile {
 public:
     // Writes `content` to `path` with the given mode; creates missing folders (0700).
     // Returns false and fills `error` on failure.
-    static bool write(const std::string& path, std::string_view content, mode_t mode, std::string* error = nullptr);
+    [[nodiscard]] static bool write(const std::string& path, std::string_view content, mode_t mode,
+                                    std::string* error = nullptr);
 
     // Renames a damaged file to `<path>.damaged-<n>` (the first free n) and returns
     // the new name, or an empty text when it could not be moved.
-    static std::string moveAside(const std::string& path);
+    [[nodiscard]] static std::string moveAside(const std::string& path);
 
     // Tests only: when the hook returns true for a step ("open", "write", "sync",
     // "rename"), that step fails as if the system call had failed.

@@ -16,7 +16,7 @@ public:
     std::optional<std::string> get(const std::string& key) const;
     // Each change is written at once; false when writing failed (the change is kept
     // in memory and tried again with the next change).
-    bool set(const std::string& key, const std::string& value);
+    [[nodiscard]] bool set(const std::string& key, const std::string& value);
     bool remove(const std::string& key);
     const std::string& path() const { return path_; }
 

@@ -24,7 +24,7 @@ public:
     // The store object of that name in the current host's data folder; the same instance
     // for that host while someone holds it (two hosts on one folder get two objects).
     // Names are letters, digits, '_', '-' and '.', not starting with '.'.
-    static std::shared_ptr<SharedObject> getLocal(const std::string& name);
+    [[nodiscard]] static std::shared_ptr<SharedObject> getLocal(const std::string& name);
 
     // The stored data: always a JSON object.
     nlohmann::json data = nlohmann::json::object();

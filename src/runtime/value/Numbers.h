@@ -23,9 +23,9 @@ namespace rt {
 
 inline constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-inline double roundHalfUp(double v) { return std::floor(v + 0.5); }
+[[nodiscard]] inline double roundHalfUp(double v) { return std::floor(v + 0.5); }
 
-inline int32_t toInt(double v) {
+[[nodiscard]] inline int32_t toInt(double v) {
     if (!std::isfinite(v)) return 0;
     double t = std::trunc(v);
     if (t >= -2147483648.0 && t <= 2147483647.0) return static_cast<int32_t>(t);
@@ -36,17 +36,17 @@ inline int32_t toInt(double v) {
     return static_cast<int32_t>(u);
 }
 
-inline uint32_t toUint(double v) { return static_cast<uint32_t>(toInt(v)); }
+[[nodiscard]] inline uint32_t toUint(double v) { return static_cast<uint32_t>(toInt(v)); }
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-inline std::string_view trimBlanks(std::string_view s) {
+[[nodiscard]] inline std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
-inline double toNumber(std::string_view text) {
+[[nodiscard]] inline double toNumber(std::string_view text) {
     std::string_view s = trimBlanks(text);
     if (s.empty()) return 0.0;
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
@@ -93,7 +93,7 @@ inline double toNumber(std::string_view text) {
     return neg ? -r : r;
 }
 
-inline std::string numberToText(double v) {
+[[nodiscard]] inline std::string numberToText(double v) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
     if (v == 0) return "0";

@@ -3,14 +3,32 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 namespace rt {
 
+namespace {
+bool set(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v;
+}
+}  // namespace
+
 SdlWindow::SdlWindow(const std::string& title, int designW, int designH) : designW_(designW), designH_(designH) {
+    // Without a desktop session SDL falls back to drivers that show nothing; a window
+    // nobody sees is refused unless such a driver was asked for (SDL_VIDEODRIVER, tests).
+    const bool chosen = set("SDL_VIDEODRIVER");
+    if (!chosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+        throw std::runtime_error("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("no display: ") + SDL_GetError());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!chosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error(std::string("no display: only the invisible \"") + driver + "\" video driver works");
+    }
     // A window that fits the desktop, keeping the design area's shape.
     int w = designW, h = designH;
     SDL_Rect usable;
@@ -123,7 +141,7 @@ void SdlWindow::handle(const SDL_Event& e) {
         case SDL_FINGERUP: {
             int ww = 0, wh = 0;
             SDL_GetWindowSize(window_, &ww, &wh);
-            double wx = e.tfinger.x * ww, wy = e.tfinger.y * wh;
+            double wx = static_cast<double>(e.tfinger.x) * ww, wy = static_cast<double>(e.tfinger.y) * wh;
             if (e.type != SDL_FINGERDOWN && !fingers_.count(e.tfinger.fingerId)) break;
             int id = touchId(e.tfinger.fingerId);
             Phase p = e.type == SDL_FINGERDOWN ? Phase::Begin : e.type == SDL_FINGERMOTION ? Phase::Move : Phase::End;

@@ -21,7 +21,7 @@ WindowHost::WindowHost(Stage& stage, const std::string& title)
                                           static_cast<int>(stage.stageHeight()))),
       textFocus_(stage) {
     setFrameRate(stage.frameRate());
-    startTicks_ = static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / SDL_GetPerformanceFrequency();
+    startCounter_ = SDL_GetPerformanceCounter();
     SdlWindow::Handlers h;
     h.pointer = [this](int id, SdlWindow::Phase p, double x, double y) { pointer(id, p, x, y); };
     h.activation = [this](bool on) { setActive(on); };
@@ -31,7 +31,7 @@ WindowHost::WindowHost(Stage& stage, const std::string& title)
     window_->setHandlers(h);
     auto mixer = std::make_unique<SdlMixer>();
     if (mixer->ok()) sound().useMixer(std::move(mixer));
-    else trace("WindowHost: no sound device (" + mixer->error() + "); the game runs silently");
+    else trace("no sound device (" + mixer->error() + "); playing silently");
     addHook(FramePhase::Render, [this] { render(); });
 }
 
@@ -42,8 +42,10 @@ WindowHost::~WindowHost() {
 }
 
 double WindowHost::advanceClock() {
-    double ticks = static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / SDL_GetPerformanceFrequency();
-    return ticks - startTicks_;
+    // Counted from the start in whole ticks, so that the clock keeps its precision however
+    // long the machine has been up.
+    const uint64_t ticks = SDL_GetPerformanceCounter() - startCounter_;
+    return static_cast<double>(ticks) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void WindowHost::pollInput() { window_->pump(); }

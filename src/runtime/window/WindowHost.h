@@ -6,6 +6,7 @@
 // text for input fields, and sound on the audio device.
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -43,7 +44,7 @@ private:
     std::unique_ptr<SdlWindow> window_;
     TextInputFocus textFocus_;
     cairo_surface_t* area_ = nullptr;  // the stage's picture at the window's scale
-    double startTicks_ = 0;
+    uint64_t startCounter_ = 0;        // SDL performance counter at start
     bool quitting_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "TestMatch.h"
 #include "match/core/Dyna.h"
@@ -12,6 +13,29 @@ using match::Dyna;
 using match::VRN_Brob;
 
 namespace {
+
+TEST(DPoint, RootComparisonsAgreeWithTheRoot) {
+    // The shortcuts decide from the squared length only where the rounded root cannot
+    // disagree; around every bound's square, and around the edges of the band where the root
+    // decides, they give what sqrt itself gives.
+    const double bounds[] = {0, 1, 5, 34, 34.17, 300, 1500, 20000, 0x1p-30, 1e150};
+    for (double m : bounds) {
+        double m2 = m * m;
+        std::vector<double> probes = {0,        1,  m, m2, m2 * (1 + match::ROOT_MARGIN), m2 * (1 - match::ROOT_MARGIN),
+                                      INFINITY, NAN};
+        for (double centre : std::vector<double>(probes.begin(), probes.begin() + 6)) {
+            double up = centre, down = centre;
+            for (int k = 0; k < 40; ++k) {
+                probes.push_back(up = std::nextafter(up, INFINITY));
+                probes.push_back(down = std::nextafter(down, 0.0));
+            }
+        }
+        for (double s : probes) {
+            EXPECT_EQ(match::rootAbove(s, m), std::sqrt(s) > m) << s << " " << m;
+            EXPECT_EQ(match::rootBelow(s, m), std::sqrt(s) < m) << s << " " << m;
+        }
+    }
+}
 
 TEST(Dyna, OneStepFromRestUnderForce) {
     // 400 / 5 = 80; damping multiplies by 1 + (0.2 * -10) * 0.004 = 0.992: 79.36;

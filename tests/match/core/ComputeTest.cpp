@@ -141,6 +141,27 @@ TEST(VRN_Compute, ContactSounds) {
     }
 }
 
+TEST(VRN_Compute, RecordStorageIsLentByTheMatch) {
+    // One computation after another reuses the match's record storage (the previews of an
+    // order phase); a computation that outlives its match keeps the storage alive itself.
+    TestMatch m;
+    const match::MatchFrame* first;
+    {
+        VRN_Compute c(&m.ctx, m.ctx.brobs(), "0,100,0_timer,1,5");
+        first = c.vMovie.data();
+    }
+    VRN_Compute again(&m.ctx, m.ctx.brobs(), "0,0,100_timer,1,5");
+    EXPECT_EQ(again.vMovie.data(), first);
+    EXPECT_EQ(again.vMovie[1].pos[0], (DPoint{0, 300.06}));
+    std::unique_ptr<VRN_Compute> late;
+    {
+        TestMatch gone;
+        late = std::make_unique<VRN_Compute>(&gone.ctx, gone.ctx.brobs(), "0,100,0_timer,1,5");
+    }
+    EXPECT_EQ(late->vMovie.size(), 151u);
+    late.reset();
+}
+
 TEST(VRN_Compute, FacingIsComputedWhenRead) {
     TestMatch m;
     VRN_Compute c(&m.ctx, m.ctx.brobs(), "0,9000,0_timer,1,5");

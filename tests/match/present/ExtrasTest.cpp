@@ -1,0 +1,259 @@
+// The HUD's extras: the boosters bar (places, use, confirmation, the online session or none),
+// the quick chat and its bubbles, the character labels and the tutorial's hand hint.
+#include <cmath>
+
+#include "app/MsgBox.h"
+#include "art/ArtClasses.h"
+#include "match/CharsInfo.h"
+#include "match/VRN_Interface.h"
+#include "match/core/VRN_Team.h"
+#include "match/present/MatchFixture.h"
+#include "runtime/events/Event.h"
+#include "runtime/text/TextField.h"
+
+namespace presenttest {
+namespace {
+
+struct ExtrasTest : MatchTest {
+    match::VRN_Interface& hud() { return *game->vInterface; }
+    match::VRN_Brob& body(int i) { return *game->brobs()[static_cast<size_t>(i)]; }
+    std::shared_ptr<MsgBox> openBox() {
+        for (int i = root->layerPopup->numChildren() - 1; i >= 0; --i)
+            if (auto box = std::dynamic_pointer_cast<MsgBox>(root->layerPopup->getChildAt(i))) return box;
+        return nullptr;
+    }
+    // Answers the open yes/no box.
+    void answer(bool yes) {
+        auto box = openBox();
+        ASSERT_NE(box, nullptr) << "no question";
+        host->advance(600);
+        rt::Event e("click");
+        if (yes) box->onClickYes(e);
+        else box->onClickNo(e);
+        host->advance(600);
+    }
+};
+
+TEST_F(ExtrasTest, BoosterPlaces) {
+    startMatch();
+    struct Row {
+        bool tall, reverse;
+        int index, team;
+        double x, y;
+    };
+    const Row rows[] = {
+        {false, false, 0, 0, -290, 350}, {false, false, 2, 0, -290, 190}, {false, false, 1, 1, -290, -270},
+        {false, true, 0, 0, -290, -350}, {true, false, 0, 0, -283, 435},  {true, false, 1, 0, -213, 435},
+        {true, false, 2, 0, -143, 435},  {true, false, 0, 1, 223, -443},  {true, true, 0, 1, -283, 435},
+    };
+    for (const Row& r : rows) {
+        Global::v169e = r.tall;
+        game->isReverse = r.reverse;
+        rt::Point p = hud().getBoosterPos(r.index, r.team);
+        EXPECT_DOUBLE_EQ(p.x, r.x) << r.tall << r.reverse << r.index << r.team;
+        EXPECT_DOUBLE_EQ(p.y, r.y) << r.tall << r.reverse << r.index << r.team;
+    }
+    // The margin of a taller screen moves the row down (the local side) or up.
+    Global::v169e = true;
+    game->isReverse = false;
+    Global::vScreenDelta = Global::Size{0, 40};
+    EXPECT_DOUBLE_EQ(hud().getBoosterPos(0, 0).y, 475);
+    EXPECT_DOUBLE_EQ(hud().getBoosterPos(0, 1).y, -483);
+    Global::vScreenDelta.reset();
+    Global::v169e = false;
+}
+
+TEST_F(ExtrasTest, UsingABoosterAsksFirstThenAddsItsExtraOnceAndGoesOnline) {
+    FakeMatchOnline& net = bindOnline();
+    startMatch();
+    hud().showBoosters();
+    ASSERT_EQ(hud().vBoosterButtons.size(), 4u);
+    const auto& mine = hud().vBoosterButtons[0];
+    const auto& theirs = hud().vBoosterButtons[2];
+    // Outside the order phase, or the other side's button: nothing.
+    hud().onBoosterAction(mine);
+    EXPECT_EQ(openBox(), nullptr);
+    openOrders();
+    hud().onBoosterAction(theirs);
+    EXPECT_EQ(openBox(), nullptr);
+    // The question names the player's cards; yes uses the booster.
+    hud().onBoosterAction(mine);
+    auto box = openBox();
+    ASSERT_NE(box, nullptr);
+    answer(true);
+    EXPECT_EQ(net.consumed, std::vector<std::string>{"BA"});
+    EXPECT_TRUE(Global::vAiming);
+    EXPECT_EQ(game->vTeams[0]->vBoosters[0].used, 1);
+    // A used booster no longer reacts.
+    hud().onBoosterAction(mine);
+    EXPECT_EQ(openBox(), nullptr);
+    game->sendOrders();
+    EXPECT_NE(orders.find("_extra,booster:0:0"), std::string::npos) << orders;
+    net.answer(true);
+    // The booster's event in the turn marks it on the other device too (here: already used).
+    EXPECT_NE(game->layerInterface->numChildren(), 0);
+}
+
+TEST_F(ExtrasTest, NoAnswerAfterThePhaseAndNoRequestWithoutASession) {
+    startMatch();
+    hud().showBoosters();
+    openOrders();
+    hud().onBoosterAction(hud().vBoosterButtons[1]);
+    game->sendOrders();
+    answer(true);  // the order phase closed while the box was open
+    EXPECT_EQ(game->vTeams[0]->vBoosters[1].used, 0);
+    // Without an online session the booster is used locally: no request of any backend.
+    openOrders();
+    hud().onBoosterAction(hud().vBoosterButtons[1]);
+    answer(true);
+    EXPECT_EQ(game->vTeams[0]->vBoosters[1].used, 1);
+    game->sendOrders();
+    EXPECT_NE(orders.find("booster:0:1"), std::string::npos);
+}
+
+TEST_F(ExtrasTest, UnknownBoosterCodesAndMissingImagesAreTracedAndSkipped) {
+    startMatch(1, teamDesc("A", 0, 0, 0, "[\"ZZ\",7,\"BA\"]"), teamDesc("B"));
+    hud().showBoosters();
+    EXPECT_EQ(hud().vBoosterButtons.size(), 5u);
+    hud().showBoosterUsed(0, 9);
+    hud().showBoosterUsed(5, 0);
+    hud().showBoosterUsed(-1, -1);
+    openOrders();
+    hud().onBoosterAction(hud().vBoosterButtons[0]);
+    answer(true);
+    game->sendOrders();
+    EXPECT_NE(orders.find("booster:0:0"), std::string::npos);
+    // Images gone from the table: the HUD shows empty clips instead of failing.
+    game->vImages.erase("booster_closed");
+    game->vImages.erase("button_quit");
+    game->vImages.erase("button_chat");
+    hud().showBoosterUsed(0, 2);
+    hud().addQuit([] {});
+    hud().showChatMessages();
+    EXPECT_NE(hud().vQuitButton, nullptr);
+    host->step(2);
+}
+
+TEST_F(ExtrasTest, ChatSendsShowsTheOwnBubbleAndClosesAfterItsSlide) {
+    FakeMatchOnline& net = bindOnline();
+    startMatch();
+    hud().showChatMessages();
+    ASSERT_NE(hud().vChatButton, nullptr);
+    hud().openChatMessage();
+    ASSERT_NE(hud().vChatBox, nullptr);
+    hud().onChatSelect(3);
+    EXPECT_TRUE(net.chats.empty()) << "refused while the window slides in";
+    hud().openChatMessage();  // refused too
+    host->advance(250);
+    EXPECT_FALSE(hud().vChatBoxTransition);
+    hud().onChatSelect(3);
+    EXPECT_EQ(net.chats, std::vector<std::string>{"3"});
+    EXPECT_EQ(hud().vChatBox->txt3->textColor(), 0xFF0000u);
+    ASSERT_EQ(hud().vBubbles.size(), 1u);
+    host->advance(250);
+    EXPECT_EQ(hud().vChatBox, nullptr);
+    host->advance(2100);
+    EXPECT_TRUE(hud().vBubbles.empty()) << "the bubble fades out and goes";
+}
+
+TEST_F(ExtrasTest, BubblesStandOverTheSendersPieceFarthestFromTheBall) {
+    FakeMatchOnline& net = bindOnline();
+    struct Row {
+        int side;          // the local side
+        bool fromMe;       // sender
+        bool sideEmptied;  // the sender has no piece left
+        double x, y;       // field position of the anchor, before the zoom
+    };
+    const Row rows[] = {
+        {1, true, false, 60, 330},     // side 1's pieces: the farthest from the ball at (0, 0)
+        {1, false, false, -60, -330},  // an opponent's message: side 2
+        {1, true, true, 0, 440},       // no piece: the sender's half
+        {2, false, true, 0, -440},     // side 2 sees side 1's half turned round
+        {2, true, false, 60, 330},     // side 2's own, shown turned round
+    };
+    for (const Row& r : rows) {
+        startMatch(r.side);
+        int sender = r.fromMe ? r.side : 3 - r.side;
+        body(sender == 1 ? 1 : 4).setPos(sender == 1 ? -60 : 60, sender == 1 ? 320 : -320);
+        if (r.sideEmptied)
+            for (const auto& b : game->brobs())
+                if (b->vTeam == sender) b->isKilled = true;
+        hud().onChatMessage(r.fromMe ? net.user : "other", 2);
+        ASSERT_EQ(hud().vBubbles.size(), 1u);
+        const auto& bubble = hud().vBubbles[0];
+        EXPECT_NEAR(bubble->x(), r.x * 1.15, 1e-9) << r.side << r.fromMe << r.sideEmptied;
+        EXPECT_NEAR(bubble->y(), r.y * 1.15 - 30, 1e-9) << r.side << r.fromMe << r.sideEmptied;
+        EXPECT_FALSE(bubble->mouseEnabled());
+        game->destroy();
+        root->layerMenu->removeChild(game.get());
+        game.reset();
+    }
+}
+
+TEST_F(ExtrasTest, CharacterLabels) {
+    startMatch();
+    // No online session: an empty panel.
+    hud().showCharsInfos();
+    ASSERT_NE(hud().vCharsInfos, nullptr);
+    EXPECT_TRUE(hud().vCharsInfos->vTab.empty());
+    hud().showCharsInfos();
+    EXPECT_EQ(hud().vCharsInfos, nullptr) << "a second request closes it";
+    bindOnline();
+    body(1).isKilled = true;
+    body(2).setPos(0, 0);  // a piece at the very centre, on the ball
+    hud().showCharsInfos();
+    ASSERT_NE(hud().vCharsInfos, nullptr);
+    const auto& tab = hud().vCharsInfos->vTab;
+    EXPECT_EQ(tab.size(), 10u) << "the knocked-out piece and the ball get no card";
+    double hw = Global::vSize.x * 0.3, hh = Global::vSize.y * 0.35;
+    std::vector<rt::Point> cards;
+    for (const auto& e : tab) {
+        if (e.fixed) continue;
+        ASSERT_TRUE(std::isfinite(e.graf->x()) && std::isfinite(e.graf->y()));
+        ASSERT_TRUE(std::isfinite(e.line->width()) && std::isfinite(e.line->rotation()));
+        EXPECT_LE(std::fabs(e.graf->x()), hw + 60);
+        EXPECT_LE(std::fabs(e.graf->y()), hh + 60);
+        cards.emplace_back(e.graf->x(), e.graf->y());
+    }
+    // The labels close when a finger is lifted, and never open during a playback.
+    hud().onMUp();
+    EXPECT_EQ(hud().vCharsInfos, nullptr);
+    game->startResolution("0,0,-9000_timer,1,200", [](int) {});
+    hud().showCharsInfos();
+    EXPECT_EQ(hud().vCharsInfos, nullptr);
+    host->advance(3000);
+    // Side 2 sees the same layout turned round.
+    game->isReverse = true;
+    for (const auto& b : game->brobs()) b->refresh();
+    body(2).setPos(0, 0);
+    auto turned = rt::make<match::CharsInfo>(game.get());
+    game->isReverse = false;
+    auto plain = rt::make<match::CharsInfo>(game.get());
+    ASSERT_EQ(turned->vTab.size(), plain->vTab.size());
+    for (size_t i = 0; i < plain->vTab.size(); ++i) {
+        if (plain->vTab[i].fixed) continue;
+        EXPECT_DOUBLE_EQ(turned->vTab[i].graf->x(), -plain->vTab[i].graf->x());
+        EXPECT_DOUBLE_EQ(turned->vTab[i].graf->y(), -plain->vTab[i].graf->y());
+    }
+}
+
+TEST_F(ExtrasTest, HandHintSlidesAtItsSpeedWithATrailWhenLongEnough) {
+    startMatch();
+    struct Row {
+        double distance;
+        bool trail;
+    };
+    for (Row r : {Row{100, true}, Row{50, false}}) {
+        int before = game->layerInterface->numChildren();
+        hud().handSlide(rt::Point(0, 0), rt::Point(r.distance, 0), 1);
+        host->advance(320);  // faded in, paused
+        bool swiped = std::dynamic_pointer_cast<symbols::HandHelpSwipe>(game->layerInterface->getChildAt(0)) != nullptr;
+        EXPECT_EQ(swiped, r.trail) << r.distance;
+        host->advance(r.distance / 500 * 1000 + 20);
+        host->advance(700);
+        EXPECT_EQ(game->layerInterface->numChildren(), before) << "the hint removed itself";
+    }
+}
+
+}  // namespace
+}  // namespace presenttest

@@ -1,0 +1,68 @@
+// Pictures of the match's HUD parts for a person to look at (screenshots/match/): the boosters
+// bar, the quick-chat window and a bubble, the character labels, the aiming preview, the notice
+// panel and side 2's view in sudden death. Each picture must show more than a few colours.
+#include <set>
+
+#include "match/VRN_ButtonLaunch.h"
+#include "match/VRN_Interface.h"
+#include "match/present/MatchFixture.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/render/Renderer.h"
+
+namespace presenttest {
+namespace {
+
+struct PicturesTest : MatchTest {
+    void picture(const std::string& name) {
+        auto shot = rt::Renderer::stageToBitmap(*stage);
+        ASSERT_NE(shot, nullptr);
+        std::set<uint32_t> colours;
+        for (int y = 0; y < shot->height(); y += 4)
+            for (int x = 0; x < shot->width(); x += 4) colours.insert(shot->getPixel(x, y));
+        EXPECT_GT(colours.size(), 12u) << name;
+        EXPECT_TRUE(shoot(name));
+    }
+};
+
+TEST_F(PicturesTest, BoostersChatAndBubbles) {
+    bindOnline();
+    startMatch();
+    game->vInterface->startTimer();
+    game->vInterface->showBoosters();
+    game->vInterface->showChatMessages();
+    game->vInterface->addQuit([] {});
+    game->vInterface->showBoosterUsed(1, 0);
+    openOrders();
+    host->advance(400);
+    game->vInterface->onChatMessage("other", 4);
+    game->vInterface->openChatMessage();
+    host->advance(300);
+    picture("hud_boosters_chat");
+}
+
+TEST_F(PicturesTest, CharacterLabelsAndNotice) {
+    bindOnline();
+    startMatch();
+    game->showInfoBox(Global::getText("txtWaitingOpponent"));
+    host->advance(1000);
+    game->vInterface->showCharsInfos();
+    picture("hud_character_labels");
+}
+
+TEST_F(PicturesTest, AimingPreviewSeenFromSideTwoInSuddenDeath) {
+    startMatch(2);
+    game->vInterface->startTimer();
+    game->vSuddenDeath = game->vSuddenDeathBothTeam = true;
+    Global::vAiming = true;
+    openOrders();
+    const auto& list = game->brobs();
+    game->showArrow(*list[3], match::DPoint{10, 210}, true);
+    game->showArrow(*list[4], match::DPoint{60, 260}, false);
+    game->vInterface->vButtonLaunch->setUnlimited();  // the clock jumps: no launch meanwhile
+    host->skip(241000);
+    host->step(2);
+    picture("aiming_side2_sudden_death");
+}
+
+}  // namespace
+}  // namespace presenttest
