@@ -139,13 +139,7 @@ void CardManager::showMenu(int) {
     }
     int m = addMarge(*content, 0, y);
     addMarge(*content, 0, y + m);
-    double dy = Global::vScreenDelta ? Global::vScreenDelta->y : 0;
-    vPanel = rt::make<SlidePanel>(content, rt::Point(640, 740 + 2 * dy / Global::vResolution));
-    vPanel->setName("mcList");
-    vPanel->setX(0);
-    vPanel->setY(-20);
-    layerMenu->addChild(vPanel);
-    vPanel->forceX(Global::vSize.x * 0.5);
+    vPanel = teamui::listPanel(*layerMenu, content, 740, -20);
 }
 
 void CardManager::showCardHelp(rt::Event& event) {

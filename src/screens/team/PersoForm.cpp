@@ -12,22 +12,6 @@
 #include "screens/team/Countdown.h"
 #include "screens/team/TeamUi.h"
 
-namespace {
-
-double jobNumber(const nlohmann::json& job, const char* key) {
-    if (!job.is_object()) return rt::NaN;
-    auto it = job.find(key);
-    return it != job.end() ? backend::BackendData::numberOf(*it) : rt::NaN;
-}
-
-std::string jobText(const nlohmann::json& job, const char* key) {
-    if (!job.is_object()) return "";
-    auto it = job.find(key);
-    return it != job.end() ? backend::BackendData::textOf(*it).value_or("") : "";
-}
-
-}  // namespace
-
 std::shared_ptr<rt::DisplayObject> PersoForm::makeFigure(const std::string& charId, const std::string& shirt) {
     match::registerPersoClasses();
     auto figure = rt::ArtLibrary::createAs<match::PersoGrafMain>("PersoGrafMain");
@@ -72,13 +56,10 @@ void PersoForm::refresh() {
         vForm->gotoAndStop(2);
         setMore(false);
         if (auto statusClip = teamui::child<rt::MovieClip>(vForm, "mcStatus")) {
-            statusClip->gotoAndStop(status == "training" ? jobText(vChar->vJob, "Attribute") : status);
+            statusClip->gotoAndStop(status == "training" ? teamui::textAt(vChar->vJob, "Attribute") : status);
             statusClip->setVisible(true);
         }
-        double left = 0;
-        if (Online* s = teamui::session())
-            left = s->getTimeLeft(jobNumber(vChar->vJob, "Started"), jobNumber(vChar->vJob, "Duration"));
-        left = std::isfinite(left) ? std::trunc(left) : 0;
+        double left = teamui::jobTimeLeft(*vChar);
         std::weak_ptr<void> alive = lifetimeToken();
         vCountdown = rt::make<Countdown>(
             [this, alive] {

@@ -21,28 +21,11 @@
 using teamui::child;
 using teamui::text;
 using Json = nlohmann::json;
+using teamui::has;
+using teamui::intAt;
+using teamui::textAt;
 
 namespace {
-
-std::string textAt(const Json& o, const char* key) {
-    if (!o.is_object()) return "";
-    auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return "";
-    return backend::BackendData::textOf(*it).value_or("");
-}
-
-int intAt(const Json& o, const char* key) {
-    if (!o.is_object()) return 0;
-    auto it = o.find(key);
-    return it == o.end() ? 0 : rt::toInt(backend::BackendData::numberOf(*it));
-}
-
-bool has(const Json& o, const char* key) { return o.is_object() && o.contains(key) && !o[key].is_null(); }
-
-double extraHeight() {
-    double dy = Global::vScreenDelta ? Global::vScreenDelta->y : 0;
-    return 2 * dy / Global::vResolution;
-}
 
 // The platform's "<" on two values as the backend sends them: numbers with numbers, texts
 // with texts; nothing else is ordered.
@@ -288,12 +271,7 @@ void ShirtManager::showMenu(int) {
     if (c >= 0) y += vSlotHeight;
     addMarge(*content, 0, y);
 
-    vPanel = rt::make<SlidePanel>(content, rt::Point(640, 520 + extraHeight()));
-    vPanel->setName("mcList");
-    vPanel->setX(0);
-    vPanel->setY(90);
-    layerMenu->addChild(vPanel);
-    vPanel->forceX(Global::vSize.x * 0.5);
+    vPanel = teamui::listPanel(*layerMenu, content, 520, 90);
 }
 
 void ShirtManager::selectShirt(rt::Event& event) {

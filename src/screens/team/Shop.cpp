@@ -21,21 +21,6 @@ using Json = nlohmann::json;
 
 namespace {
 
-std::string textOf(const Json& o, const char* key) {
-    if (!o.is_object()) return "";
-    auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return "";
-    return backend::BackendData::textOf(*it).value_or("");
-}
-
-double numberOf(const Json& o, const char* key) {
-    if (!o.is_object()) return 0;
-    auto it = o.find(key);
-    if (it == o.end()) return 0;
-    double v = backend::BackendData::numberOf(*it);
-    return std::isnan(v) ? 0 : v;
-}
-
 int gold() {
     Online_User* user = teamui::account();
     return user ? user->vHardCurrency : 0;
@@ -88,10 +73,11 @@ void Shop::showMenu(int) {
     double lastHeight = 0;
     std::weak_ptr<void> alive = lifetimeToken();
     for (const Json& good : vGoods) {
-        std::string type = textOf(good, "type");
-        std::string code = textOf(good, "code");
-        std::string price = std::to_string(rt::toInt(numberOf(good, "price")));
-        auto item = rt::make<Buyable>(this, type, code, price, rt::toInt(numberOf(good, "nb")), numberOf(good, "time"));
+        std::string type = teamui::textAt(good, "type");
+        std::string code = teamui::textAt(good, "code");
+        std::string price = std::to_string(rt::toInt(teamui::intAt(good, "price")));
+        auto item = rt::make<Buyable>(this, type, code, price, rt::toInt(teamui::intAt(good, "nb")),
+                                      std::max(0.0, teamui::numberAt(good, "time")));
         item->setName("good_" + code);
         item->setActionCondition([this, alive] { return alive.expired() ? false : checkSlideDone(); });
         lastHeight = item->height();
@@ -107,13 +93,7 @@ void Shop::showMenu(int) {
     }
     if (c != -1) y = rt::toInt(y + lastHeight + 50);
     addMarge(*content, 0, y);
-    double dy = Global::vScreenDelta ? Global::vScreenDelta->y : 0;
-    vPanel = rt::make<SlidePanel>(content, rt::Point(640, 740 + 2 * dy / Global::vResolution));
-    vPanel->setName("mcList");
-    vPanel->setX(0);
-    vPanel->setY(-20);
-    layerMenu->addChild(vPanel);
-    vPanel->forceX(Global::vSize.x * 0.5);
+    vPanel = teamui::listPanel(*layerMenu, content, 740, -20);
 }
 
 void Shop::buyGood(const std::string& code, bool direct) {

@@ -28,28 +28,9 @@
 using teamui::child;
 using teamui::text;
 using Json = nlohmann::json;
-
-namespace {
-
-std::string textAt(const Json& o, const char* key) {
-    if (!o.is_object()) return "";
-    auto it = o.find(key);
-    if (it == o.end()) return "";
-    return backend::BackendData::textOf(*it).value_or("");
-}
-
-int intAt(const Json& o, const char* key) {
-    if (!o.is_object()) return 0;
-    auto it = o.find(key);
-    return it == o.end() ? 0 : rt::toInt(backend::BackendData::numberOf(*it));
-}
-
-double extraHeight() {
-    double dy = Global::vScreenDelta ? Global::vScreenDelta->y : 0;
-    return 2 * dy / Global::vResolution;
-}
-
-}  // namespace
+using teamui::extraHeight;
+using teamui::intAt;
+using teamui::textAt;
 
 TeamManager::TeamManager() = default;
 
@@ -321,13 +302,7 @@ void TeamManager::refreshList() {
         addMarge(content, 0, Y);
     }
 
-    rt::Point size(640, 450 + extraHeight());
-    vPanel = rt::make<SlidePanel>(vContent, size);
-    vPanel->setName("mcList");
-    vPanel->setX(0);
-    vPanel->setY(125);
-    layerMenu->addChild(vPanel);
-    vPanel->forceX(Global::vSize.x * 0.5);
+    vPanel = teamui::listPanel(*layerMenu, vContent, 450, 125);
 }
 
 // ---- offers -----------------------------------------------------------------------------

@@ -5,11 +5,14 @@
 #include "app/Lang.h"
 #include "app/Main.h"
 #include "app/MenuXXX.h"
+#include "app/SlidePanel.h"
 #include "app/SoundList.h"
 #include "display/Toolz.h"
 #include "online/Online.h"
+#include "online/Online_Char.h"
 #include "online/Online_User.h"
 #include "runtime/artlib/ArtLibrary.h"
+#include "runtime/value/Numbers.h"
 
 namespace teamui {
 
@@ -93,6 +96,48 @@ std::shared_ptr<MsgBox> box(rt::DisplayObjectContainer* parent, const std::strin
 
 std::shared_ptr<MsgBox> message(const std::string& html, MsgBox::Callback callback, int type, MsgBox::ArgsPtr args) {
     return box(currentScreen(), html, std::move(callback), type, std::move(args));
+}
+
+std::string textAt(const nlohmann::json& object, const char* key) {
+    if (!object.is_object()) return "";
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return "";
+    return backend::BackendData::textOf(*it).value_or("");
+}
+
+double numberAt(const nlohmann::json& object, const char* key) {
+    if (!object.is_object()) return rt::NaN;
+    auto it = object.find(key);
+    return it == object.end() ? rt::NaN : backend::BackendData::numberOf(*it);
+}
+
+int intAt(const nlohmann::json& object, const char* key) { return rt::toInt(numberAt(object, key)); }
+
+bool has(const nlohmann::json& object, const char* key) {
+    return object.is_object() && object.contains(key) && !object[key].is_null();
+}
+
+double jobTimeLeft(const Online_Char& piece) {
+    Online* s = session();
+    if (!s) return 0;
+    double left = s->getTimeLeft(numberAt(piece.vJob, "Started"), numberAt(piece.vJob, "Duration"));
+    return std::isfinite(left) ? std::trunc(left) : 0;
+}
+
+double extraHeight() {
+    double dy = Global::vScreenDelta ? Global::vScreenDelta->y : 0;
+    return 2 * dy / Global::vResolution;
+}
+
+std::shared_ptr<SlidePanel> listPanel(rt::DisplayObjectContainer& layer, std::shared_ptr<rt::DisplayObject> content,
+                                      double height, double y) {
+    auto panel = rt::make<SlidePanel>(std::move(content), rt::Point(640, height + extraHeight()));
+    panel->setName("mcList");
+    panel->setX(0);
+    panel->setY(y);
+    layer.addChild(panel);
+    panel->forceX(Global::vSize.x * 0.5);
+    return panel;
 }
 
 void launchMenu(const std::string& screen) {

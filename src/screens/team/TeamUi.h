@@ -13,8 +13,12 @@
 #include "runtime/geom/Point.h"
 #include "runtime/text/TextField.h"
 
+#include <nlohmann/json.hpp>
+
 class Online;
 class Online_User;
+class Online_Char;
+class SlidePanel;
 
 namespace teamui {
 
@@ -67,6 +71,22 @@ inline std::function<void(const std::string& html, int type)> vBoxWatcher;
 // A message box on the current screen.
 std::shared_ptr<MsgBox> message(const std::string& html, MsgBox::Callback callback = nullptr,
                                 int type = MsgBox::TYPE_OK, MsgBox::ArgsPtr args = nullptr);
+
+// Members of the backend's objects: a text ("" when missing or null), a number (NaN when
+// missing), an integer (0 when missing), presence.
+std::string textAt(const nlohmann::json& object, const char* key);
+double numberAt(const nlohmann::json& object, const char* key);
+int intAt(const nlohmann::json& object, const char* key);
+bool has(const nlohmann::json& object, const char* key);
+// The seconds left of a piece's job by the server's clock, as a whole number (0 without one).
+double jobTimeLeft(const Online_Char& piece);
+
+// The extra design height of a tall screen (2 × Global.vScreenDelta.y / Global.vResolution).
+double extraHeight();
+// The sliding list of a screen: 640 wide and `height` plus the tall screen's extra height,
+// at (0, y) on the layer, its content centred on the window horizontally.
+std::shared_ptr<SlidePanel> listPanel(rt::DisplayObjectContainer& layer, std::shared_ptr<rt::DisplayObject> content,
+                                      double height, double y);
 
 // Launches a screen of the registry by name (Main.launchMenu with 0.01 s).
 void launchMenu(const std::string& screen);

@@ -34,18 +34,6 @@ std::optional<double> tableAt(const Json& table, int index) {
     return v;
 }
 
-double jobNumber(const Json& job, const char* key) {
-    if (!job.is_object()) return rt::NaN;
-    auto it = job.find(key);
-    return it != job.end() ? backend::BackendData::numberOf(*it) : rt::NaN;
-}
-
-std::string jobText(const Json& job, const char* key) {
-    if (!job.is_object()) return "";
-    auto it = job.find(key);
-    return it != job.end() ? backend::BackendData::textOf(*it).value_or("") : "";
-}
-
 }  // namespace
 
 void UpgradeChar::init() {
@@ -90,7 +78,7 @@ void UpgradeChar::showMenu(int) {
     bool idle = piece.vStatus.empty() || piece.vStatus == "active";
     vScreen->gotoAndStop(idle ? 1 : 2);
     if (auto status = child<rt::MovieClip>(vScreen, "mcStatus")) {
-        std::string label = piece.vStatus == "training" ? jobText(piece.vJob, "Attribute") : piece.vStatus;
+        std::string label = piece.vStatus == "training" ? teamui::textAt(piece.vJob, "Attribute") : piece.vStatus;
         if (!label.empty()) status->gotoAndStop(label);
     }
     if (auto bg = child<rt::MovieClip>(vScreen, "mcBG"))
@@ -140,13 +128,12 @@ void UpgradeChar::showMenu(int) {
             status = text("txtStatusRecruit");
         } else if (piece.vStatus == "training") {
             status = Global::fillText(text("txtStatusTraining"),
-                                      {{"#", text("txtAttribute" + jobText(piece.vJob, "Attribute"))}});
+                                      {{"#", text("txtAttribute" + teamui::textAt(piece.vJob, "Attribute"))}});
         } else {
             known = false;
         }
         if (known) teamui::setHtml(current, "<b>" + status + "</b>");
-        double left = s ? s->getTimeLeft(jobNumber(piece.vJob, "Started"), jobNumber(piece.vJob, "Duration")) : 0;
-        left = std::isfinite(left) ? std::trunc(left) : 0;
+        double left = teamui::jobTimeLeft(piece);
         std::weak_ptr<void> alive = lifetimeToken();
         auto countdown = rt::make<Countdown>(
             [this, alive] {
