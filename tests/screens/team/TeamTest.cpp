@@ -30,6 +30,8 @@ namespace {
 
 std::filesystem::path assets() { return std::filesystem::path(BROBS_SOURCE_DIR) / "assets"; }
 
+}  // namespace
+
 void resetGlobal() {
     Main::shutdown();
     Global::vLogTrace.clear();
@@ -55,6 +57,8 @@ void resetGlobal() {
     AddIcon::vDelay = 0;
     AddIcon::vGlobalDelay = 0;
 }
+
+namespace {
 
 void collect(const rt::DisplayObject* node, const std::string& name, rt::DisplayObjectPtr& found) {
     auto container = dynamic_cast<const rt::DisplayObjectContainer*>(node);
@@ -119,27 +123,23 @@ Json account(int level, int gold, const Json& cards, const Json& pieces, const J
               {"Characters", pieces}}}};
 }
 
-void TeamTest::SetUp() {
-    resetGlobal();
-    rig = std::make_unique<onlinetest::Rig>();
+void buildShell(rt::HeadlessHost& host, std::shared_ptr<rt::Stage>& stage, std::shared_ptr<Main>& root,
+                std::shared_ptr<rt::Analytics> analytics) {
     static const rt::art::ArtLibraryData art = rt::art::ArtLoader::loadDirectory(assets() / "art");
     rt::ArtLibrary::use(art, assets() / "art");
     rt::Sound::registerEmbeddedFolder(assets() / "sounds");
     rt::AssetFiles::setRoot(assets().string());
     registerTeamScreens();
-    teamui::vBoxWatcher = [this](const std::string& html, int type) { boxes.push_back({html, type}); };
-
     stage = rt::make<rt::Stage>();
     stage->setColor(0x2B3350);
     root = rt::make<Main>();
     stage->addChild(root);
     Global::vRoot = root;
     Global::vSound = std::make_shared<SoundList>();
-    analytics = std::make_shared<FakeAnalytics>();
-    Global::vStats = std::make_shared<GAStats>("test", analytics);
+    Global::vStats = std::make_shared<GAStats>("test", std::move(analytics));
     root->initLayers();
     Global::vLang = std::make_shared<Lang>("en", nullptr);
-    step(1);
+    host.step(1);
     // The shared images (cards, icons, particles), as the start-up makes them.
     auto init = std::make_shared<Init>(nullptr);
     for (int i = 0; i < 600; ++i) {
@@ -147,8 +147,22 @@ void TeamTest::SetUp() {
         if (all)
             for (auto& [name, converter] : *Global::vImages) all = all && converter && raster::ready(*converter);
         if (all) break;
-        step(1);
+        host.step(1);
     }
+}
+
+rt::DisplayObjectPtr findNamed(const rt::DisplayObject* node, const std::string& name) {
+    rt::DisplayObjectPtr found;
+    collect(node, name, found);
+    return found;
+}
+
+void TeamTest::SetUp() {
+    resetGlobal();
+    rig = std::make_unique<onlinetest::Rig>();
+    analytics = std::make_shared<FakeAnalytics>();
+    buildShell(rig->host, stage, root, analytics);
+    teamui::vBoxWatcher = [this](const std::string& html, int type) { boxes.push_back({html, type}); };
     Global::vServer = rig->online;
     Global::vServerLink = [](Online& o) -> SessionLink* { return &o; };
     rig->connect();

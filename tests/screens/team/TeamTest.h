@@ -43,6 +43,15 @@ Json account(int level, int gold, const Json& cards, const Json& pieces, const J
 // A full squad of three (PA_001 to PA_003 at positions 1 to 3) plus the given bench.
 Json squad(const Json& bench = Json::object());
 
+// Puts every field of the registry the screens use back to its start value.
+void resetGlobal();
+// A root on a stage with its layers, the sound table, the analytics wrapper, the English
+// texts, the game's art and the shared images, and the team screens registered.
+void buildShell(rt::HeadlessHost& host, std::shared_ptr<rt::Stage>& stage, std::shared_ptr<Main>& root,
+                std::shared_ptr<rt::Analytics> analytics);
+// The first object of that instance name below `node` (depth first), or null.
+rt::DisplayObjectPtr findNamed(const rt::DisplayObject* node, const std::string& name);
+
 struct BoxSeen {
     std::string html;
     int type = 0;

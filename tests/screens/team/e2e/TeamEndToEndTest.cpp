@@ -14,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "TeamTest.h"
 #include "app/GAStats.h"
 #include "app/Global.h"
 #include "app/Init.h"
@@ -124,40 +125,15 @@ protected:
         backend::defineSettings(settings);
         settings.set("ca-file", backend.caFile);
         host.setSettings(&settings);
-        fs::path assets = fs::path(BROBS_SOURCE_DIR) / "assets";
-        static const rt::art::ArtLibraryData art = rt::art::ArtLoader::loadDirectory(assets / "art");
-        rt::ArtLibrary::use(art, assets / "art");
-        rt::Sound::registerEmbeddedFolder(assets / "sounds");
-        rt::AssetFiles::setRoot(assets.string());
         OnlineStartup::bind();
-        registerTeamScreens();
-        stage = rt::make<rt::Stage>();
-        root = rt::make<Main>();
-        stage->addChild(root);
-        Global::vRoot = root;
-        Global::vSound = std::make_shared<SoundList>();
-        Global::vStats = std::make_shared<GAStats>("", std::make_shared<NoAnalytics>());
-        root->initLayers();
-        Global::vLang = std::make_shared<Lang>("en", nullptr);
-        auto init = std::make_shared<Init>(nullptr);
-        host.advance(3000);
+        teamtest::buildShell(host, stage, root, std::make_shared<NoAnalytics>());
         online = std::make_shared<Online>();
         online->vServiceUrlLive = online->vServiceUrlPreview = backend.url;
         online->vApiSecret = backend.secret;
         Global::vServer = online;
     }
     void TearDown() override {
-        Main::shutdown();
-        Global::vServer = nullptr;
-        Global::vSound = nullptr;
-        Global::vStats = nullptr;
-        Global::vLang = nullptr;
-        Global::vImages = nullptr;
-        Global::vTopBar = nullptr;
-        ScreenRegistry::clear();
-        ScreenLinks::vAddIcon = nullptr;
-        ScreenLinks::vCard = nullptr;
-        UpgradeChar::vChar = nullptr;
+        teamtest::resetGlobal();
         online.reset();
         root.reset();
         stage.reset();
@@ -186,13 +162,7 @@ protected:
     }
 
     static rt::DisplayObjectPtr findIn(const rt::DisplayObject* node, const std::string& name) {
-        auto container = dynamic_cast<const rt::DisplayObjectContainer*>(node);
-        if (!container) return nullptr;
-        for (const auto& c : container->children()) {
-            if (c->name() == name) return c;
-            if (auto found = findIn(c.get(), name)) return found;
-        }
-        return nullptr;
+        return teamtest::findNamed(node, name);
     }
     rt::DisplayObjectPtr find(const std::string& name) const { return findIn(stage.get(), name); }
     // Waits for a button to show, then taps its centre.
