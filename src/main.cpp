@@ -14,6 +14,7 @@
 #include "runtime/settings/Settings.h"
 #include "runtime/window/GameRunner.h"
 #include "screens/account/AccountScreens.h"
+#include "screens/team/TeamScreens.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     match::registerPersoClasses();
     OnlineStartup::bind();
     registerAccountScreens();
+    registerTeamScreens();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);
     defineGameSettings(settings);
