@@ -296,6 +296,7 @@ void PlayOnline::getRewards(bool forced) {
 void PlayOnline::onRewards(const nlohmann::json* rewards) {
     addTrace("onRewards");
     endCheckLeaver();
+    if (vGame) vGame->removeInfoBox();
     if (!rewards || rewards->is_null() || vRewardPopup) return;
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
     vRewardPopup = match::RewardPopup::open(
@@ -380,6 +381,7 @@ void PlayOnline::onForfeitConfirm(bool yes) {
 void PlayOnline::onForfeitOpponent() {
     addTrace("onForfeitOpponent");
     endCheckLeaver();
+    vGame->removeInfoBox();
     vWinner = server() ? server()->vSeat : vSeat;
     vGame->stopRunning();
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
