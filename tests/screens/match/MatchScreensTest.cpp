@@ -8,10 +8,17 @@
 #include "match/VRN_Challenge.h"
 #include "match/VRN_Interface.h"
 #include "match/VRN_Main.h"
+#include "match/core/OrderString.h"
+#include "match/core/VRN_Bot.h"
+#include "match/core/VRN_Brob.h"
 #include "match/perso/PersoClasses.h"
 #include "online/Login.h"
+#include "online/Online.h"
 #include "screens/account/AccountTest.h"
+#include "screens/account/Home.h"
 #include "screens/match/MatchScreens.h"
+#include "screens/match/Matchmaking.h"
+#include "screens/match/PlayOnline.h"
 #include "screens/match/Tutorial.h"
 
 namespace accounttest {
@@ -23,6 +30,11 @@ struct MatchScreensTest : AccountTest {
         match::linkCoreToGlobal();
         match::registerPersoClasses();
         registerMatchScreens();
+    }
+    std::string trail() const {
+        std::string t;
+        for (const auto& l : rig->traces) t += l + "\n";
+        return t.size() > 5000 ? t.substr(t.size() - 5000) : t;
     }
     template <class F>
     bool until(F done, int frames = 3000) {
@@ -43,6 +55,316 @@ TEST_F(MatchScreensTest, AFirstRunWelcomesThePlayerAndStoresTheStep) {
     EXPECT_EQ(store::value("tuto_step").toNumber(), -1);
     EXPECT_EQ(analytics->count("view Tutorial 0"), 1);
     EXPECT_EQ(analytics->countStarting("event Funnel|Tuto Step 0|Timer|"), 1);
+}
+
+TEST_F(MatchScreensTest, TheStoredStepIsResumedWithoutASecondFunnelEvent) {
+    // Left during step 3: the box of step 3 comes back; the step is not new.
+    store::write("tuto_step", 2);
+    open("Tutorial");
+    auto tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return tuto->vStep == 3; }));
+    EXPECT_EQ(analytics->countStarting("event Funnel|"), 0);
+    EXPECT_EQ(analytics->count("event Tuto|Step_3|Start|0"), 1);
+    EXPECT_NE(popup<MsgBox>(), nullptr);
+    EXPECT_TRUE(tuto->vGame->isChallenge());
+    EXPECT_EQ(tuto->vGame->vChallenge->vArrowHelp.size(), 2u);
+
+    // Left during the match (step 5 is stored as 4): back at step 4's invite.
+    for (auto [stored, expected] : {std::pair{3, 4}, std::pair{-1, 0}}) {
+        store::write("tuto_step", stored);
+        EXPECT_EQ(Tutorial::loadStep() + 1, expected);
+    }
+}
+
+TEST_F(MatchScreensTest, TheWelcomeLeadsToTheFirstChallenge) {
+    open("Tutorial");
+    auto tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return find("btWelcome") != nullptr; }));
+    advance(300);
+    ASSERT_TRUE(press("btWelcome"));
+    ASSERT_TRUE(until([&] { return tuto->vStep == 1; }));
+    EXPECT_EQ(find("btWelcome"), nullptr);
+    EXPECT_TRUE(tuto->vGame->isChallenge());
+    EXPECT_EQ(analytics->count("event Tuto|Step_1|Start|0"), 1);
+    EXPECT_EQ(analytics->count("view Tutorial 1"), 1);
+    EXPECT_NE(popup<MsgBox>(), nullptr) << "the invite of step 1";
+}
+
+TEST_F(MatchScreensTest, TwoQuickTapsOnTheHiddenCornerEndTheTutorial) {
+    open("Tutorial");
+    auto tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return find("btWelcome") != nullptr; }));
+    advance(500);
+    // One tap, or two taps far apart, do nothing; two within 200 ms end the tutorial.
+    ASSERT_TRUE(press("btSkip"));
+    advance(400);
+    ASSERT_TRUE(press("btSkip"));
+    EXPECT_FALSE(tuto->vEnded);
+    ASSERT_TRUE(press("btSkip"));
+    EXPECT_TRUE(tuto->vEnded);
+    EXPECT_TRUE(::Login::isTutorialDone());
+    EXPECT_EQ(store::value("tuto_step").toNumber(), -1);
+}
+
+TEST_F(MatchScreensTest, TheTutorialBotWeakensAtEachAttempt) {
+    open("Tutorial");
+    auto tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return tuto->vStep == 0; }));
+    std::vector<double> coefs;
+    for (int i = 0; i < 6; ++i) {
+        tuto->prepareBot(1);
+        coefs.push_back(tuto->vBot->vFirstShootCoef);
+    }
+    std::vector<double> want = {0.7, 0.6, 0.5, 0.4, 0.3, 0.3};
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(coefs[i], want[i], 1e-9) << i;
+}
+
+// The online match screen against a session whose backend the test plays.
+struct PlayOnlineTest : MatchScreensTest {
+    std::shared_ptr<PlayOnline> game;
+
+    void start(int seat) {
+        connect();
+        signIn(onlinetest::accountDetails("U1"));
+        online().vMatchId = "M1";
+        online().vSeat = seat;
+        PlayOnline::vSeat = seat;
+        open("PlayOnline");
+        game = screen<PlayOnline>();
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(until([&] { return game->vSendReadyDone; }));
+        EXPECT_EQ(rig->countEvents("Game_PlayerReady"), 1);
+    }
+    void push(const std::string& info, const Json& args = Json::object()) { game->onServerInfo(info, &args); }
+    static Json team(const std::string& shirt) {
+        Json t = {{"shirt", shirt}};
+        for (int i = 1; i <= 3; ++i)
+            t["player" + std::to_string(i)] = {{"code", "PA_00" + std::to_string(i)},
+                                               {"name", "P" + std::to_string(i)},
+                                               {"force", 1},
+                                               {"speed", 1},
+                                               {"vitality", 1},
+                                               {"category", "A"}};
+        return t;
+    }
+    void startMatch() {
+        push("onGameStart", {{"gameId", "G1"},
+                             {"team1", team("SA_001")},
+                             {"team2", team("SA_004")},
+                             {"name1", "Ann"},
+                             {"name2", "Bob"},
+                             {"hitpoints", {{"HP_Start", 3}, {"HP_Regen", 1}}}});
+        EXPECT_EQ(game->vStatus, "Running");
+        ASSERT_TRUE(until([&] { return game->vGame->hasTouchControls(); })) << "no order phase";
+    }
+    // The launch: the side's orders go out; returns the exchange number sent.
+    int launch() {
+        game->vGame->sendOrders();
+        step(1);
+        Json sent = rig->lastEvent("Game_Orders");
+        return sent.value("Round", -1);
+    }
+    // Both sides' orders of a quiet turn (nobody moves).
+    std::string quietTurn() {
+        std::string mine = rig->lastEvent("Game_Orders").value("Orders", "");
+        std::vector<std::string> items;
+        for (const auto& b : game->vGame->brobs())
+            if (b->vTeam == 3 - game->vGame->vCurTeam) items.push_back(std::to_string(b->vId) + ",0,0");
+        return mine + "_" + match::OrderString::buildSide(items, 3 - game->vGame->vCurTeam, 30, "");
+    }
+    void playQuietTurn() {
+        int round = game->vGame->vNbRound;
+        push("onOrders", {{"orders", quietTurn()}});
+        ASSERT_TRUE(until([&] { return game->vGame->vNbRound == round + 1 && game->vGame->hasTouchControls(); }));
+    }
+};
+
+TEST_F(PlayOnlineTest, ExchangesAreNumberedWithoutGapsThroughTurnsAndGoals) {
+    start(1);
+    startMatch();
+    EXPECT_EQ(launch(), 1);
+    playQuietTurn();
+    EXPECT_EQ(launch(), 2);
+    // A goal by the player in that turn: the goal exchange 4 s later, numbered 3.
+    game->vGame->stopRunning();
+    game->vGame->vRunning = true;
+    game->afterResolution(1);
+    advance(3900);
+    EXPECT_EQ(rig->countEvents("Game_Orders"), 2);
+    advance(200);
+    Json goal = rig->lastEvent("Game_Orders");
+    EXPECT_EQ(goal.value("Orders", ""), "goal:1");
+    EXPECT_EQ(goal.value("Round", -1), 3);
+    // The backend's answer: kick-off and the next turn, numbered 4.
+    push("onOrders", {{"orders", "goal:1"}});
+    ASSERT_TRUE(until([&] { return game->vGame->hasTouchControls() && game->vGame->vNbRound == 3; }));
+    EXPECT_EQ(launch(), 4);
+}
+
+TEST_F(PlayOnlineTest, TheDecidingGoalLeadsToGameOverAndTheRewards) {
+    start(2);
+    EXPECT_EQ(game->vGame->vCurTeam, 2);
+    startMatch();
+    EXPECT_EQ(launch(), 1);
+    game->vGame->vInterface->vScore2 = 2;
+    game->afterResolution(2);
+    EXPECT_EQ(game->vWinner, 2);
+    advance(4100);
+    EXPECT_EQ(rig->lastEvent("Game_Orders").value("Orders", ""), "goal:2");
+    push("onOrders", {{"orders", "goal:2"}});
+    Json over = rig->lastEvent("Game_Orders");
+    EXPECT_EQ(over.value("Orders", ""), "gameover");
+    EXPECT_EQ(over.value("Round", -1), 3);
+    // A winner is known: the quit button does nothing.
+    game->onButtonQuitGame();
+    EXPECT_EQ(popup<MsgBox>(), nullptr);
+    push("onOrders", {{"orders", "gameover"}});
+    step(1);
+    Json ask = rig->lastEvent("Game_GetRewards");
+    ASSERT_FALSE(ask.is_null());
+    rig->answerData(ask, {{"winner", 2}, {"trophies", {{"add", 20}}}});
+    ASSERT_TRUE(until([&] { return find("mcRewardPopup") != nullptr; }));
+}
+
+TEST_F(PlayOnlineTest, SuddenDeathWithUnequalScoresEndsTheMatchInsteadOfAskingOrders) {
+    start(1);
+    startMatch();
+    EXPECT_EQ(launch(), 1);
+    playQuietTurn();
+    auto& g = *game->vGame;
+    g.vSuddenDeath = g.vSuddenDeathEffective = g.vSuddenDeathBothTeam = true;
+    // Level scores: the turn is played, the count still rises.
+    int sent = rig->countEvents("Game_Orders");
+    game->askOrders(0);
+    EXPECT_EQ(game->vNbRoundInSuddenDeath, 1);
+    EXPECT_EQ(rig->countEvents("Game_Orders"), sent);
+    // 1 to 0: "gameover" with the turn's own number, no orders asked.
+    g.vInterface->vScore1 = 1;
+    game->askOrders(1);
+    Json over = rig->lastEvent("Game_Orders");
+    EXPECT_EQ(over.value("Orders", ""), "gameover");
+    EXPECT_EQ(over.value("Round", -1), g.vNbRound + g.vNbGoal);
+}
+
+TEST_F(PlayOnlineTest, MatchMessagesOfEveryKind) {
+    start(1);
+    // A second seat message: the seat as text, and no second readiness (an analytics error).
+    push("onSeatChange", {{"seat", "2"}});
+    EXPECT_EQ(game->vGame->vCurTeam, 2);
+    EXPECT_EQ(rig->countEvents("Game_PlayerReady"), 1);
+    EXPECT_EQ(analytics->countStarting("error vSendReadyDone=true userId=U1 vMatchId=M1"), 1);
+    push("Success");
+    EXPECT_GE(traced("onServerInfo unknown info : Success"), 1);
+    push("MatchFound");
+    EXPECT_EQ(game->vStatus, "MatchFound");
+    push("Trace", {{"trace", "hello"}});
+    EXPECT_GE(traced("[Server] hello"), 1);
+    // Messages without their arguments are taken as empty, never a crash.
+    game->onServerInfo("onOrders", nullptr);
+    game->onServerInfo("ChatMsg", nullptr);
+}
+
+TEST_F(PlayOnlineTest, TheLeaverClockAsksTheBackendEveryTenSecondsWhileAnAnswerIsOverdue) {
+    start(1);
+    startMatch();
+    launch();
+    advance(9900);
+    EXPECT_EQ(rig->countEvents("Game_CheckLeaver"), 0);
+    advance(300);
+    EXPECT_EQ(rig->countEvents("Game_CheckLeaver"), 1);
+    advance(10000);
+    EXPECT_EQ(rig->countEvents("Game_CheckLeaver"), 2);
+    // The answer stops the clock.
+    push("onOrders", {{"orders", quietTurn()}});
+    advance(15000);
+    EXPECT_EQ(rig->countEvents("Game_CheckLeaver"), 2);
+}
+
+TEST_F(PlayOnlineTest, TheForfeitAsksFirstAndGoesOutOnce) {
+    start(1);
+    startMatch();
+    game->onButtonQuitGame();
+    ASSERT_TRUE(until([&] { return popup<MsgBox>() != nullptr; }));
+    ASSERT_TRUE(answerBox(false));
+    EXPECT_EQ(rig->countEvents("Game_Forfeit"), 0);
+    EXPECT_EQ(game->vWinner, 0);
+    ASSERT_TRUE(press("mcQuitButton"));
+    ASSERT_TRUE(until([&] { return popup<MsgBox>() != nullptr; }));
+    ASSERT_TRUE(answerBox(true));
+    EXPECT_EQ(rig->countEvents("Game_Forfeit"), 1);
+    EXPECT_EQ(game->vWinner, 2);
+    game->onForfeitConfirm(true);
+    EXPECT_EQ(rig->countEvents("Game_Forfeit"), 1);
+}
+
+TEST_F(PlayOnlineTest, TheOpponentLeavingBeforeTheStartKeepsWaitingAndAfterItWins) {
+    start(1);
+    push("onOpponentLeft");
+    EXPECT_EQ(rig->countEvents("Game_PlayerReady"), 1);
+    startMatch();
+    push("onOpponentLeft");
+    EXPECT_EQ(game->vWinner, 1);
+    ASSERT_TRUE(until([&] { return popup<MsgBox>() != nullptr; }));
+    ASSERT_TRUE(answerBox());
+    step(2);
+    EXPECT_EQ(rig->countEvents("Game_GetRewards"), 1);
+}
+
+// The matchmaking screen: the search, the invitation to the training match, the quit.
+struct MatchmakingTest : MatchScreensTest {
+    std::shared_ptr<Matchmaking> mm;
+    void start() {
+        connect();
+        signIn(onlinetest::accountDetails("U1"));
+        open("Matchmaking");
+        mm = screen<Matchmaking>();
+        ASSERT_NE(mm, nullptr);
+        ASSERT_TRUE(until([&] { return mm->vStatus == "Matchmake"; }));
+        // The backend takes the search (it answers a match later, by a pushed message).
+        Json ask = lastOf(".MatchmakingRequest");
+        ASSERT_FALSE(ask.is_null());
+        rig->answer(ask, {{"@class", ".MatchmakingResponse"}});
+        step(1);
+    }
+};
+
+TEST_F(MatchmakingTest, AFoundMatchOpensTheOnlineMatchWithItsSeat) {
+    start();
+    EXPECT_EQ(analytics->count("event Matchmaking|Start|Timer|0"), 1);
+    Json args = {{"seat", 2}};
+    mm->onServerInfo("MatchFound", nullptr);
+    mm->onServerInfo("onSeatChange", &args);
+    EXPECT_EQ(PlayOnline::vSeat, 2);
+    EXPECT_FALSE(PlayOnline::showMessageTrainingDone);
+    ASSERT_TRUE(until([&] { return screen<PlayOnline>() != nullptr; }));
+}
+
+TEST_F(MatchmakingTest, AfterTenSecondsTheTrainingMatchStartsAndStopsWhenAMatchIsFound) {
+    start();
+    advance(9000);
+    EXPECT_EQ(popup<MsgBox>(), nullptr);
+    advance(1500);
+    ASSERT_NE(popup<MsgBox>(), nullptr) << trail();
+    advance(3000 + 1500);
+    ASSERT_TRUE(until([&] { return mm->vBotStarted && mm->vGame->hasTouchControls(); }));
+    EXPECT_FALSE(Global::vHitPoints);
+    mm->onServerInfo("MatchFound", nullptr);
+    EXPECT_FALSE(mm->canContinue());
+    Json args = {{"seat", "1"}};
+    mm->onServerInfo("onSeatChange", &args);
+    EXPECT_TRUE(PlayOnline::showMessageTrainingDone);
+    EXPECT_EQ(PlayOnline::vSeat, 1);
+}
+
+TEST_F(MatchmakingTest, QuittingCancelsTheSearchOnce) {
+    start();
+    advance(2000);
+    ASSERT_TRUE(press("mcQuitButton"));
+    EXPECT_EQ(mm->vStatus, "Quit");
+    EXPECT_EQ(analytics->count("event Matchmaking|Cancel|Timer|2"), 1);
+    mm->onButtonQuitGame();
+    EXPECT_EQ(analytics->countStarting("event Matchmaking|Cancel"), 1);
+    ASSERT_TRUE(until([&] { return screen<Home>() != nullptr; }));
 }
 
 }  // namespace
