@@ -215,14 +215,14 @@ void Matchmaking::startMap() {
         vShirtCode.push_back("SB_" + threeDigits(n));
         vShirtCode.push_back("SC_" + threeDigits(n));
     }
-    torvik::Toolz::shuffleTab(vCharCode);
-    torvik::Toolz::shuffleTab(vShirtCode);
+    vCharCode = torvik::Toolz::shuffleTab(vCharCode);
+    vShirtCode = torvik::Toolz::shuffleTab(vShirtCode);
     vPersoPos.clear();
     if (auto rep = rt::ArtLibrary::createAs<rt::DisplayObjectContainer>("MapRep")) {
         for (int k = 1; k <= 38; ++k)
             if (auto c = rep->getChildByName("mcPerso" + std::to_string(k))) vPersoPos.emplace_back(c->x(), c->y());
     }
-    torvik::Toolz::shuffleTab(vPersoPos);
+    vPersoPos = torvik::Toolz::shuffleTab(vPersoPos);
     vPersoMC.clear();
     showNextPerso();
 }
@@ -296,8 +296,8 @@ void Matchmaking::launchBot() {
     Global::vHitPoints = false;
     vGame->field().initDimensions();
     vGame->field().initBrobsGraf();
-    prepareBot(1);
     vGame->showTeams(true);
+    prepareBot(1);
     restartRound(true);
     vBotStarted = true;
 }

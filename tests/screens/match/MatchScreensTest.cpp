@@ -2,8 +2,12 @@
 // steps, stored step and skip; the online match screen's reaction to the session's messages
 // (exchange numbers, goals, game over, forfeits, the leaver clock) with a session whose backend
 // the test plays; the matchmaking screen's search and training match.
+#include <filesystem>
+
 #include "app/MsgBox.h"
+#include "app/Raster.h"
 #include "app/Store.h"
+#include "display/mcToBitmapMk2.h"
 #include "match/CoreLinksToGlobal.h"
 #include "match/VRN_Challenge.h"
 #include "match/VRN_Interface.h"
@@ -14,6 +18,8 @@
 #include "match/perso/PersoClasses.h"
 #include "online/Login.h"
 #include "online/Online.h"
+#include "runtime/artlib/ArtLibrary.h"
+#include "runtime/render/Renderer.h"
 #include "screens/account/AccountTest.h"
 #include "screens/account/Home.h"
 #include "screens/match/MatchScreens.h"
@@ -30,11 +36,30 @@ struct MatchScreensTest : AccountTest {
         match::linkCoreToGlobal();
         match::registerPersoClasses();
         registerMatchScreens();
+        // The shared images the start-up makes: the world map and the particles.
+        Global::vImages = std::make_shared<std::map<std::string, std::shared_ptr<torvik::mcToBitmapMk2>>>();
+        auto queue = raster::newQueue();
+        for (const char* name : {"MapMonde", "particle_confetti", "particle_smoke"})
+            if (auto clip = rt::ArtLibrary::createAs<rt::MovieClip>(name))
+                (*Global::vImages)[name == std::string("MapMonde") ? "mapmonde" : name] =
+                    raster::convert(clip, *queue, 1);
+        bool done = false;
+        raster::start(*queue, [&done] { done = true; });
+        until([&] { return done; });
+    }
+    void TearDown() override {
+        AccountTest::TearDown();
+        Global::vImages.reset();
     }
     std::string trail() const {
         std::string t;
         for (const auto& l : rig->traces) t += l + "\n";
         return t.size() > 5000 ? t.substr(t.size() - 5000) : t;
+    }
+    void shoot(const std::string& name) {
+        auto folder = std::filesystem::path(BROBS_BINARY_DIR) / "screenshots" / "matchscreens";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(rt::Renderer::saveStagePNG(*stage, (folder / (name + ".png")).string()));
     }
     template <class F>
     bool until(F done, int frames = 3000) {
@@ -365,6 +390,39 @@ TEST_F(MatchmakingTest, QuittingCancelsTheSearchOnce) {
     mm->onButtonQuitGame();
     EXPECT_EQ(analytics->countStarting("event Matchmaking|Cancel"), 1);
     ASSERT_TRUE(until([&] { return screen<Home>() != nullptr; }));
+}
+
+TEST_F(MatchmakingTest, PicturesOfTheWorldMapAndTheTrainingMatch) {
+    start();
+    advance(3000);
+    EXPECT_GE(mm->vPersoMC.size(), 5u);
+    EXPECT_LE(mm->vPersoMC.size(), 11u);
+    shoot("matchmaking_map");
+    advance(7300);
+    shoot("matchmaking_invite");
+    advance(3000 + 1500);
+    ASSERT_TRUE(until([&] { return mm->vBotStarted && mm->vGame->hasTouchControls(); }));
+    advance(600);
+    shoot("matchmaking_training");
+}
+
+TEST_F(MatchScreensTest, PicturesOfTheTutorialSteps) {
+    store::write("tuto_step", 0);
+    open("Tutorial");
+    auto tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return tuto->vStep == 1 && popup<MsgBox>(); }));
+    advance(600);
+    shoot("tutorial_step1_invite");
+    ASSERT_TRUE(answerBox());
+    advance(900);
+    shoot("tutorial_step1_hand");
+    store::write("tuto_step", 2);
+    open("Tutorial");
+    tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return tuto && tuto->vStep == 3 && popup<MsgBox>(); }));
+    ASSERT_TRUE(answerBox());
+    advance(900);
+    shoot("tutorial_step3");
 }
 
 }  // namespace
