@@ -22,6 +22,7 @@
 #include "runtime/render/Renderer.h"
 #include "screens/account/AccountTest.h"
 #include "screens/account/Home.h"
+#include "screens/match/LocalMatch.h"
 #include "screens/match/MatchScreens.h"
 #include "screens/match/Matchmaking.h"
 #include "screens/match/PlayOnline.h"
@@ -423,6 +424,94 @@ TEST_F(MatchScreensTest, PicturesOfTheTutorialSteps) {
     ASSERT_TRUE(answerBox());
     advance(900);
     shoot("tutorial_step3");
+}
+
+// The local matches: both sides ordered by one player, no backend.
+struct LocalMatchTest : MatchScreensTest {
+    template <class T>
+    std::shared_ptr<T> openLocal(const std::string& name) {
+        open(name);
+        auto s = screen<T>();
+        EXPECT_NE(s, nullptr);
+        if (!s) return nullptr;
+        EXPECT_TRUE(until([&] { return s->vGame && s->vGame->hasTouchControls(); })) << name << " asks no orders";
+        return s;
+    }
+};
+
+TEST_F(LocalMatchTest, TheSoloDemoPlaysOnAfterGoalsAndTiesUntilQuit) {
+    connect();
+    signIn(onlinetest::accountDetails("U1", "Ann"));
+    auto demo = openLocal<DemoSolo>("DemoSolo");
+    ASSERT_NE(demo, nullptr);
+    EXPECT_TRUE(demo->vGame->vDemoSolo);
+    EXPECT_NE(find("mcQuitButton"), nullptr);
+    advance(500);
+    shoot("demo_solo");
+    // A goal: the kick-off and a new turn 4 s later.
+    demo->vGame->stopRunning();
+    demo->vGame->vRunning = true;
+    int round = demo->vGame->vNbRound;
+    demo->afterResolution(1);
+    advance(3900);
+    EXPECT_EQ(demo->vGame->vNbRound, round);
+    ASSERT_TRUE(until([&] { return demo->vGame->vNbRound == round + 1 && demo->vGame->hasTouchControls(); }));
+    // Both sides out: the next turn only once the box is closed.
+    demo->vGame->stopRunning();
+    demo->vGame->vRunning = true;
+    demo->afterResolution(3);
+    advance(5000);
+    EXPECT_EQ(demo->vGame->vNbRound, round + 1);
+    ASSERT_TRUE(answerBox());
+    ASSERT_TRUE(until([&] { return demo->vGame->vNbRound == round + 2; }));
+    ASSERT_TRUE(press("mcQuitButton"));
+    ASSERT_TRUE(until([&] { return screen<Home>() != nullptr; }));
+}
+
+TEST_F(LocalMatchTest, TheOfflineDemoNeedsNoAccountAndADevBuildSeesSide2) {
+    for (bool dev : {false, true}) {
+        Global::vDev = dev;
+        auto demo = openLocal<DemoOffline>("DemoOffline");
+        ASSERT_NE(demo, nullptr);
+        EXPECT_EQ(demo->vGame->vCurTeam, dev ? 2 : 1);
+        EXPECT_NE(find("btQuit"), nullptr);
+        EXPECT_NE(find("btInfo"), nullptr);
+        if (!dev) {
+            advance(500);
+            shoot("demo_offline");
+        }
+    }
+    Global::vDev = false;
+    ASSERT_TRUE(press("btQuit"));
+    step(2);
+    EXPECT_EQ(screen<DemoOffline>(), nullptr);
+}
+
+TEST_F(LocalMatchTest, TheReplayViewerSetsARecordedTurnUpAgain) {
+    // A turn of the offline demo with one piece aimed gives the record.
+    auto demo = openLocal<DemoOffline>("DemoOffline");
+    ASSERT_NE(demo, nullptr);
+    auto& g = *demo->vGame;
+    auto piece = g.brobs()[0];
+    piece->aimAt(match::DPoint{piece->vPos.x + 40, piece->vPos.y - 90});
+    g.sendOrders();
+    step(1);
+    std::string record = g.getInstantReplayDesc();
+    ASSERT_FALSE(record.empty());
+    InstantReplay::vReplay = record;
+    auto viewer = openLocal<InstantReplay>("InstantReplay");
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->vGame->vInstantReplayTab.size(), 5u);
+    EXPECT_EQ(viewer->vGame->vNbRound, std::stoi(viewer->vGame->vInstantReplayTab[3])) << trail();
+    advance(600);
+    EXPECT_NE(find("btQuit"), nullptr);
+    shoot("instant_replay");
+
+    // A malformed record still opens a field, with the error reported.
+    InstantReplay::vReplay = "garbage";
+    auto broken = openLocal<InstantReplay>("InstantReplay");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_GE(traced("InstantReplay: record without a readable team"), 1);
 }
 
 }  // namespace
