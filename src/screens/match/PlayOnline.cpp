@@ -357,7 +357,13 @@ void PlayOnline::onButtonQuitGame() {
         backToMenu();
         return;
     }
-    if (vStatus == "MatchFound" || vWinner != 0) return;
+    if (vStatus == "MatchFound") return;
+    if (vWinner != 0) {
+        // The match is over and stopped, but no reward popup came (the backend refused the
+        // rewards or had already counted the forfeit): the quit button is the way home.
+        if (!vRewardPopup && vGame && !vGame->vRunning) backToMenu();
+        return;
+    }
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
     matchscreens::question(this, matchscreens::text("txtForfeitConfirm"), [weak](bool yes) {
         if (auto self = std::dynamic_pointer_cast<PlayOnline>(weak.lock())) self->onForfeitConfirm(yes);

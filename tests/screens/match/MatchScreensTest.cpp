@@ -145,6 +145,66 @@ TEST_F(MatchScreensTest, TheTutorialBotWeakensAtEachAttempt) {
     for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(coefs[i], want[i], 1e-9) << i;
 }
 
+TEST_F(MatchScreensTest, AChallengeLostIsSetUpAgainAndAChallengeWonSkipsStepTwo) {
+    store::write("tuto_step", 0);
+    open("Tutorial");
+    auto tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return tuto->vStep == 1 && popup<MsgBox>(); }));
+    ASSERT_TRUE(answerBox());
+    // Lost: the failure event, then the same step and its box again 2.5 s later.
+    tuto->onChallengeResult(0);
+    EXPECT_EQ(analytics->count("event Tuto|Step_1|Fail|0"), 1);
+    advance(2600);
+    EXPECT_EQ(tuto->vStep, 1);
+    EXPECT_EQ(analytics->count("event Tuto|Step_1|Start|0"), 2);
+    EXPECT_FALSE(tuto->vButtonLaunchDone);
+    ASSERT_TRUE(answerBox());
+    // Won: step 2 is passed over (its page view only), step 3 follows.
+    tuto->onChallengeResult(1);
+    EXPECT_EQ(analytics->count("event Tuto|Step_1|Success|0"), 1);
+    ASSERT_TRUE(until([&] { return tuto->vStep == 3; }));
+    EXPECT_EQ(analytics->count("view Tutorial 2"), 1);
+    EXPECT_EQ(analytics->countStarting("event Funnel|Tuto Step 2|"), 1);
+    EXPECT_EQ(store::value("tuto_step").toNumber(), 2);
+}
+
+TEST_F(MatchScreensTest, TheTutorialMatchIsWonLostOrGivenUp) {
+    // Resumed during the match: step 4's invite, then the match against a first bot.
+    store::write("tuto_step", 3);
+    open("Tutorial");
+    auto tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return tuto->vStep == 4 && popup<MsgBox>(); }));
+    EXPECT_FALSE(Global::vHitPoints);
+    ASSERT_TRUE(answerBox());
+    ASSERT_TRUE(until([&] { return tuto->vStep == 5 && popup<MsgBox>(); }));
+    EXPECT_EQ(store::value("tuto_step").toNumber(), 3) << "the match is stored as step 4";
+    ASSERT_TRUE(answerBox());
+    ASSERT_TRUE(until([&] { return tuto->vGame->hasTouchControls(); }));
+    EXPECT_NEAR(tuto->vBot->vFirstShootCoef, 0.7, 1e-9);
+
+    // The bot scores first: back to step 4 with the failure event, then a weaker bot.
+    tuto->vGame->vInterface->vScore2 = 1;
+    tuto->afterGoal();
+    EXPECT_EQ(analytics->count("event Tuto|Step_4|Fail|0"), 1);
+    ASSERT_TRUE(until([&] { return tuto->vStep == 4 && popup<MsgBox>(); }));
+    ASSERT_TRUE(answerBox());
+    ASSERT_TRUE(until([&] { return tuto->vStep == 5 && popup<MsgBox>(); }));
+    EXPECT_NEAR(tuto->vBot->vFirstShootCoef, 0.6, 1e-9);
+    ASSERT_TRUE(answerBox());
+    ASSERT_TRUE(until([&] { return tuto->vGame->hasTouchControls(); }));
+
+    // Ten turns without a decision give the match up.
+    tuto->vGame->vNbRound = 10;
+    tuto->nextRound();
+    EXPECT_EQ(tuto->vStep, 6);
+    EXPECT_EQ(analytics->count("event Funnel|Tuto Bot Aborted|null|0"), 1);
+    EXPECT_EQ(analytics->count("event Tuto|Step_End|Start|0"), 1);
+    // The closing box ends the tutorial and starts the connection.
+    ASSERT_TRUE(answerBox());
+    EXPECT_TRUE(tuto->vEnded);
+    EXPECT_TRUE(::Login::isTutorialDone());
+}
+
 // The online match screen against a session whose backend the test plays.
 struct PlayOnlineTest : MatchScreensTest {
     std::shared_ptr<PlayOnline> game;
@@ -250,6 +310,22 @@ TEST_F(PlayOnlineTest, TheDecidingGoalLeadsToGameOverAndTheRewards) {
     ASSERT_FALSE(ask.is_null());
     rig->answerData(ask, {{"winner", 2}, {"trophies", {{"add", 20}}}});
     ASSERT_TRUE(until([&] { return find("mcRewardPopup") != nullptr; }));
+}
+
+TEST_F(PlayOnlineTest, WithoutRewardsTheQuitButtonLeadsHomeOnceTheMatchIsOver) {
+    start(1);
+    startMatch();
+    push("onOpponentLeft");
+    ASSERT_TRUE(until([&] { return popup<MsgBox>() != nullptr; }));
+    ASSERT_TRUE(answerBox());
+    step(2);
+    Json ask = rig->lastEvent("Game_GetRewards");
+    ASSERT_FALSE(ask.is_null());
+    rig->answerData(ask, {{"warning", "already counted"}});
+    step(2);
+    EXPECT_EQ(find("mcRewardPopup"), nullptr);
+    ASSERT_TRUE(press("mcQuitButton"));
+    ASSERT_TRUE(until([&] { return screen<Home>() != nullptr; }));
 }
 
 TEST_F(PlayOnlineTest, SuddenDeathWithUnequalScoresEndsTheMatchInsteadOfAskingOrders) {
