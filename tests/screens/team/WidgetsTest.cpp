@@ -265,18 +265,19 @@ TEST_F(WidgetsTest, FlyingIconsStartStaggeredAndArrive) {
     EXPECT_NEAR(arrivals[0] - made, 1200, 150);
     EXPECT_EQ(one->parent(), nullptr);
 
-    std::vector<std::shared_ptr<AddIcon>> burst;
+    std::vector<std::weak_ptr<AddIcon>> burst;
     int arrived = 0;
     for (int i = 0; i < 15; ++i)
         burst.push_back(AddIcon::create(*layer, "icon_xp", rt::Point(320, 480), rt::Point(60, 40), [&] { ++arrived; }));
     step(1);
     int shown = 0;
-    for (const auto& icon : burst) shown += icon->vIcon != nullptr;
+    for (const auto& icon : burst) shown += icon.lock() && icon.lock()->vIcon != nullptr;
     EXPECT_LT(shown, 15) << "the icons of a burst do not all start together";
     layer->removeChildren();
     advance(4000);
     EXPECT_EQ(arrived, 15) << "icons whose parent was emptied still report";
     EXPECT_GE(AddIcon::vGlobalDelay, 0);
+    for (const auto& icon : burst) EXPECT_TRUE(icon.expired()) << "an icon that arrived is gone";
 }
 
 }  // namespace
