@@ -9,6 +9,21 @@ namespace srv {
 
 std::string Account::newUserId() { return Crypto::randomToken(12); }
 
+int64_t Piece::jobEnd() const {
+    if (!job.is_object()) return 0;
+    auto started = job.find("Started");
+    auto duration = job.find("Duration");
+    if (started == job.end() || duration == job.end() || !started->is_number() || !duration->is_number()) return 0;
+    return started->get<int64_t>() + duration->get<int64_t>() * 1000;
+}
+
+int Piece::attribute(const std::string& name) const {
+    if (name == "Force") return force;
+    if (name == "Speed") return speed;
+    if (name == "Vitality") return vitality;
+    return -1;
+}
+
 Account Account::starter(const std::string& userId, const GameConfig& config, int64_t nowMs) {
     Account a;
     a.userId = userId;
@@ -59,7 +74,8 @@ Json Account::toStored() const {
                              {"vitality", p.vitality},
                              {"position", p.position},
                              {"nbUpgrades", p.nbUpgrades},
-                             {"job", p.job}});
+                             {"job", p.job},
+                             {"finishNote", p.finishNote}});
     }
     Json goodsJson = Json::object();
     for (const auto& [code, n] : goods) goodsJson[code] = n;
@@ -68,6 +84,8 @@ Json Account::toStored() const {
             {"country", country},
             {"gold", gold},
             {"trophies", trophies},
+            {"maxTrophies", maxTrophies},
+            {"victories", victories},
             {"xp", xp},
             {"level", level},
             {"squad", squadJson},
@@ -85,6 +103,8 @@ Account Account::fromStored(const std::string& userId, const Json& d) {
     a.country = d.value("country", "");
     a.gold = d.value("gold", 0);
     a.trophies = d.value("trophies", 0);
+    a.maxTrophies = std::max(a.trophies, d.value("maxTrophies", 0));
+    a.victories = d.value("victories", 0);
     a.xp = d.value("xp", 0);
     a.level = d.value("level", 1);
     for (const Json& p : d.value("squad", Json::array())) {
@@ -99,6 +119,7 @@ Account Account::fromStored(const std::string& userId, const Json& d) {
         piece.position = p.value("position", 0);
         piece.nbUpgrades = p.value("nbUpgrades", 0);
         piece.job = p.contains("job") ? p["job"] : Json();
+        piece.finishNote = p.contains("finishNote") ? p["finishNote"] : Json();
         a.squad.push_back(piece);
     }
     const Json goods = d.value("goods", Json::object());
@@ -107,6 +128,25 @@ Account Account::fromStored(const std::string& userId, const Json& d) {
     a.activeShirt = d.value("activeShirt", "");
     a.nextRegCardTime = d.value("nextRegCardTime", 0.0);
     return a;
+}
+
+Json Account::profile() const {
+    Json team = Json::array();
+    for (int pos = 1; pos <= 3; ++pos) {
+        const Piece* p = atPosition(pos);
+        if (!p) continue;
+        team.push_back({{p->code,
+                         {{"Name", p->name},
+                          {"Attributes", {{"Force", p->force}, {"Speed", p->speed}, {"Vitality", p->vitality}}},
+                          {"Position", p->position},
+                          {"Categ", p->category}}}});
+    }
+    return {{"userId", userId},
+            {"displayName", displayName},
+            {"levelXP", level},
+            {"trophies", trophies},
+            {"stats", {{"maxTrophies", maxTrophies}, {"victories", victories}}},
+            {"team", team}};
 }
 
 Json Account::details(int64_t nowMs) const {
@@ -147,7 +187,28 @@ const Piece* Account::atPosition(int position) const {
     return nullptr;
 }
 
+Piece* Account::piece(const std::string& code) {
+    for (Piece& p : squad) {
+        if (p.code == code) return &p;
+    }
+    return nullptr;
+}
+
+const Piece* Account::piece(const std::string& code) const { return const_cast<Account*>(this)->piece(code); }
+
 bool Account::teamComplete() const { return atPosition(1) && atPosition(2) && atPosition(3); }
+
+bool Account::teamReady() const {
+    if (!teamComplete()) return false;
+    for (int pos = 1; pos <= 3; ++pos) {
+        if (!atPosition(pos)->active()) return false;
+    }
+    return true;
+}
+
+bool Account::hasShirt(const std::string& code) const {
+    return std::find(shirts.begin(), shirts.end(), code) != shirts.end();
+}
 
 bool Account::resetPositions() {
     bool changed = false;
@@ -185,7 +246,26 @@ int Account::goodCount(const std::string& code) const {
     return it == goods.end() ? 0 : it->second;
 }
 
-void Account::addXP(int points, const std::vector<int>& levels) {
+void Account::addGood(const std::string& code, int count) {
+    if (code == "G5" || code == "G10") {
+        gold += count * (code == "G5" ? 5 : 10);
+        return;
+    }
+    int n = goodCount(code) + count;
+    if (n > 0) {
+        goods[code] = n;
+    } else {
+        goods.erase(code);
+    }
+}
+
+void Account::addTrophies(int delta) {
+    trophies = std::max(0, trophies + delta);
+    maxTrophies = std::max(maxTrophies, trophies);
+}
+
+int Account::addXP(int points, const std::vector<int>& levels) {
+    int before = level;
     xp += points;
     // The level table holds the points that fill each level's bar, level 1 first; the bar
     // shown at level L is the entry of level L + 1.
@@ -194,6 +274,7 @@ void Account::addXP(int points, const std::vector<int>& levels) {
         xp -= levels[static_cast<std::size_t>(level)];
         ++level;
     }
+    return level - before;
 }
 
 bool Account::validDisplayName(const std::string& name) {

@@ -1,5 +1,6 @@
 #pragma once
-// One player's account as the server keeps it: identity, squad, goods, progression.
+// One player's account as the server keeps it: identity, squad with its timed jobs, goods,
+// shirts, progression and statistics.
 #include "server/GameConfig.h"
 #include "server/Json.h"
 
@@ -14,13 +15,23 @@ struct Piece {
     std::string code;
     std::string name;
     std::string category;
-    std::string status = "active";
+    std::string status = "active";  // "active", "training", "injury" or "recruit"
     int force = 0;
     int speed = 0;
     int vitality = 0;
     int position = 0;  // 0 bench, 1 to 3 a team slot
     int nbUpgrades = 0;
-    Json job;  // null when no timed job runs
+    // The running job: Started (server ms), Duration (seconds), Attribute (a training's);
+    // null when the piece is active.
+    Json job;
+    // What the end of the last job gave (NewXP, GivenCard), until the client asks for it.
+    Json finishNote;
+
+    bool active() const { return status == "active"; }
+    // Server time (ms) at which the running job ends; 0 without a job.
+    int64_t jobEnd() const;
+    int attribute(const std::string& name) const;  // "Force", "Speed", "Vitality"; -1 otherwise
+    int attributeSum() const { return force + speed + vitality; }
 };
 
 struct Account {
@@ -33,6 +44,8 @@ struct Account {
     std::string country;
     int gold = 0;
     int trophies = 0;
+    int maxTrophies = 0;
+    int victories = 0;
     int xp = 0;
     int level = 1;
     std::vector<Piece> squad;          // squad order
@@ -50,16 +63,26 @@ struct Account {
 
     // Members of the answer to an account-details request.
     Json details(int64_t nowMs) const;
+    // The public profile: nothing private (no device, token, goods or gold).
+    Json profile() const;
     // The team description of the line-up (positions 1 to 3), built from the account's own
     // data; null when a position is empty.
     Json teamDesc(const GameConfig& config) const;
     const Piece* atPosition(int position) const;
+    Piece* piece(const std::string& code);
+    const Piece* piece(const std::string& code) const;
     bool teamComplete() const;
+    bool teamReady() const;  // complete, and every line-up piece active
+    bool hasShirt(const std::string& code) const;
     // Puts the first pieces of the squad into any empty line-up positions.
     bool resetPositions();
     int goodCount(const std::string& code) const;
-    // Adds experience and moves up the level table (points count within the level).
-    void addXP(int points, const std::vector<int>& levels);
+    // Adds (or with a negative count takes) goods; "G5" and "G10" are gold.
+    void addGood(const std::string& code, int count);
+    // Adds experience and moves up the level table (points count within the level);
+    // returns the number of levels gained.
+    int addXP(int points, const std::vector<int>& levels);
+    void addTrophies(int delta);
 
     // Display names: 3 to 16 characters, letters, digits, space, '.', '_' and '-', no
     // control or markup characters, no blank at either end.

@@ -3,25 +3,6 @@
 #include "server/Crypto.h"
 
 namespace srv {
-namespace {
-
-// A text member of a request, or "" when it is missing or not a text.
-std::string text(const Json& msg, const char* key) {
-    auto it = msg.find(key);
-    return it != msg.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-bool plainId(const std::string& s, std::size_t maxLen) {
-    if (s.empty() || s.size() > maxLen) return false;
-    for (char c : s) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-                  c == '.' || c == ':';
-        if (!ok) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 AccountService::AccountService(Backend& backend) : vBackend(backend), vSocial(backend.options().socialSecret) {
     vBackend.addRequest(
@@ -59,18 +40,19 @@ Reply AccountService::signedIn(Call& call, Account& account, bool newPlayer) {
 }
 
 Reply AccountService::deviceSignIn(Call& call) {
-    std::string deviceId = text(call.msg, "deviceId");
+    std::string deviceId = textOf(call.msg, "deviceId");
     if (!plainId(deviceId, 64)) return Reply::fail({{"deviceId", "INVALID"}});
     if (auto user = vBackend.storage().userByDevice(deviceId)) {
         if (Account* a = vBackend.account(*user)) return signedIn(call, *a, false);
     }
+    if (!vBackend.mayCreateAccount(call.conn)) return Reply::fail({{"account", "TOO_MANY_NEW_ACCOUNTS"}});
     return signedIn(call, create(deviceId, "", "", ""), true);
 }
 
 Reply AccountService::devSignIn(Call& call) {
     if (!vBackend.options().dev) return Reply::fail({{"DETAILS", "UNRECOGNISED"}});
-    std::string user = text(call.msg, "userName");
-    std::string password = text(call.msg, "password");
+    std::string user = textOf(call.msg, "userName");
+    std::string password = textOf(call.msg, "password");
     const DevAccount* found = nullptr;
     for (const DevAccount& d : vBackend.config().devAccounts) {
         // Every entry is compared, so the time taken does not tell which name exists.
@@ -87,7 +69,7 @@ Reply AccountService::devSignIn(Call& call) {
 
 Reply AccountService::socialSignIn(Call& call) {
     if (!vBackend.options().dev) return Reply::fail({{"accessToken", "NOTAUTHORIZED"}});
-    std::optional<SocialIdentity> who = vSocial.verify(text(call.msg, "accessToken"), vBackend.now());
+    std::optional<SocialIdentity> who = vSocial.verify(textOf(call.msg, "accessToken"), vBackend.now());
     if (!who) return Reply::fail({{"accessToken", "NOTAUTHORIZED"}});
     std::optional<std::string> linked = vBackend.storage().userBySocial(who->socialId);
     auto link = call.msg.find("doNotLinkToCurrentPlayer");
@@ -96,8 +78,9 @@ Reply AccountService::socialSignIn(Call& call) {
         Account* current = vBackend.account(call.userId);
         if (!current) return Reply::fail({{"authentication", "NOTAUTHORIZED"}});
         if (current->socialId.empty()) {
-            current->socialId = who->socialId;
-            vBackend.saveAccount(*current);
+            Account changed = *current;
+            changed.socialId = who->socialId;
+            vBackend.commit(*current, std::move(changed));
             return signedIn(call, *current, false);
         }
         // The current account is linked to another social account already: the social
@@ -106,12 +89,14 @@ Reply AccountService::socialSignIn(Call& call) {
     if (linked) {
         if (Account* a = vBackend.account(*linked)) return signedIn(call, *a, false);
     }
+    if (!vBackend.mayCreateAccount(call.conn)) return Reply::fail({{"account", "TOO_MANY_NEW_ACCOUNTS"}});
     return signedIn(call, create("", who->socialId, "", who->name), true);
 }
 
 Reply AccountService::details(Call& call) {
     Account* a = vBackend.account(call.userId);
     if (!a) return Reply::fail({{"authentication", "NOTAUTHORIZED"}});
+    vBackend.settle(*a);
     Reply r;
     r.fields = a->details(vBackend.now());
     r.scriptData = r.fields["scriptData"];
@@ -127,39 +112,40 @@ Reply AccountService::changeDetails(Call& call) {
     }
     Account changed = *a;
     if (call.msg.contains("displayName")) {
-        std::string name = text(call.msg, "displayName");
+        std::string name = textOf(call.msg, "displayName");
         if (!Account::validDisplayName(name)) return Reply::fail({{"displayName", "INVALID"}});
         changed.displayName = name;
     }
     if (call.msg.contains("language")) {
-        std::string lang = text(call.msg, "language");
+        std::string lang = textOf(call.msg, "language");
         if (!plainId(lang, 10)) return Reply::fail({{"language", "INVALID"}});
         changed.language = lang;
     }
-    vBackend.saveAccount(changed);
-    *a = changed;
+    vBackend.commit(*a, std::move(changed));
     return Reply();
 }
 
 Reply AccountService::setInfos(Call& call) {
     Account* a = vBackend.account(call.userId);
     if (!a) return Reply::fail({{"authentication", "NOTAUTHORIZED"}});
-    std::string lang = text(call.msg, "languageCode");
+    std::string lang = textOf(call.msg, "languageCode");
     if (!plainId(lang, 10)) return Reply::fail({{"languageCode", "INVALID"}});
-    a->language = lang;
-    vBackend.saveAccount(*a);
+    Account changed = *a;
+    changed.language = lang;
+    vBackend.commit(*a, std::move(changed));
     return Reply();
 }
 
 Reply AccountService::resetPositions(Call& call) {
     Account* a = vBackend.account(call.userId);
     if (!a) return Reply::fail({{"authentication", "NOTAUTHORIZED"}});
-    if (a->resetPositions()) vBackend.saveAccount(*a);
+    Account changed = *a;
+    if (changed.resetPositions()) vBackend.commit(*a, std::move(changed));
     return Reply();
 }
 
 Reply AccountService::ping(Call& call) {
-    std::string key = text(call.msg, "cKey");
+    std::string key = textOf(call.msg, "cKey");
     if (key.size() > 64) return Reply::fail({{"cKey", "INVALID"}});
     return Reply::data({{"cKey", key}});
 }

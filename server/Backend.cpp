@@ -2,16 +2,25 @@
 
 #include "server/Crypto.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace srv {
+namespace {
 
-Backend::Backend(Storage& storage, GameConfig config, BackendOptions options, Transport& transport, Clock clock)
+constexpr int64_t TOKEN_LIFETIME_MS = 24LL * 3600 * 1000;
+constexpr int64_t RETRY_INTERVAL_MS = 500;
+
+}  // namespace
+
+Backend::Backend(Storage& storage, GameConfig config, BackendOptions options, Transport& transport, Clock clock,
+                 Clock steady)
     : vStorage(storage),
       vConfig(std::move(config)),
       vOptions(std::move(options)),
       vTransport(transport),
-      vClock(std::move(clock)) {
+      vClock(std::move(clock)),
+      vSteady(steady ? std::move(steady) : vClock) {
     addRequest(".LogEventRequest", [this](Call& c) { return logEvent(c); });
 }
 
@@ -33,6 +42,7 @@ std::string Backend::responseClassFor(const std::string& requestClass) {
         requestClass == ".AuthenticationRequest") {
         return ".AuthenticationResponse";
     }
+    if (requestClass == ".SocialLeaderboardDataRequest") return ".LeaderboardDataResponse";
     const std::string suffix = "Request";
     if (requestClass.size() > suffix.size() &&
         requestClass.compare(requestClass.size() - suffix.size(), suffix.size(), suffix) == 0) {
@@ -64,15 +74,18 @@ bool Backend::nestingWithin(std::string_view text, int maxDepth) {
     return true;
 }
 
-void Backend::send(ConnId conn, const Json& message) {
-    vTransport.send(conn, message.dump(-1, ' ', false, Json::error_handler_t::replace));
+void Backend::send(ConnId conn, const Json& message, bool droppable) {
+    vTransport.send(conn, message.dump(-1, ' ', false, Json::error_handler_t::replace), droppable);
 }
 
-void Backend::onOpen(ConnId conn, std::string_view apiKey) {
+void Backend::onOpen(ConnId conn, std::string_view apiKey, const std::string& address) {
     Conn& c = vConns[conn];
-    c.openedAt = now();
+    vUnsigned.insert(conn);
+    c.openedAt = steadyNow();
+    c.address = address;
     if (!Crypto::equalsConstantTime(apiKey, vOptions.apiKey)) {
         send(conn, {{"@class", ".AuthenticatedConnectResponse"}, {"error", {{"apiKey", "INVALID"}}}});
+        c.closing = true;
         vTransport.close(conn);
         return;
     }
@@ -82,20 +95,26 @@ void Backend::onOpen(ConnId conn, std::string_view apiKey) {
 
 void Backend::onText(ConnId conn, std::string_view text) {
     auto it = vConns.find(conn);
-    if (it == vConns.end()) return;
-    Json msg;
-    if (nestingWithin(text, 32)) msg = Json::parse(text, nullptr, false);
-    if (!msg.is_object()) {
+    if (it == vConns.end() || it->second.closing) return;
+    Conn& c = it->second;
+    if (!c.authenticated && text.size() > MAX_HANDSHAKE_BYTES) {
+        // Before the challenge is answered nothing larger than its answer is read.
+        send(conn, {{"@class", ".AuthenticatedConnectResponse"}, {"error", {{"authentication", "TOO_LARGE"}}}});
+        c.closing = true;
+        vTransport.close(conn);
+        return;
+    }
+    Request msg;
+    if (nestingWithin(text, 32)) msg = Request::parse(text, nullptr, false);
+    if (!msg.is_object() || (!c.authenticated && msg.size() > MAX_HANDSHAKE_MEMBERS)) {
         send(conn, {{"@class", ".ErrorResponse"}, {"error", {{"json", "MALFORMED"}}}});
         return;
     }
-    Conn& c = it->second;
     if (!c.authenticated) {
         handshake(conn, c, msg);
         return;
     }
-    const Json cls = msg.value("@class", Json());
-    std::string requestClass = cls.is_string() ? cls.get<std::string>() : "";
+    std::string requestClass = textOf(msg, "@class");
     auto entry = vRequests.find(requestClass);
     if (entry == vRequests.end()) {
         answer(conn, msg, Reply::fail({{"@class", "UNKNOWN_REQUEST"}}));
@@ -116,29 +135,42 @@ void Backend::onText(ConnId conn, std::string_view text) {
     answer(conn, msg, std::move(reply));
 }
 
-void Backend::handshake(ConnId conn, Conn& c, const Json& msg) {
-    if (msg.value("@class", Json()) != ".AuthenticatedConnectRequest") {
+void Backend::handshake(ConnId conn, Conn& c, const Request& msg) {
+    if (textOf(msg, "@class") != ".AuthenticatedConnectRequest") {
         answer(conn, msg, Reply::fail({{"authentication", "NOT_AUTHENTICATED"}}));
         return;
     }
-    const Json hmac = msg.value("hmac", Json());
+    std::string hmac = textOf(msg, "hmac");
     std::string expected = Crypto::hmacBase64(vOptions.appSecret, c.nonce);
-    if (c.nonce.empty() || !hmac.is_string() || !Crypto::equalsConstantTime(hmac.get<std::string>(), expected)) {
+    if (c.nonce.empty() || hmac.empty() || !Crypto::equalsConstantTime(hmac, expected)) {
         send(conn, {{"@class", ".AuthenticatedConnectResponse"}, {"error", {{"hmac", "INVALID"}}}});
-        vTransport.close(conn);
         c.nonce.clear();
+        c.closing = true;
+        vTransport.close(conn);
         return;
     }
     c.authenticated = true;
     c.nonce.clear();
+    // A client that held a session gives its auth token back after a reconnection: the
+    // session goes on, unless the player has signed in elsewhere since.
+    std::string token = textOf(msg, "authToken");
+    if (!token.empty() && token.size() <= 128) {
+        auto t = vTokens.find(Crypto::sha256Hex(token));
+        if (t != vTokens.end() && t->second.expires > now() && !online(t->second.userId)) {
+            c.userId = t->second.userId;
+            c.signedIn = true;
+            vUnsigned.erase(conn);
+            vOnline[c.userId] = conn;
+        }
+    }
     send(conn, {{"@class", ".AuthenticatedConnectResponse"}, {"sessionId", Crypto::randomToken(16)}});
     send(conn, {{"@class", ".ScriptMessage"}, {"data", {{"OnConnected", 1}}}});
 }
 
-void Backend::answer(ConnId conn, const Json& msg, Reply reply) {
-    const Json cls = msg.value("@class", Json());
-    Json out = {{"@class", responseClassFor(cls.is_string() ? cls.get<std::string>() : "")}};
-    if (msg.contains("requestId")) out["requestId"] = msg["requestId"];
+void Backend::answer(ConnId conn, const Request& msg, Reply reply) {
+    Json out = {{"@class", responseClassFor(textOf(msg, "@class"))}};
+    auto id = msg.find("requestId");
+    if (id != msg.end()) out["requestId"] = *id;
     for (auto& [k, v] : reply.fields.items()) out[k] = v;
     if (!reply.scriptData.is_null()) out["scriptData"] = reply.scriptData;
     if (!reply.error.is_null()) out["error"] = reply.error;
@@ -153,8 +185,8 @@ void Backend::answer(ConnId conn, const Json& msg, Reply reply) {
 }
 
 Reply Backend::logEvent(Call& call) {
-    const Json key = call.msg.value("eventKey", Json());
-    auto it = key.is_string() ? vEvents.find(key.get<std::string>()) : vEvents.end();
+    std::string key = textOf(call.msg, "eventKey");
+    auto it = vEvents.find(key);
     if (it == vEvents.end()) return Reply::fail({{"eventKey", "UNKNOWN"}});
     return it->second(call);
 }
@@ -165,6 +197,7 @@ void Backend::onClosed(ConnId conn) {
     std::string user = it->second.userId;
     unbind(conn);
     vConns.erase(conn);
+    vUnsigned.erase(conn);
     if (!user.empty()) userGone(user);
 }
 
@@ -184,7 +217,11 @@ void Backend::userGone(const std::string& userId) {
             log(std::string("clean-up after a leaving user failed: ") + e.what(), true);
         }
     }
-    if (!online(userId)) vAccounts.erase(userId);
+    evictIfIdle(userId);
+}
+
+void Backend::evictIfIdle(const std::string& userId) {
+    if (!online(userId) && vPinned.count(userId) == 0) vAccounts.erase(userId);
 }
 
 std::string Backend::signIn(ConnId conn, const std::string& userId) {
@@ -205,8 +242,36 @@ std::string Backend::signIn(ConnId conn, const std::string& userId) {
         userGone(userId);  // the session elsewhere has ended: its search and match end with it
     }
     c.userId = userId;
+    c.signedIn = true;
+    vUnsigned.erase(conn);
     vOnline[userId] = conn;
-    return Crypto::randomToken(24);
+    // One live token per player: a new sign-in withdraws the previous one.
+    auto previous = vUserToken.find(userId);
+    if (previous != vUserToken.end()) vTokens.erase(previous->second);
+    std::string token = Crypto::randomToken(24);
+    std::string hash = Crypto::sha256Hex(token);
+    vTokens[hash] = Token{userId, now() + TOKEN_LIFETIME_MS};
+    vUserToken[userId] = hash;
+    return token;
+}
+
+bool Backend::mayCreateAccount(ConnId conn) {
+    auto it = vConns.find(conn);
+    if (it == vConns.end()) return false;
+    Conn& c = it->second;
+    if (c.accountsCreated >= vOptions.accountsPerConnection) return false;
+    // A bucket per address that holds an hour's allowance and refills over the hour.
+    double capacity = std::max(1, vOptions.accountsPerAddressPerHour);
+    int64_t t = steadyNow();
+    auto b = vCreation.find(c.address);
+    if (b == vCreation.end()) b = vCreation.emplace(c.address, Bucket{capacity, t}).first;
+    Bucket& bucket = b->second;
+    bucket.tokens = std::min(capacity, bucket.tokens + static_cast<double>(t - bucket.at) * capacity / 3600000.0);
+    bucket.at = t;
+    if (bucket.tokens < 1) return false;
+    bucket.tokens -= 1;
+    ++c.accountsCreated;
+    return true;
 }
 
 Account* Backend::account(const std::string& userId) {
@@ -214,7 +279,32 @@ Account* Backend::account(const std::string& userId) {
     if (it != vAccounts.end()) return &it->second;
     std::optional<Account> loaded = vStorage.loadAccount(userId);
     if (!loaded) return nullptr;
-    return &vAccounts.emplace(userId, std::move(*loaded)).first->second;
+    Account& a = vAccounts.emplace(userId, std::move(*loaded)).first->second;
+    settle(a);
+    return &a;
+}
+
+std::optional<Account> Backend::peekAccount(const std::string& userId) {
+    bool cached = vAccounts.count(userId) > 0;
+    Account* a = account(userId);
+    if (!a) return std::nullopt;
+    Account copy = *a;
+    if (!cached) evictIfIdle(userId);
+    return copy;
+}
+
+Account* Backend::cached(const std::string& userId) {
+    auto it = vAccounts.find(userId);
+    return it == vAccounts.end() ? nullptr : &it->second;
+}
+
+void Backend::forEachOnline(const std::function<void(Account&)>& visit) {
+    std::vector<std::string> users;
+    users.reserve(vOnline.size());
+    for (const auto& [user, conn] : vOnline) users.push_back(user);
+    for (const std::string& user : users) {
+        if (Account* a = cached(user)) visit(*a);
+    }
 }
 
 Account& Backend::addAccount(Account account) {
@@ -225,24 +315,104 @@ Account& Backend::addAccount(Account account) {
 
 void Backend::saveAccount(const Account& account) { vStorage.saveAccount(account); }
 
-void Backend::push(const std::string& userId, const Json& message) {
-    auto it = vOnline.find(userId);
-    if (it != vOnline.end()) send(it->second, message);
+void Backend::commit(Account& live, Account changed) {
+    vStorage.saveAccount(changed);
+    live = std::move(changed);
 }
 
-void Backend::pushScript(const std::string& userId, const Json& data) {
-    push(userId, {{"@class", ".ScriptMessage"}, {"data", data}});
+bool Backend::runWrite(PendingWrite& w) {
+    try {
+        Storage::Transaction t(vStorage);
+        w.work(vStorage);
+        t.commit();
+        return true;
+    } catch (const std::exception& e) {
+        // Said once, then about every half minute while the database keeps refusing.
+        if (w.failures++ % 60 == 0) log(w.what + " not written yet (" + e.what() + "); kept to try again", true);
+        return false;
+    }
+}
+
+void Backend::persist(const std::string& what, std::function<void(Storage&)> work, std::vector<std::string> pin,
+                      std::function<void()> done) {
+    PendingWrite w{what, std::move(work), std::move(pin), std::move(done)};
+    // Writes keep their order: while older ones wait, a new one waits behind them.
+    if (vPending.empty() && runWrite(w)) {
+        if (w.done) w.done();
+        return;
+    }
+    for (const std::string& user : w.pin) ++vPinned[user];
+    vPending.push_back(std::move(w));
+    vNextRetry = steadyNow() + RETRY_INTERVAL_MS;
+}
+
+void Backend::retryWrites() {
+    while (!vPending.empty()) {
+        PendingWrite& w = vPending.front();
+        if (!runWrite(w)) return;
+        PendingWrite done = std::move(w);
+        vPending.pop_front();
+        log(done.what + " written");
+        for (const std::string& user : done.pin) {
+            auto p = vPinned.find(user);
+            if (p != vPinned.end() && --p->second <= 0) vPinned.erase(p);
+            evictIfIdle(user);
+        }
+        if (done.done) done.done();
+    }
+}
+
+void Backend::flushPendingWrites() {
+    retryWrites();
+    if (!vPending.empty()) log(std::to_string(vPending.size()) + " write(s) could not be made and are lost", true);
+}
+
+void Backend::push(const std::string& userId, const Json& message, bool droppable) {
+    auto it = vOnline.find(userId);
+    if (it != vOnline.end()) send(it->second, message, droppable);
+}
+
+void Backend::pushScript(const std::string& userId, const Json& data, bool droppable) {
+    push(userId, {{"@class", ".ScriptMessage"}, {"data", data}}, droppable);
 }
 
 void Backend::onTick() {
-    int64_t t = now();
+    int64_t t = steadyNow();
+    // Only connections that have not signed in yet have a deadline.
     std::vector<ConnId> late;
-    for (auto& [id, c] : vConns) {
-        if (!c.authenticated && t - c.openedAt > vOptions.handshakeTimeoutMs) late.push_back(id);
+    for (ConnId id : vUnsigned) {
+        auto it = vConns.find(id);
+        if (it == vConns.end()) continue;
+        const Conn& c = it->second;
+        if (c.closing) continue;
+        bool noChallenge = !c.authenticated && t - c.openedAt > vOptions.handshakeTimeoutMs;
+        bool noSignIn = !c.signedIn && t - c.openedAt > vOptions.signInTimeoutMs;
+        if (noChallenge || noSignIn) late.push_back(id);
     }
     for (ConnId id : late) {
-        vConns[id].openedAt = t;  // closed once; the transport reports the close
-        vTransport.close(id);
+        vConns[id].closing = true;  // the transport reports the end
+        vTransport.abort(id);
+    }
+    if (!vPending.empty() && t >= vNextRetry) {
+        retryWrites();
+        vNextRetry = t + RETRY_INTERVAL_MS;
+    }
+    // Forget what no longer limits anybody: full creation buckets and expired tokens.
+    if (vCreation.size() > 1024 || (t / 1000) % 60 == 0) {
+        double capacity = std::max(1, vOptions.accountsPerAddressPerHour);
+        for (auto it = vCreation.begin(); it != vCreation.end();) {
+            bool full = it->second.tokens + static_cast<double>(t - it->second.at) * capacity / 3600000.0 >= capacity;
+            it = full ? vCreation.erase(it) : std::next(it);
+        }
+        int64_t n = now();
+        for (auto it = vTokens.begin(); it != vTokens.end();) {
+            if (it->second.expires > n) {
+                ++it;
+                continue;
+            }
+            vUserToken.erase(it->second.userId);
+            it = vTokens.erase(it);
+        }
     }
     for (auto& listener : vTickListeners) {
         try {
@@ -251,6 +421,17 @@ void Backend::onTick() {
             log(std::string("timer work failed: ") + e.what(), true);
         }
     }
+}
+
+BackendStats Backend::stats() const {
+    BackendStats s;
+    s.connections = vConns.size();
+    s.onlineUsers = vOnline.size();
+    s.cachedAccounts = vAccounts.size();
+    s.pendingWrites = vPending.size();
+    s.addressBuckets = vCreation.size();
+    s.sessionTokens = vTokens.size();
+    return s;
 }
 
 }  // namespace srv

@@ -1,19 +1,22 @@
 #pragma once
 // The protocol core of the backend: connections and their challenge, signed-in users, the
-// tables of request classes and event keys, answers and pushed messages. It knows nothing
-// of sockets: a Transport carries its texts. Services (accounts, matches, and those of
-// later stages) register their handlers in its tables.
+// tables of request classes and event keys, answers and pushed messages, and the writes to
+// storage that must not be lost. It knows nothing of sockets: a Transport carries its
+// texts. Services (accounts, matches, squads, shop, leaderboards) register their handlers
+// in its tables.
 #include "server/GameConfig.h"
 #include "server/Json.h"
 #include "server/Storage.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace srv {
@@ -23,9 +26,13 @@ using ConnId = uint64_t;
 class Transport {
 public:
     virtual ~Transport() = default;
-    virtual void send(ConnId conn, std::string text) = 0;
+    // `droppable` frames (quick chat) may be dropped, oldest first, when the connection
+    // does not keep up; they never count towards the backlog that closes a connection.
+    virtual void send(ConnId conn, std::string text, bool droppable = false) = 0;
     // Closes after the texts already handed to `send` have gone out.
     virtual void close(ConnId conn) = 0;
+    // Closes at once, dropping whatever waits to be written.
+    virtual void abort(ConnId conn) = 0;
 };
 
 struct BackendOptions {
@@ -34,16 +41,23 @@ struct BackendOptions {
     std::string socialSecret;
     bool dev = false;
     bool quiet = false;
-    int64_t handshakeTimeoutMs = 10000;
+    int64_t handshakeTimeoutMs = 10000;  // from the connection to the answered challenge
+    int64_t signInTimeoutMs = 120000;    // from the connection to the first sign-in
     int64_t matchmakingTimeoutMs = 30000;
     int64_t leaverTimeoutMs = 30000;
     int64_t createTimeoutMs = 15000;
+    // A side that drops out of a match is judged this long after its drop, so that two
+    // drops at once end the match without a winner.
+    int64_t dropGraceMs = 2000;
+    int accountsPerConnection = 3;
+    int accountsPerAddressPerHour = 60;
+    double chatPerSecond = 2;  // quick-chat messages a sender may relay, with a burst of 4
 };
 
 // One request being handled.
 struct Call {
     ConnId conn;
-    const Json& msg;
+    const Request& msg;
     std::string userId;  // empty before sign-in
 };
 
@@ -66,79 +80,154 @@ struct Reply {
     }
 };
 
+// Counts the server keeps of what lives per connection (for the clean-up checks).
+struct BackendStats {
+    std::size_t connections = 0;
+    std::size_t onlineUsers = 0;
+    std::size_t cachedAccounts = 0;
+    std::size_t pendingWrites = 0;
+    std::size_t addressBuckets = 0;
+    std::size_t sessionTokens = 0;
+};
+
 class Backend {
 public:
     using Handler = std::function<Reply(Call&)>;
     using Clock = std::function<int64_t()>;
 
-    Backend(Storage& storage, GameConfig config, BackendOptions options, Transport& transport, Clock clock);
+    // `clock` is the game's clock (milliseconds since the epoch: jobs, matches, rewards);
+    // `steady` measures the connection deadlines (the game clock when not given).
+    Backend(Storage& storage, GameConfig config, BackendOptions options, Transport& transport, Clock clock,
+            Clock steady = {});
     ~Backend();
 
     // Transport side.
-    void onOpen(ConnId conn, std::string_view apiKey);
+    void onOpen(ConnId conn, std::string_view apiKey, const std::string& address = "");
     void onText(ConnId conn, std::string_view text);
     void onClosed(ConnId conn);
     void onTick();
+    // Writes that failed are tried once more (at the end of a run).
+    void flushPendingWrites();
 
     // Handler tables: request classes (".XRequest") and event keys of logged events.
     void addRequest(const std::string& requestClass, Handler handler, bool needsUser = true);
     void addEvent(const std::string& eventKey, Handler handler);
     void onUserGone(std::function<void(const std::string&)> listener) { vGoneListeners.push_back(std::move(listener)); }
     void onEachTick(std::function<void()> listener) { vTickListeners.push_back(std::move(listener)); }
+    // Brings an account up to date with the clock (jobs whose time has passed end): run on
+    // every account read from storage and before every answer that shows an account.
+    void onSettle(std::function<void(Account&)> listener) { vLoadListeners.push_back(std::move(listener)); }
+    void settle(Account& account) {
+        for (auto& listener : vLoadListeners) listener(account);
+    }
 
     // Services side.
     int64_t now() const { return vClock(); }
     const GameConfig& config() const { return vConfig; }
     const BackendOptions& options() const { return vOptions; }
     Storage& storage() { return vStorage; }
-    // The account of a user, loaded on first use; null when there is none.
+    // The account of a user, loaded on first use and kept while the user is online; null
+    // when there is none.
     Account* account(const std::string& userId);
+    // An account read for display only (another player's profile): the cached one, or a
+    // fresh copy that is not kept.
+    std::optional<Account> peekAccount(const std::string& userId);
+    // The account when it is in memory; null otherwise (nothing is read).
+    Account* cached(const std::string& userId);
+    // Every signed-in player's account.
+    void forEachOnline(const std::function<void(Account&)>& visit);
     Account& addAccount(Account account);  // stores a new account
+    // Stores `changed` and, once it is written, makes it the live account. Throws (and
+    // leaves `live` as it was) when the database refuses the write.
+    void commit(Account& live, Account changed);
     void saveAccount(const Account& account);
+    // Runs `work` in one transaction. When the database refuses it (busy, locked), the
+    // work is kept and run again on later ticks until it succeeds; the accounts named in
+    // `pin` stay in memory until then. `done` runs once the work is written.
+    void persist(const std::string& what, std::function<void(Storage&)> work, std::vector<std::string> pin = {},
+                 std::function<void()> done = {});
     bool online(const std::string& userId) const { return vOnline.count(userId) > 0; }
     // Binds the user to the connection, ending the user's session elsewhere; returns the
-    // auth token handed to the client.
+    // auth token handed to the client, with which a later connection resumes the session.
     std::string signIn(ConnId conn, const std::string& userId);
-    void push(const std::string& userId, const Json& message);
-    void pushScript(const std::string& userId, const Json& data);
+    // Whether a new account may be made from this connection now (counts it when so).
+    bool mayCreateAccount(ConnId conn);
+    void push(const std::string& userId, const Json& message, bool droppable = false);
+    void pushScript(const std::string& userId, const Json& data, bool droppable = false);
     void log(const std::string& text, bool error = false) const;
     std::size_t connectionCount() const { return vConns.size(); }
+    BackendStats stats() const;
 
     static std::string responseClassFor(const std::string& requestClass);
     // Rejects texts nested deeper than `maxDepth` before they reach the JSON parser.
     static bool nestingWithin(std::string_view text, int maxDepth);
+    // Before the challenge is answered only this small object is read.
+    static constexpr std::size_t MAX_HANDSHAKE_BYTES = 1024;
+    static constexpr std::size_t MAX_HANDSHAKE_MEMBERS = 8;
 
 private:
     struct Conn {
         bool authenticated = false;
+        bool signedIn = false;  // has signed in at least once
         std::string nonce;
         std::string userId;
-        int64_t openedAt = 0;
+        std::string address;
+        int64_t openedAt = 0;  // steady clock
+        int accountsCreated = 0;
+        bool closing = false;
     };
     struct Entry {
         Handler handler;
         bool needsUser;
     };
+    struct PendingWrite {
+        std::string what;
+        std::function<void(Storage&)> work;
+        std::vector<std::string> pin;
+        std::function<void()> done;
+        int failures = 0;
+    };
+    struct Bucket {
+        double tokens = 0;
+        int64_t at = 0;
+    };
+    struct Token {
+        std::string userId;
+        int64_t expires = 0;
+    };
 
-    void handshake(ConnId conn, Conn& c, const Json& msg);
-    void answer(ConnId conn, const Json& msg, Reply reply);
+    void handshake(ConnId conn, Conn& c, const Request& msg);
+    void answer(ConnId conn, const Request& msg, Reply reply);
     Reply logEvent(Call& call);
-    void send(ConnId conn, const Json& message);
+    void send(ConnId conn, const Json& message, bool droppable = false);
     void unbind(ConnId conn);
     void userGone(const std::string& userId);
+    void evictIfIdle(const std::string& userId);
+    bool runWrite(PendingWrite& w);
+    void retryWrites();
+    int64_t steadyNow() const { return vSteady(); }
 
     Storage& vStorage;
     GameConfig vConfig;
     BackendOptions vOptions;
     Transport& vTransport;
     Clock vClock;
+    Clock vSteady;
     std::unordered_map<ConnId, Conn> vConns;
+    std::unordered_set<ConnId> vUnsigned;  // connections that have not signed in yet
     std::unordered_map<std::string, ConnId> vOnline;
     std::unordered_map<std::string, Account> vAccounts;
+    std::unordered_map<std::string, int> vPinned;  // accounts held in memory by pending writes
+    std::deque<PendingWrite> vPending;
+    int64_t vNextRetry = 0;
+    std::unordered_map<std::string, Bucket> vCreation;        // account creation per address
+    std::unordered_map<std::string, Token> vTokens;           // sha-256 of an auth token -> session
+    std::unordered_map<std::string, std::string> vUserToken;  // user id -> its token's hash
     std::map<std::string, Entry> vRequests;
     std::map<std::string, Handler> vEvents;
     std::vector<std::function<void(const std::string&)>> vGoneListeners;
     std::vector<std::function<void()>> vTickListeners;
+    std::vector<std::function<void(Account&)>> vLoadListeners;
 };
 
 }  // namespace srv

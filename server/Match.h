@@ -1,9 +1,13 @@
 #pragma once
 // The rules of one relayed match. Seat 1 is the participant whose id sorts first. The match
 // is created by seat 1, starts when both sides are ready, and then pairs the two sides'
-// exchanges by number: turn orders are joined, goals and the game over must agree, and
-// the server keeps the score itself.
+// exchanges by number: turn orders are joined, goals must agree, and the server keeps the
+// score itself. Once its own tally has decided the match (two goals, or the sudden-death
+// leader at the game over) the result stands whatever a side sends afterwards; when the
+// sides disagree before that, the side whose text contradicts the tally loses, and when
+// the server cannot tell who is right the match ends without a result.
 #include "server/Json.h"
+#include "server/OrderRules.h"
 
 #include <array>
 #include <cstdint>
@@ -15,7 +19,8 @@ namespace srv {
 
 class Match {
 public:
-    enum class State { Found, Created, Started, Finished, Aborted };
+    // Decided: the result is recorded; the sides' game-over exchange is still awaited.
+    enum class State { Found, Created, Started, Decided, Finished, Aborted };
 
     struct Side {
         std::string userId;
@@ -26,13 +31,18 @@ public:
         std::vector<bool> boosterUsed;
         int boostersPaid = 0;
         bool timedOut = false;
+        int lastSeconds = 0;             // the clock item of the side's last orders
+        std::array<long, 3> maxOrder{};  // longest order vector of each piece, hundredths
         std::optional<std::string> pending;
         int64_t readySince = 0;
+        int64_t goneAt = 0;  // when the side dropped out; 0 while it is there
     };
 
     struct Outcome {
         enum class Kind { Rejected, Waiting, Orders, Goal, GameOver, Fatal } kind = Kind::Rejected;
         std::string text;  // what both sides receive, or the reason of a refusal or fatal error
+        // GameOver: the winner; Goal: the winner when this goal decided the match (0 else).
+        int winner = 0;
     };
 
     Match(std::string id, std::string shortCode, std::string group, const std::string& userA, const std::string& nameA,
@@ -47,17 +57,22 @@ public:
     int round() const { return vRound; }
     int64_t createdAt() const { return vCreatedAt; }
     int64_t waitingSince() const { return vWaitingSince; }
-    // 1 or 2 once a side has won, 0 otherwise.
+    // 1 or 2 once the result is recorded, 0 otherwise.
     int winner() const { return vWinner; }
     const std::string& shortCode() const { return vShortCode; }
     const std::string& group() const { return vGroup; }
+    bool started() const { return vState == State::Started || vState == State::Decided; }
 
-    void create() { vState = State::Created; }
+    void create(int64_t nowMs);
     // Records a side as ready with the team built by the server; true when both are ready
     // and the match has started.
     bool setReady(int seat, const Json& team, int64_t nowMs);
     Outcome submit(int seat, long round, const std::string& text, int64_t nowMs);
-    // Ends the match with a winner (1 or 2) or without a result (0).
+    // Who wins when side `leaverSeat` leaves now: the recorded or announced result when
+    // the tally has decided, otherwise the other side.
+    int winnerIfLeaves(int leaverSeat) const;
+    // The result is recorded (1 or 2); the game-over exchange may still follow.
+    void decide(int winnerSeat);
     void finish(int winnerSeat);
     void abort() { vState = State::Aborted; }
     bool live() const { return vState != State::Finished && vState != State::Aborted; }
@@ -68,6 +83,11 @@ public:
 
 private:
     Outcome fatal(const std::string& why);
+    Outcome gameOver(int winnerSeat);
+    Outcome resolve(const std::string& a, const std::string& b);
+    // Both clocks ran out and the scores differ: the leader wins at the game over.
+    int suddenDeathLeader() const;
+    SideLimits limitsOf(int seat) const;
 
     std::string vId;
     std::string vShortCode;

@@ -1,18 +1,12 @@
 #include "server/MatchService.h"
 
 #include "server/Crypto.h"
-#include "server/Rewards.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace srv {
 namespace {
-
-std::string text(const Json& msg, const char* key) {
-    auto it = msg.find(key);
-    return it != msg.end() && it->is_string() ? it->get<std::string>() : "";
-}
 
 bool plainGroup(const std::string& s) {
     if (s.empty() || s.size() > 32) return false;
@@ -26,10 +20,21 @@ bool plainGroup(const std::string& s) {
 
 Reply unknownMatch() { return Reply::fail({{"match", "UNKNOWN"}}); }
 
+// The closing record of a match that ended without a result: nothing changed.
+Json noResult(const Account* a, const std::string& winnerId) {
+    return {{"winnerId", winnerId},
+            {"NewTrophies", a ? a->trophies : 0},
+            {"NewXP", {{"level", a ? a->level : 1}, {"points", a ? a->xp : 0}}},
+            {"Injuries", Json::array()}};
+}
+
+const char* const NOT_STARTED_MESSAGE = "The match could not start: your opponent left.";
+
 }  // namespace
 
-MatchService::MatchService(Backend& backend)
+MatchService::MatchService(Backend& backend, Rewards::Roll roll)
     : vBackend(backend),
+      vRoll(std::move(roll)),
       vMatchmaker(backend.config().skillWindow, backend.config().skillWindowPerSecond,
                   backend.options().matchmakingTimeoutMs) {
     vBackend.addRequest(".MatchmakingRequest", [this](Call& c) { return matchmaking(c); });
@@ -51,9 +56,15 @@ void MatchService::pushInfo(const std::string& userId, const std::string& info, 
     vBackend.pushScript(userId, data);
 }
 
+void MatchService::pushOrders(const Match& m, const std::string& text) {
+    Json args = {{"orders", text}};
+    pushInfo(m.side(1).userId, "onOrders", args);
+    pushInfo(m.side(2).userId, "onOrders", args);
+}
+
 Match* MatchService::find(const Call& call, int& seat) {
     seat = 0;
-    auto it = vMatches.find(text(call.msg, "MatchId"));
+    auto it = vMatches.find(textOf(call.msg, "MatchId"));
     if (it == vMatches.end()) return nullptr;
     seat = it->second->seatOf(call.userId);
     return seat ? it->second.get() : nullptr;
@@ -67,10 +78,10 @@ void MatchService::save(const Match& m) {
     r.state = Match::stateName(m.state());
     r.score1 = m.score(1);
     r.score2 = m.score(2);
-    r.winner = m.state() == Match::State::Finished && m.winner() ? m.side(m.winner()).userId : "";
+    r.winner = m.winner() ? m.side(m.winner()).userId : "";
     r.created = m.createdAt();
-    r.finished = m.live() ? 0 : vBackend.now();
-    vBackend.storage().saveMatch(r);
+    r.finished = m.live() && m.state() != Match::State::Decided ? 0 : vBackend.now();
+    vBackend.persist("state of match " + r.matchId, [r](Storage& db) { db.saveMatch(r); });
 }
 
 void MatchService::release(const std::string& matchId) {
@@ -83,8 +94,23 @@ void MatchService::release(const std::string& matchId) {
     vMatches.erase(it);
 }
 
+std::optional<Json> MatchService::rewardOf(const std::string& matchId, const std::string& userId) {
+    auto r = vResults.find(matchId);
+    if (r != vResults.end()) {
+        auto it = r->second.rewards.find(userId);
+        if (it != r->second.rewards.end()) return it->second;
+    }
+    return vBackend.storage().loadReward(matchId, userId);
+}
+
+std::optional<MatchRecord> MatchService::recordOf(const std::string& matchId) {
+    auto r = vResults.find(matchId);
+    if (r != vResults.end()) return r->second.record;
+    return vBackend.storage().loadMatch(matchId);
+}
+
 Reply MatchService::matchmaking(Call& call) {
-    std::string action = text(call.msg, "action");
+    std::string action = textOf(call.msg, "action");
     if (action == "cancel") {
         if (!vMatchmaker.remove(call.userId)) return Reply::fail({{"match", "NOT_SEARCHING"}});
         return Reply();
@@ -92,8 +118,8 @@ Reply MatchService::matchmaking(Call& call) {
     if (!action.empty()) return Reply::fail({{"action", "INVALID"}});
     Search s;
     s.userId = call.userId;
-    s.shortCode = text(call.msg, "matchShortCode");
-    s.group = text(call.msg, "matchGroup");
+    s.shortCode = textOf(call.msg, "matchShortCode");
+    s.group = textOf(call.msg, "matchGroup");
     const auto& codes = vBackend.config().matchShortCodes;
     if (std::find(codes.begin(), codes.end(), s.shortCode) == codes.end()) {
         return Reply::fail({{"matchShortCode", "INVALID"}});
@@ -101,7 +127,8 @@ Reply MatchService::matchmaking(Call& call) {
     if (!plainGroup(s.group)) return Reply::fail({{"matchGroup", "INVALID"}});
     Account* a = vBackend.account(call.userId);
     if (!a) return Reply::fail({{"authentication", "NOTAUTHORIZED"}});
-    if (!a->teamComplete()) return Reply::fail({{"team", "INCOMPLETE"}});
+    vBackend.settle(*a);
+    if (!a->teamReady()) return Reply::fail({{"team", "NOT_READY"}});
     // The skill is the player's trophy count, which the server knows itself.
     s.skill = a->trophies;
     s.since = vBackend.now();
@@ -128,6 +155,7 @@ void MatchService::start(const Search& a, const Search& b) {
                                      vBackend.config().matchSeconds, vBackend.now());
     Match& match = *m;
     vMatches[match.id()] = std::move(m);
+    vWatched.insert(match.id());
     vUserMatch[a.userId] = match.id();
     vUserMatch[b.userId] = match.id();
     save(match);
@@ -150,10 +178,10 @@ Reply MatchService::create(Call& call) {
     if (!m) return unknownMatch();
     if (seat != 1) return Reply::fail({{"match", "NOT_SEAT_1"}});
     if (m->state() != Match::State::Found) return Reply::fail({{"match", "ALREADY_CREATED"}});
-    if (text(call.msg, "Player1") != m->side(1).userId || text(call.msg, "Player2") != m->side(2).userId) {
+    if (textOf(call.msg, "Player1") != m->side(1).userId || textOf(call.msg, "Player2") != m->side(2).userId) {
         return Reply::fail({{"match", "WRONG_PLAYERS"}});
     }
-    m->create();
+    m->create(vBackend.now());
     save(*m);
     Reply r = Reply::data({{"success", true}});
     std::string u1 = m->side(1).userId, u2 = m->side(2).userId;
@@ -173,12 +201,11 @@ Reply MatchService::ready(Call& call) {
     if (m->side(seat).ready) return Reply();
     Account* a = vBackend.account(call.userId);
     if (!a) return Reply::fail({{"authentication", "NOTAUTHORIZED"}});
+    vBackend.settle(*a);
     // The team comes from the account, whatever the request's TeamDesc says.
     Json team = a->teamDesc(vBackend.config());
     if (team.is_null()) return Reply::fail({{"team", "INCOMPLETE"}});
-    for (int pos = 1; pos <= 3; ++pos) {
-        if (a->atPosition(pos)->status != "active") return Reply::fail({{"team", "NOT_READY"}});
-    }
+    if (!a->teamReady()) return Reply::fail({{"team", "NOT_READY"}});
     if (!m->setReady(seat, team, vBackend.now())) return Reply();
     save(*m);
     Json args = {{"gameId", m->id()},
@@ -201,34 +228,46 @@ Reply MatchService::orders(Call& call) {
     int seat = 0;
     Match* m = find(call, seat);
     if (!m) return unknownMatch();
-    auto round = call.msg.find("Round");
+    std::optional<int64_t> round = integerOf(call.msg, "Round");
     auto given = call.msg.find("Orders");
-    if (round == call.msg.end() || !round->is_number_integer()) return Reply::fail({{"Round", "INVALID"}});
+    if (!round) return Reply::fail({{"Round", "INVALID"}});
     if (given == call.msg.end() || !given->is_string()) return Reply::fail({{"Orders", "INVALID"}});
-    Match::Outcome out = m->submit(seat, round->get<long>(), given->get<std::string>(), vBackend.now());
+    long exchange = static_cast<long>(std::clamp<int64_t>(*round, -1, 1000000));
+    Match::Outcome out = m->submit(seat, exchange, given->get<std::string>(), vBackend.now());
     using K = Match::Outcome::Kind;
-    std::string u1 = m->side(1).userId, u2 = m->side(2).userId;
+    std::string id = m->id();
     Reply r;
     switch (out.kind) {
         case K::Rejected:
             return Reply::fail({{"Orders", out.text}});
         case K::Waiting:
             break;
-        case K::Goal:
-            save(*m);
-            [[fallthrough]];
         case K::Orders:
-        case K::GameOver: {
-            if (out.kind == K::GameOver) finish(*m, m->winner());
-            Json args = {{"orders", out.text}};
-            r.after.push_back([this, u1, u2, args] {
-                pushInfo(u1, "onOrders", args);
-                pushInfo(u2, "onOrders", args);
+            r.after.push_back([this, id, text = out.text] {
+                if (auto it = vMatches.find(id); it != vMatches.end()) pushOrders(*it->second, text);
             });
+            break;
+        case K::Goal:
+            // A deciding goal records the result at once: nothing sent afterwards undoes it.
+            if (out.winner) {
+                record(*m, out.winner, true);
+            } else {
+                save(*m);
+            }
+            r.after.push_back([this, id, text = out.text] {
+                if (auto it = vMatches.find(id); it != vMatches.end()) pushOrders(*it->second, text);
+            });
+            break;
+        case K::GameOver: {
+            Match copy = *m;
+            if (m->state() != Match::State::Decided) record(*m, out.winner);
+            release(id);
+            r.after.push_back([this, copy] { pushOrders(copy, "gameover"); });
             break;
         }
         case K::Fatal: {
-            vBackend.log("match " + m->id() + " ended: " + out.text);
+            vBackend.log("match " + id + " ended without a result: " + out.text);
+            std::string u1 = m->side(1).userId, u2 = m->side(2).userId;
             abort(*m);
             Json args = {{"message", out.text}};
             r.after.push_back([this, u1, u2, args] {
@@ -242,13 +281,48 @@ Reply MatchService::orders(Call& call) {
 }
 
 void MatchService::leave(Match& m, int leaverSeat) {
+    std::string id = m.id();
     std::string other = m.side(3 - leaverSeat).userId;
-    if (m.state() == Match::State::Started) {
-        finish(m, 3 - leaverSeat);
-    } else {
-        abort(m);
+    bool otherGone = m.side(3 - leaverSeat).goneAt != 0;
+    switch (m.state()) {
+        case Match::State::Found:
+            // The other side is still on the matchmaking screen, which searches again.
+            abort(m);
+            pushInfo(other, "onOpponentLeft");
+            return;
+        case Match::State::Created:
+            // The other side waits on the match screen: it is told the match cannot start.
+            abort(m);
+            pushInfo(other, "onFatalError", {{"message", NOT_STARTED_MESSAGE}});
+            return;
+        case Match::State::Decided: {
+            // The result is recorded; the side still there gets its game over.
+            Match copy = m;
+            release(id);
+            pushOrders(copy, "gameover");
+            return;
+        }
+        case Match::State::Started: {
+            if (otherGone) {
+                // Both sides dropped: nobody wins.
+                abort(m);
+                return;
+            }
+            int winner = m.winnerIfLeaves(leaverSeat);
+            record(m, winner);
+            release(id);
+            if (winner == 3 - leaverSeat) {
+                pushInfo(other, "onOpponentLeft");
+            } else {
+                pushInfo(other, "onOrders", {{"orders", "gameover"}});
+            }
+            return;
+        }
+        case Match::State::Finished:
+        case Match::State::Aborted:
+            release(id);
+            return;
     }
-    pushInfo(other, "onOpponentLeft");
 }
 
 void MatchService::abort(Match& m) {
@@ -258,37 +332,45 @@ void MatchService::abort(Match& m) {
     release(id);
 }
 
-void MatchService::finish(Match& m, int winnerSeat) {
-    m.finish(winnerSeat);
+void MatchService::record(Match& m, int winnerSeat, bool decidedOnly) {
+    if (decidedOnly) {
+        m.decide(winnerSeat);
+        vWatched.insert(m.id());
+    } else {
+        m.finish(winnerSeat);
+    }
     std::string winnerId = m.side(winnerSeat).userId;
-    Account* accounts[2] = {vBackend.account(m.side(1).userId), vBackend.account(m.side(2).userId)};
-    Account updated[2];
-    Json records[2];
-    for (int i = 0; i < 2; ++i) {
-        if (!accounts[i]) continue;
-        updated[i] = *accounts[i];
-        records[i] = Rewards::grant(updated[i], i + 1 == winnerSeat, winnerId, vBackend.config(), Rewards::roll());
+    Result result;
+    result.record.matchId = m.id();
+    result.record.player1 = m.side(1).userId;
+    result.record.player2 = m.side(2).userId;
+    result.record.state = "finished";
+    result.record.score1 = m.score(1);
+    result.record.score2 = m.score(2);
+    result.record.winner = winnerId;
+    result.record.created = m.createdAt();
+    result.record.finished = vBackend.now();
+    std::vector<std::string> users;
+    for (int s = 1; s <= 2; ++s) {
+        const std::string& user = m.side(s).userId;
+        Account* a = vBackend.account(user);
+        if (!a) continue;
+        // The rewards change the live accounts at once; they are written with the match.
+        result.rewards[user] = Rewards::grant(*a, s == winnerSeat, winnerId, vBackend.config(), vRoll, vBackend.now());
+        users.push_back(user);
     }
-    Storage& db = vBackend.storage();
     std::string id = m.id();
-    db.begin();
-    try {
-        save(m);
-        for (int i = 0; i < 2; ++i) {
-            if (!accounts[i]) continue;
-            db.saveAccount(updated[i]);
-            db.saveReward(id, updated[i].userId, records[i]);
-        }
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        release(id);
-        throw;
-    }
-    for (int i = 0; i < 2; ++i) {
-        if (accounts[i]) *accounts[i] = updated[i];
-    }
-    release(id);
+    vResults[id] = result;
+    vBackend.persist(
+        "result of match " + id,
+        [this, result, users](Storage& db) {
+            db.saveMatch(result.record);
+            for (const auto& [user, reward] : result.rewards) db.saveReward(result.record.matchId, user, reward);
+            for (const std::string& user : users) {
+                if (Account* a = vBackend.cached(user)) db.saveAccount(*a);
+            }
+        },
+        users, [this, id] { vResults.erase(id); });
 }
 
 Reply MatchService::checkLeaver(Call& call) {
@@ -300,56 +382,56 @@ Reply MatchService::checkLeaver(Call& call) {
     const Match::Side& them = m->side(other);
     int64_t now = vBackend.now();
     int64_t limit = vBackend.options().leaverTimeoutMs;
-    bool gone = !vBackend.online(them.userId);
-    if (m->state() == Match::State::Started && me.pending && !them.pending && now - m->waitingSince() > limit)
-        gone = true;
-    if (m->state() == Match::State::Created && me.ready && !them.ready && now - me.readySince > limit) gone = true;
-    if (gone) leave(*m, other);
+    bool silent = false;
+    if (m->started() && me.pending && !them.pending && now - m->waitingSince() > limit) silent = true;
+    if (m->state() == Match::State::Created && me.ready && !them.ready && now - me.readySince > limit) silent = true;
+    // A side that has dropped is judged by the tick once its grace has passed.
+    if (silent && them.goneAt == 0) leave(*m, other);
     return Reply();
 }
 
 Reply MatchService::forfeit(Call& call) {
-    std::string matchId = text(call.msg, "MatchId");
+    std::string matchId = textOf(call.msg, "MatchId");
     int seat = 0;
     if (Match* m = find(call, seat)) {
         std::string other = m->side(3 - seat).userId;
+        std::string id = m->id();
         Reply r;
         if (m->state() == Match::State::Started) {
-            finish(*m, 3 - seat);
-            if (auto record = vBackend.storage().loadReward(matchId, call.userId)) r.scriptData = *record;
+            // Giving up: the other side wins.
+            record(*m, 3 - seat);
+            release(id);
+            pushInfo(other, "onOpponentLeft");
+        } else if (m->state() == Match::State::Decided) {
+            Match copy = *m;
+            release(id);
+            pushOrders(copy, "gameover");
         } else {
             // Nothing was played: the match ends without a result and nothing changes.
-            abort(*m);
-            Account* a = vBackend.account(call.userId);
-            r.scriptData = {{"winnerId", other},
-                            {"NewTrophies", a ? a->trophies : 0},
-                            {"NewXP", {{"level", a ? a->level : 1}, {"points", a ? a->xp : 0}}},
-                            {"Injuries", Json::array()}};
+            leave(*m, seat);
+            r.scriptData = noResult(vBackend.account(call.userId), other);
+            return r;
         }
-        pushInfo(other, "onOpponentLeft");
+        if (auto reward = rewardOf(matchId, call.userId)) r.scriptData = *reward;
         return r;
     }
-    std::optional<MatchRecord> stored = vBackend.storage().loadMatch(matchId);
+    std::optional<MatchRecord> stored = recordOf(matchId);
     if (stored && (stored->player1 == call.userId || stored->player2 == call.userId)) {
         if (stored->state == "finished") return Reply::data({{"warning", "ALREADY_FINISHED"}});
         // A match that ended without a result: nothing changes, but the player gets a
         // record to close the match with.
-        Account* a = vBackend.account(call.userId);
-        return Reply::data({{"winnerId", ""},
-                            {"NewTrophies", a ? a->trophies : 0},
-                            {"NewXP", {{"level", a ? a->level : 1}, {"points", a ? a->xp : 0}}},
-                            {"Injuries", Json::array()}});
+        return Reply::data(noResult(vBackend.account(call.userId), ""));
     }
     return unknownMatch();
 }
 
 Reply MatchService::rewards(Call& call) {
-    std::string matchId = text(call.msg, "MatchId");
+    std::string matchId = textOf(call.msg, "MatchId");
     if (matchId.empty()) return unknownMatch();
-    if (auto record = vBackend.storage().loadReward(matchId, call.userId)) return Reply::data(*record);
+    if (auto record = rewardOf(matchId, call.userId)) return Reply::data(*record);
     int seat = 0;
     if (find(call, seat)) return Reply::fail({{"match", "NOT_FINISHED"}});
-    std::optional<MatchRecord> stored = vBackend.storage().loadMatch(matchId);
+    std::optional<MatchRecord> stored = recordOf(matchId);
     if (stored && (stored->player1 == call.userId || stored->player2 == call.userId)) {
         return Reply::fail({{"match", "NO_RESULT"}});
     }
@@ -360,18 +442,29 @@ Reply MatchService::useBooster(Call& call) {
     int seat = 0;
     Match* m = find(call, seat);
     if (!m || m->state() != Match::State::Started) return Reply::fail({{"match", "NOT_RUNNING"}});
-    std::string code = text(call.msg, "vgCode");
+    std::string code = textOf(call.msg, "vgCode");
     Account* a = vBackend.account(call.userId);
     if (!a) return Reply::fail({{"authentication", "NOTAUTHORIZED"}});
     if (!vBackend.config().isBooster(code) || !m->boosterAvailable(seat, code) || a->goodCount(code) < 1) {
         return Reply::fail({{"vgCode", "NOT_HELD"}});
     }
     Account changed = *a;
-    changed.goods[code] -= 1;
-    vBackend.saveAccount(changed);
-    *a = changed;
+    changed.addGood(code, -1);
+    vBackend.commit(*a, std::move(changed));
     m->side(seat).boostersPaid += 1;
-    return Reply::data({{"RemainingVG", {{"Card", code}, {"NewBalance", a->goods[code]}}}});
+    return Reply::data({{"RemainingVG", {{"Card", code}, {"NewBalance", a->goodCount(code)}}}});
+}
+
+bool MatchService::mayChat(const std::string& userId) {
+    int64_t t = vBackend.now();
+    auto [it, made] = vChat.try_emplace(userId, ChatBucket{CHAT_BURST, t});
+    ChatBucket& b = it->second;
+    double elapsed = static_cast<double>(std::max<int64_t>(0, t - b.at)) / 1000.0;
+    b.tokens = std::min(CHAT_BURST, b.tokens + elapsed * vBackend.options().chatPerSecond);
+    b.at = t;
+    if (b.tokens < 1) return false;
+    b.tokens -= 1;
+    return true;
 }
 
 Reply MatchService::chat(Call& call) {
@@ -381,7 +474,7 @@ Reply MatchService::chat(Call& call) {
     auto code = call.msg.find("msgCode");
     long value = 0;
     if (code != call.msg.end() && code->is_number_integer()) {
-        value = code->get<long>();
+        value = static_cast<long>(std::clamp<int64_t>(code->get<int64_t>(), -1, 1000));
     } else if (code != call.msg.end() && code->is_string()) {
         const std::string& digits = code->get_ref<const std::string&>();
         bool numeric = !digits.empty() && digits.size() <= 3 &&
@@ -389,8 +482,11 @@ Reply MatchService::chat(Call& call) {
         if (numeric) value = std::stol(digits);
     }
     if (value < 1 || value > 999) return Reply::fail({{"msgCode", "INVALID"}});
+    // A few messages a second; the rest are dropped, so that a sender cannot bury the
+    // other side under its chat.
+    if (!mayChat(call.userId)) return Reply::fail({{"msgCode", "TOO_FAST"}});
     // Only to the other participant of the sender's match, whatever "opponentId" says.
-    vBackend.pushScript(m->side(3 - seat).userId, {{"chatMsg", value}, {"senderId", call.userId}});
+    vBackend.pushScript(m->side(3 - seat).userId, {{"chatMsg", value}, {"senderId", call.userId}}, true);
     return Reply();
 }
 
@@ -403,7 +499,10 @@ void MatchService::userGone(const std::string& userId) {
         vUserMatch.erase(um);
         return;
     }
-    leave(*it->second, it->second->seatOf(userId));
+    // The drop is judged after a grace, so that two drops at once leave no winner.
+    Match::Side& side = it->second->side(it->second->seatOf(userId));
+    if (side.goneAt == 0) side.goneAt = vBackend.now();
+    vWatched.insert(it->first);
 }
 
 void MatchService::tick() {
@@ -416,13 +515,62 @@ void MatchService::tick() {
                                  {"matchGroup", s.group},
                                  {"participants", Json::array()}});
     }
-    std::vector<Match*> stale;
-    for (auto& [id, m] : vMatches) {
-        if (m->state() == Match::State::Found && now - m->createdAt() > vBackend.options().createTimeoutMs) {
-            stale.push_back(m.get());
+    const BackendOptions& o = vBackend.options();
+    std::vector<std::pair<std::string, int>> leavers;  // match id, seat
+    std::vector<std::string> stale;
+    for (auto w = vWatched.begin(); w != vWatched.end();) {
+        auto found = vMatches.find(*w);
+        if (found == vMatches.end()) {
+            w = vWatched.erase(w);
+            continue;
+        }
+        const std::string& id = found->first;
+        Match* m = found->second.get();
+        if (m->state() == Match::State::Started && !m->side(1).goneAt && !m->side(2).goneAt) {
+            w = vWatched.erase(w);
+            continue;
+        }
+        ++w;
+        for (int s = 1; s <= 2; ++s) {
+            int64_t gone = m->side(s).goneAt;
+            if (gone != 0 && now - gone >= o.dropGraceMs) leavers.emplace_back(id, s);
+        }
+        bool unCreated = m->state() == Match::State::Found && now - m->createdAt() > o.createTimeoutMs;
+        bool unReady = m->state() == Match::State::Created && now - m->waitingSince() > o.leaverTimeoutMs;
+        bool unClosed = m->state() == Match::State::Decided && now - m->waitingSince() > o.leaverTimeoutMs;
+        if (unCreated || unReady || unClosed) stale.push_back(id);
+    }
+    for (auto& [id, seat] : leavers) {
+        auto it = vMatches.find(id);
+        if (it != vMatches.end()) leave(*it->second, seat);
+    }
+    for (const std::string& id : stale) {
+        auto it = vMatches.find(id);
+        if (it == vMatches.end()) continue;
+        Match& m = *it->second;
+        if (m.state() == Match::State::Decided) {
+            Match copy = m;
+            release(id);
+            pushOrders(copy, "gameover");
+            continue;
+        }
+        std::string u1 = m.side(1).userId, u2 = m.side(2).userId;
+        bool created = m.state() == Match::State::Created;
+        abort(m);
+        if (created) {
+            // Nobody may wait for ever for a side that never gets ready.
+            Json args = {{"message", "The match could not start: a player was not ready in time."}};
+            pushInfo(u1, "onFatalError", args);
+            pushInfo(u2, "onFatalError", args);
         }
     }
-    for (Match* m : stale) abort(*m);
+    // Chat allowances that are full again hold nothing worth keeping.
+    if (vChat.size() > 256 || (now / 1000) % 30 == 0) {
+        for (auto it = vChat.begin(); it != vChat.end();) {
+            double refill = static_cast<double>(now - it->second.at) / 1000.0 * o.chatPerSecond;
+            it = it->second.tokens + refill >= CHAT_BURST ? vChat.erase(it) : std::next(it);
+        }
+    }
 }
 
 }  // namespace srv

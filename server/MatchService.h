@@ -1,21 +1,37 @@
 #pragma once
 // Matchmaking and the relay of online matches: one state machine per match id, rewards at
-// the end, leavers, forfeits, boosters and quick chat.
+// the end (kept in memory until they are written), leavers, forfeits, boosters and quick
+// chat.
 #include "server/Backend.h"
 #include "server/Match.h"
 #include "server/Matchmaker.h"
+#include "server/Rewards.h"
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace srv {
 
 class MatchService {
 public:
-    explicit MatchService(Backend& backend);
+    explicit MatchService(Backend& backend, Rewards::Roll roll = Rewards::roll);
     std::size_t liveMatches() const { return vMatches.size(); }
+    std::size_t searches() const { return vMatchmaker.size(); }
+    std::size_t chatSenders() const { return vChat.size(); }
+
+    static constexpr double CHAT_BURST = 4;
 
 private:
+    struct Result {
+        MatchRecord record;
+        std::map<std::string, Json> rewards;  // user id -> reward record
+    };
+    struct ChatBucket {
+        double tokens = CHAT_BURST;
+        int64_t at = 0;
+    };
+
     Reply matchmaking(Call& call);
     Reply create(Call& call);
     Reply ready(Call& call);
@@ -32,20 +48,34 @@ private:
     // `seat` 0 otherwise.
     Match* find(const Call& call, int& seat);
     void start(const Search& a, const Search& b);
-    // The side `leaverSeat` has gone: the other wins a started match; an unstarted one
-    // ends without a result. The other side is told.
+    // The side `leaverSeat` has left for good (a drop judged after its grace, a check that
+    // found it silent). Before the start the match ends without a result and the other
+    // side is told so; once started the other side wins unless the tally has decided, or
+    // nobody wins when both sides are gone.
     void leave(Match& match, int leaverSeat);
-    // Records the result and the reward records of both players in one transaction.
-    void finish(Match& match, int winnerSeat);
+    // Records the result (winner 1 or 2) and both players' rewards; the match stays live
+    // when the game-over exchange is still to come.
+    void record(Match& match, int winnerSeat, bool decidedOnly = false);
     void abort(Match& match);
     void save(const Match& match);
     void release(const std::string& matchId);
     void pushInfo(const std::string& userId, const std::string& info, const Json& args = Json());
+    void pushOrders(const Match& match, const std::string& text);
+    bool mayChat(const std::string& userId);
+    // A reward record, from the results not yet written or from storage.
+    std::optional<Json> rewardOf(const std::string& matchId, const std::string& userId);
+    std::optional<MatchRecord> recordOf(const std::string& matchId);
 
     Backend& vBackend;
+    Rewards::Roll vRoll;
     Matchmaker vMatchmaker;
     std::unordered_map<std::string, std::unique_ptr<Match>> vMatches;  // live matches by id
     std::unordered_map<std::string, std::string> vUserMatch;           // user id -> live match id
+    std::unordered_map<std::string, Result> vResults;                  // results not yet written
+    std::unordered_map<std::string, ChatBucket> vChat;                 // chat allowance by sender
+    // Matches the tick looks at: not started yet, decided, or with a side that dropped (a
+    // started match where both sides play needs nothing from the clock).
+    std::unordered_set<std::string> vWatched;
 };
 
 }  // namespace srv

@@ -1,5 +1,6 @@
 #include "server/OrderRules.h"
 
+#include <algorithm>
 #include <set>
 
 namespace srv {
@@ -35,14 +36,18 @@ bool OrderRules::isInteger(const std::string& s, long& out) {
     return true;
 }
 
-SideOrders OrderRules::check(const std::string& text, int side, int maxSeconds, const std::vector<bool>& boosterUsed,
-                             int boostersPaid) {
+long OrderRules::maxOrderFor(int speed) {
+    long a = std::clamp(speed, 0, 10);
+    return (7 * a + 90) * 100 + 2;
+}
+
+SideOrders OrderRules::check(const std::string& text, int side, const SideLimits& limits) {
     if (text.empty() || text.size() > MAX_LENGTH) return refuse("orders: bad length");
     SideOrders result;
     std::set<long> pieces;
-    std::vector<bool> used = boosterUsed;
+    std::vector<bool> used = limits.boosterUsed;
     int alreadyPlayed = 0;
-    for (bool u : boosterUsed) alreadyPlayed += u ? 1 : 0;
+    for (bool u : limits.boosterUsed) alreadyPlayed += u ? 1 : 0;
     bool sawExtra = false;
     const long first = static_cast<long>(side - 1) * PIECES_PER_SIDE;
     for (const std::string& item : split(text, '_')) {
@@ -51,7 +56,7 @@ SideOrders OrderRules::check(const std::string& text, int side, int maxSeconds, 
             long s = 0, secs = 0;
             if (f.size() != 3 || !isInteger(f[1], s) || !isInteger(f[2], secs)) return refuse("orders: bad clock item");
             if (s != side) return refuse("orders: clock item of the other side");
-            if (secs < 0 || secs > maxSeconds) return refuse("orders: clock out of range");
+            if (secs < 0 || secs > limits.maxSeconds) return refuse("orders: clock out of range");
             if (result.secondsLeft >= 0) return refuse("orders: two clock items");
             result.secondsLeft = static_cast<int>(secs);
         } else if (f[0] == "extra") {
@@ -67,7 +72,7 @@ SideOrders OrderRules::check(const std::string& text, int side, int maxSeconds, 
                 if (j < 0 || j >= static_cast<long>(used.size()) || used[static_cast<std::size_t>(j)]) {
                     return refuse("orders: booster not held");
                 }
-                if (alreadyPlayed + static_cast<int>(result.boostersPlayed.size()) + 1 > boostersPaid) {
+                if (alreadyPlayed + static_cast<int>(result.boostersPlayed.size()) + 1 > limits.boostersPaid) {
                     return refuse("orders: booster not consumed");
                 }
                 used[static_cast<std::size_t>(j)] = true;
@@ -80,6 +85,8 @@ SideOrders OrderRules::check(const std::string& text, int side, int maxSeconds, 
             }
             if (id < first || id >= first + PIECES_PER_SIDE) return refuse("orders: piece of the other side");
             if (!pieces.insert(id).second) return refuse("orders: piece ordered twice");
+            long max = limits.maxOrder[static_cast<std::size_t>(id - first)];
+            if (x * x + y * y > max * max) return refuse("orders: order longer than the piece can aim");
         }
     }
     if (result.secondsLeft < 0) return refuse("orders: no clock item");

@@ -3,6 +3,7 @@
 #include "server/Crypto.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace srv {
@@ -14,27 +15,42 @@ double Rewards::roll() {
     return static_cast<double>(v) / 4294967296.0;
 }
 
-Json Rewards::grant(Account& a, bool won, const std::string& winnerId, const GameConfig& config, double cardRoll) {
-    a.trophies = won ? a.trophies + config.trophiesWin : std::max(0, a.trophies - config.trophiesLoss);
+Json Rewards::grant(Account& a, bool won, const std::string& winnerId, const GameConfig& config, const Roll& roll,
+                    int64_t nowMs) {
+    a.addTrophies(won ? config.trophiesWin : -config.trophiesLoss);
+    if (won) ++a.victories;
     a.addXP(won ? config.xpWin : config.xpLoss, config.xpLevels());
     Json record = {
         {"winnerId", winnerId}, {"NewTrophies", a.trophies}, {"NewXP", {{"level", a.level}, {"points", a.xp}}}};
+    double cardRoll = roll();
     if (won && !config.rewardCards.empty() && cardRoll < config.cardChance) {
         // The same roll, stretched over the chance, picks the card.
         double within = config.cardChance > 0 ? cardRoll / config.cardChance : 0;
         std::size_t idx = std::min(config.rewardCards.size() - 1,
                                    static_cast<std::size_t>(within * static_cast<double>(config.rewardCards.size())));
         const std::string& card = config.rewardCards[idx];
-        if (card == "G5") {
-            a.gold += 5;
-        } else if (card == "G10") {
-            a.gold += 10;
-        } else {
-            a.goods[card] += 1;
-        }
+        a.addGood(card, 1);
         record["GivenCard"] = card;
     }
-    record["Injuries"] = Json::array();
+    Json injuries = Json::array();
+    if (!won) {
+        int given = 0;
+        for (int pos = 1; pos <= 3 && given < config.injuryMax; ++pos) {
+            Piece* p = nullptr;
+            for (Piece& q : a.squad) {
+                if (q.position == pos) p = &q;
+            }
+            if (!p || !p->active() || roll() >= config.injuryChance) continue;
+            int span = config.injuryMaxSeconds - config.injuryMinSeconds;
+            int seconds = config.injuryMinSeconds + static_cast<int>(std::floor(roll() * (span + 1)));
+            seconds = std::min(seconds, config.injuryMaxSeconds);
+            p->status = "injury";
+            p->job = {{"Started", nowMs}, {"Duration", seconds}};
+            injuries.push_back({{"Code", p->code}, {"Started", nowMs}, {"DurationSec", seconds}});
+            ++given;
+        }
+    }
+    record["Injuries"] = injuries;
     return record;
 }
 

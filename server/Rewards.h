@@ -1,19 +1,23 @@
 #pragma once
 // The reward record of a finished match for one player, applied to the account at once:
-// trophies won or lost, experience with the level table, and perhaps a card for the winner.
+// trophies won or lost, experience with the level table, perhaps a card for the winner,
+// and for the loser perhaps injuries of line-up pieces, each a timed job.
 #include "server/Account.h"
 #include "server/GameConfig.h"
 #include "server/Json.h"
+
+#include <functional>
 
 namespace srv {
 
 class Rewards {
 public:
-    // `won` says whether this account won; `winnerId` is the winner's user id. `cardRoll`
-    // in [0, 1) decides whether the winner gets a card and which one.
+    using Roll = std::function<double()>;  // uniform numbers in [0, 1)
+    // `won` says whether this account won; `winnerId` is the winner's user id (empty when
+    // the match has no winner: nothing changes then).
     static Json grant(Account& account, bool won, const std::string& winnerId, const GameConfig& config,
-                      double cardRoll);
-    static double roll();  // a uniform number in [0, 1)
+                      const Roll& roll, int64_t nowMs);
+    static double roll();  // a uniform number in [0, 1) from the system's random source
 };
 
 }  // namespace srv

@@ -73,8 +73,10 @@ const std::vector<Option>& options() {
         {"port", "PORT", "port", "N", "port to listen on; 0 picks a free port and prints it (default 8443)", Kind::Int,
          [](ServerSettings& s, const std::string& v) { s.port = std::atoi(v.c_str()); }},
         {"dev", "DEV", "dev", nullptr,
-         "developer mode: enables the developer accounts of the configuration file\n"
-         "and the local social provider (GET /social/token?user=ID&name=NAME)",
+         "developer mode: enables the developer accounts of the configuration file, their\n"
+         "test gifts, and the local social provider, which hands out sign-in tokens to\n"
+         "requests from this machine only (GET /social/token?user=ID&name=NAME), for\n"
+         "names not yet linked to an account",
          Kind::Flag, [](ServerSettings& s, const std::string& v) { toBool(v, s.dev); }},
         {"config", "CONFIG", "config", "FILE",
          "server configuration file: match rules, level and price tables, rewards,\n"
@@ -91,14 +93,40 @@ const std::vector<Option>& options() {
          "seconds seat 1 has to create a found match (default 15)", Kind::Seconds,
          [](ServerSettings& s, const std::string& v) { s.createTimeoutSec = std::atof(v.c_str()); }},
         {"handshake-timeout", "HANDSHAKE_TIMEOUT", "handshakeTimeout", "SEC",
-         "seconds a new connection has to answer the challenge (default 10)", Kind::Seconds,
-         [](ServerSettings& s, const std::string& v) { s.handshakeTimeoutSec = std::atof(v.c_str()); }},
+         "seconds a new connection has, from its first byte, to finish TLS and the upgrade\n"
+         "and to answer the challenge (default 10)",
+         Kind::Seconds, [](ServerSettings& s, const std::string& v) { s.handshakeTimeoutSec = std::atof(v.c_str()); }},
+        {"signin-timeout", "SIGNIN_TIMEOUT", "signInTimeout", "SEC",
+         "seconds a new connection has to sign a player in (default 120)", Kind::Seconds,
+         [](ServerSettings& s, const std::string& v) { s.signInTimeoutSec = std::atof(v.c_str()); }},
+        {"write-timeout", "WRITE_TIMEOUT", "writeTimeout", "SEC",
+         "seconds a message may wait for a client that reads nothing before that client\n"
+         "is dropped (default 10)",
+         Kind::Seconds, [](ServerSettings& s, const std::string& v) { s.writeTimeoutSec = std::atof(v.c_str()); }},
+        {"drop-grace", "DROP_GRACE", "dropGrace", "SEC",
+         "seconds after a player drops out of a match before the match is judged; when both\n"
+         "players drop within it the match ends without a winner (default 2)",
+         Kind::Seconds, [](ServerSettings& s, const std::string& v) { s.dropGraceSec = std::atof(v.c_str()); }},
+        {"max-connections", "MAX_CONNECTIONS", "maxConnections", "N",
+         "connections served at once; more are closed as they come (default 4096)", Kind::Int,
+         [](ServerSettings& s, const std::string& v) { s.maxConnections = std::strtoul(v.c_str(), nullptr, 10); }},
+        {"accounts-per-connection", "ACCOUNTS_PER_CONNECTION", "accountsPerConnection", "N",
+         "new accounts (guest or social) one connection may make (default 3)", Kind::Int,
+         [](ServerSettings& s, const std::string& v) { s.accountsPerConnection = std::atoi(v.c_str()); }},
+        {"accounts-per-address", "ACCOUNTS_PER_ADDRESS", "accountsPerAddress", "N",
+         "new accounts one network address may make per hour, spread over the hour\n"
+         "(default 60)",
+         Kind::Int, [](ServerSettings& s, const std::string& v) { s.accountsPerAddress = std::atoi(v.c_str()); }},
         {"max-frame", "MAX_FRAME", "maxFrameBytes", "BYTES", "largest accepted WebSocket message (default 65536)",
          Kind::Int,
          [](ServerSettings& s, const std::string& v) { s.maxFrameBytes = std::strtoul(v.c_str(), nullptr, 10); }},
         {"max-pending", "MAX_PENDING", "maxPendingRequests", "N",
          "requests a connection may have unanswered before the server stops reading it (default 32)", Kind::Int,
          [](ServerSettings& s, const std::string& v) { s.maxPendingRequests = std::strtoul(v.c_str(), nullptr, 10); }},
+        {"chat-per-second", "CHAT_PER_SECOND", "chatPerSecond", "N",
+         "quick-chat messages a player may send per second, after a burst of 4; the rest\n"
+         "are refused (default 2)",
+         Kind::Seconds, [](ServerSettings& s, const std::string& v) { s.chatPerSecond = std::atof(v.c_str()); }},
         {"quiet", "QUIET", "quiet", nullptr, "log only errors", Kind::Flag,
          [](ServerSettings& s, const std::string& v) { toBool(v, s.quiet); }},
     };
@@ -213,6 +241,7 @@ ServerSettings::Parsed ServerSettings::parse(const std::vector<std::string>& arg
     }
     if (maxFrameBytes < 1024) maxFrameBytes = 1024;
     if (maxPendingRequests < 1) maxPendingRequests = 1;
+    if (maxConnections < 1) maxConnections = 1;
     result.ok = true;
     return result;
 }
@@ -220,8 +249,10 @@ ServerSettings::Parsed ServerSettings::parse(const std::vector<std::string>& arg
 std::string ServerSettings::helpText() {
     std::ostringstream out;
     out << "Usage: brobs-backend [flags]\n\n"
-           "The local backend of brobs: accounts, matchmaking and the match relay over a\n"
-           "WebSocket over TLS at wss://HOST:PORT/ws/<API key>.\n\n"
+           "The local backend of brobs: accounts, squads, shop, leaderboards, matchmaking and\n"
+           "the match relay over a WebSocket over TLS at wss://HOST:PORT/ws/<API key>.\n\n"
+           "One backend runs on a data directory at a time: it holds the lock file\n"
+           "backend.lock there for as long as it runs.\n\n"
            "On its first start it writes into the data directory the app secret (app-secret,\n"
            "readable by the owner only), the API key (api-key), a CA certificate (ca.pem) and\n"
            "a server certificate for 127.0.0.1 and localhost, and prints what the game's\n"

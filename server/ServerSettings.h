@@ -20,11 +20,21 @@ struct ServerSettings {
     // An opponent silent this long counts as gone on a leaver check: longer than a first turn's
     // launch countdown (30 s) and the 30 s a player may spend in the background.
     double leaverTimeoutSec = 75;
-    double createTimeoutSec = 15;  // a found match not created by seat 1 in this time is dropped
-    double handshakeTimeoutSec = 10;
+    double createTimeoutSec = 15;     // a found match not created by seat 1 in this time is dropped
+    double handshakeTimeoutSec = 10;  // TLS, upgrade and the answered challenge, from the connection
+    double signInTimeoutSec = 120;    // the first sign-in, from the connection
+    double writeTimeoutSec = 10;      // a client that reads nothing this long is dropped
+    // A side that drops out of a match is judged this long after its drop, so that two
+    // drops at once end the match without a winner.
+    double dropGraceSec = 2;
     std::size_t maxFrameBytes = 64 * 1024;
     std::size_t maxPendingRequests = 32;
+    std::size_t maxConnections = 4096;
+    int accountsPerConnection = 3;
+    int accountsPerAddress = 60;  // new accounts per address and hour
+    double chatPerSecond = 2;     // quick-chat messages a player may send per second
     bool quiet = false;
+    int socketSendBuffer = 0;  // bytes of each connection's send buffer; 0 keeps the system's (tests)
 
     using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 

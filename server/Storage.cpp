@@ -1,6 +1,9 @@
 #include "server/Storage.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -53,14 +56,45 @@ private:
     int vIndex = 0;
 };
 
-Storage::Storage(const std::filesystem::path& file) {
+namespace {
+
+// The database file and the journal files SQLite keeps beside it (which take the main
+// file's permissions when SQLite makes them) are for the server's user alone.
+void makePrivate(const std::filesystem::path& file) {
+    if (file.empty() || file.string().front() == ':') return;  // in-memory database
+    if (!std::filesystem::exists(file)) {
+        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::filesystem::path p = file;
+        p += suffix;
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0 && (st.st_mode & 077) != 0) ::chmod(p.c_str(), 0600);
+    }
+}
+
+BoardRow readRow(auto& s) {
+    BoardRow r;
+    r.userId = s.text(0);
+    r.displayName = s.text(1);
+    r.country = s.text(2);
+    r.trophies = static_cast<int>(s.integer(3));
+    r.level = static_cast<int>(s.integer(4));
+    return r;
+}
+
+}  // namespace
+
+Storage::Storage(const std::filesystem::path& file) : vFile(file) {
+    makePrivate(file);
     if (sqlite3_open_v2(file.c_str(), &vDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         std::string msg = vDb ? sqlite3_errmsg(vDb) : "out of memory";
         sqlite3_close(vDb);
         throw std::runtime_error("cannot open database " + file.string() + ": " + msg);
     }
-    sqlite3_busy_timeout(vDb, 2000);
+    sqlite3_busy_timeout(vDb, BUSY_WAIT_MS);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
     exec("PRAGMA foreign_keys=ON");
@@ -68,6 +102,21 @@ Storage::Storage(const std::filesystem::path& file) {
         "CREATE TABLE IF NOT EXISTS accounts("
         " user_id TEXT PRIMARY KEY, device_id TEXT UNIQUE, social_id TEXT UNIQUE, dev_user TEXT UNIQUE,"
         " data TEXT NOT NULL)");
+    // The columns the boards sort and filter by, copied from the account's data at every
+    // save (databases of the first version get them here).
+    if (!hasColumn("accounts", "trophies")) {
+        exec("ALTER TABLE accounts ADD COLUMN display_name TEXT NOT NULL DEFAULT ''");
+        exec("ALTER TABLE accounts ADD COLUMN country TEXT NOT NULL DEFAULT ''");
+        exec("ALTER TABLE accounts ADD COLUMN level INTEGER NOT NULL DEFAULT 1");
+        exec("ALTER TABLE accounts ADD COLUMN trophies INTEGER NOT NULL DEFAULT 0");
+        exec(
+            "UPDATE accounts SET display_name = coalesce(json_extract(data, '$.displayName'), ''),"
+            " country = coalesce(json_extract(data, '$.country'), ''),"
+            " level = coalesce(json_extract(data, '$.level'), 1),"
+            " trophies = coalesce(json_extract(data, '$.trophies'), 0)");
+    }
+    exec("CREATE INDEX IF NOT EXISTS accounts_by_trophies ON accounts(trophies DESC, user_id)");
+    exec("CREATE INDEX IF NOT EXISTS accounts_by_country ON accounts(country, trophies DESC, user_id)");
     exec(
         "CREATE TABLE IF NOT EXISTS matches("
         " match_id TEXT PRIMARY KEY, player1 TEXT NOT NULL, player2 TEXT NOT NULL, state TEXT NOT NULL,"
@@ -76,9 +125,40 @@ Storage::Storage(const std::filesystem::path& file) {
     exec(
         "CREATE TABLE IF NOT EXISTS rewards("
         " match_id TEXT NOT NULL, user_id TEXT NOT NULL, record TEXT NOT NULL, PRIMARY KEY(match_id, user_id))");
+    makePrivate(file);
 }
 
-Storage::~Storage() { sqlite3_close(vDb); }
+Storage::~Storage() {
+    if (vCheckpointer.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(vStopMutex);
+            vStopping = true;
+        }
+        vStopSignal.notify_all();
+        vCheckpointer.join();
+    }
+    sqlite3_close(vDb);
+}
+
+void Storage::startCheckpointer(std::chrono::milliseconds every) {
+    if (vCheckpointer.joinable() || vFile.empty() || vFile.string().front() == ':') return;
+    sqlite3* own = nullptr;
+    if (sqlite3_open_v2(vFile.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(own);
+        return;  // commits keep checkpointing as SQLite does by default
+    }
+    exec("PRAGMA wal_autocheckpoint=0");
+    vCheckpointer = std::thread([this, own, every] {
+        std::unique_lock<std::mutex> lock(vStopMutex);
+        while (!vStopSignal.wait_for(lock, every, [this] { return vStopping; })) {
+            lock.unlock();
+            // A passive checkpoint copies what it can without waiting for the writer.
+            sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        sqlite3_close(own);
+    });
+}
 
 void Storage::exec(const char* sql) {
     char* err = nullptr;
@@ -89,9 +169,34 @@ void Storage::exec(const char* sql) {
     }
 }
 
+bool Storage::hasColumn(const char* table, const char* column) {
+    Statement s(vDb, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    s.bind(std::string(table)).bind(std::string(column));
+    return s.step();
+}
+
 void Storage::begin() { exec("BEGIN IMMEDIATE"); }
 void Storage::commit() { exec("COMMIT"); }
 void Storage::rollback() { exec("ROLLBACK"); }
+
+Storage::Transaction::Transaction(Storage& storage) : vStorage(storage) {
+    vStorage.begin();
+    vOpen = true;
+}
+
+Storage::Transaction::~Transaction() {
+    if (!vOpen) return;
+    try {
+        vStorage.rollback();
+    } catch (...) {
+        // The transaction is gone with the failed statement that ended it.
+    }
+}
+
+void Storage::Transaction::commit() {
+    vStorage.commit();
+    vOpen = false;
+}
 
 int Storage::abortOpenMatches(int64_t nowMs) {
     Statement s(vDb,
@@ -131,21 +236,33 @@ std::optional<std::string> Storage::userByDev(const std::string& name) {
 }
 
 void Storage::insertAccount(const Account& a) {
-    Statement s(vDb, "INSERT INTO accounts(user_id, device_id, social_id, dev_user, data) VALUES(?, ?, ?, ?, ?)");
+    Statement s(vDb,
+                "INSERT INTO accounts(user_id, device_id, social_id, dev_user, data, display_name, country, level,"
+                " trophies) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.bind(a.userId)
         .bindOrNull(a.deviceId)
         .bindOrNull(a.socialId)
         .bindOrNull(a.devUser)
         .bind(a.toStored().dump())
+        .bind(a.displayName)
+        .bind(a.country)
+        .bind(int64_t{a.level})
+        .bind(int64_t{a.trophies})
         .step();
 }
 
 void Storage::saveAccount(const Account& a) {
-    Statement s(vDb, "UPDATE accounts SET device_id = ?, social_id = ?, dev_user = ?, data = ? WHERE user_id = ?");
+    Statement s(vDb,
+                "UPDATE accounts SET device_id = ?, social_id = ?, dev_user = ?, data = ?, display_name = ?,"
+                " country = ?, level = ?, trophies = ? WHERE user_id = ?");
     s.bindOrNull(a.deviceId)
         .bindOrNull(a.socialId)
         .bindOrNull(a.devUser)
         .bind(a.toStored().dump())
+        .bind(a.displayName)
+        .bind(a.country)
+        .bind(int64_t{a.level})
+        .bind(int64_t{a.trophies})
         .bind(a.userId)
         .step();
 }
@@ -199,6 +316,51 @@ std::optional<Json> Storage::loadReward(const std::string& matchId, const std::s
     Json j = Json::parse(s.text(0), nullptr, false);
     if (j.is_discarded()) return std::nullopt;
     return j;
+}
+
+std::vector<BoardRow> Storage::board(const BoardScope& scope, int count) {
+    // The filter is a fixed clause chosen by the scope; the values are bound.
+    const char* sql =
+        scope.socialOnly
+            ? "SELECT user_id, display_name, country, trophies, level FROM accounts WHERE social_id IS NOT NULL"
+              " ORDER BY trophies DESC, user_id LIMIT ?"
+        : scope.country.empty()
+            ? "SELECT user_id, display_name, country, trophies, level FROM accounts"
+              " ORDER BY trophies DESC, user_id LIMIT ?"
+            : "SELECT user_id, display_name, country, trophies, level FROM accounts WHERE country = ?"
+              " ORDER BY trophies DESC, user_id LIMIT ?";
+    Statement s(vDb, sql);
+    if (!scope.socialOnly && !scope.country.empty()) s.bind(scope.country);
+    s.bind(int64_t{count});
+    std::vector<BoardRow> rows;
+    while (s.step()) {
+        rows.push_back(readRow(s));
+        rows.back().rank = static_cast<int64_t>(rows.size());
+    }
+    return rows;
+}
+
+std::optional<BoardRow> Storage::boardEntry(const BoardScope& scope, const std::string& userId) {
+    Statement me(vDb,
+                 "SELECT user_id, display_name, country, trophies, level, social_id IS NOT NULL FROM accounts"
+                 " WHERE user_id = ?");
+    me.bind(userId);
+    if (!me.step()) return std::nullopt;
+    BoardRow row = readRow(me);
+    if (scope.socialOnly && me.integer(5) == 0) return std::nullopt;
+    if (!scope.socialOnly && !scope.country.empty() && row.country != scope.country) return std::nullopt;
+    const char* sql =
+        scope.socialOnly ? "SELECT count(*) FROM accounts WHERE social_id IS NOT NULL"
+                           " AND (trophies > ? OR (trophies = ? AND user_id < ?))"
+        : scope.country.empty()
+            ? "SELECT count(*) FROM accounts WHERE trophies > ? OR (trophies = ? AND user_id < ?)"
+            : "SELECT count(*) FROM accounts WHERE country = ? AND (trophies > ? OR (trophies = ? AND user_id < ?))";
+    Statement s(vDb, sql);
+    if (!scope.socialOnly && !scope.country.empty()) s.bind(scope.country);
+    s.bind(int64_t{row.trophies}).bind(int64_t{row.trophies}).bind(userId);
+    s.step();
+    row.rank = s.integer(0) + 1;
+    return row;
 }
 
 }  // namespace srv

@@ -1,8 +1,8 @@
 #include "server/WsServer.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -19,6 +19,20 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+// What sessions and the server share; it outlives both (a session may end after the
+// server, when the loop drops its last handlers).
+struct Shared {
+    std::size_t live = 0;
+};
+
+constexpr std::size_t KEEP_BUFFER_BYTES = 16 * 1024;
+constexpr auto SWEEP_INTERVAL = std::chrono::milliseconds(250);
+
+}  // namespace
 
 struct WsServer::Impl {
     asio::io_context& ioc;
@@ -28,36 +42,58 @@ struct WsServer::Impl {
     HttpHandler http;
     tcp::acceptor acceptor;
     asio::steady_timer retry;
+    asio::steady_timer sweeper;
     ConnId nextId = 1;
-    std::unordered_map<ConnId, std::shared_ptr<Session>> sessions;
+    std::unordered_map<ConnId, std::shared_ptr<Session>> sessions;  // upgraded connections
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
     bool stopped = false;
 
     Impl(asio::io_context& io, asio::ssl::context& ctx, Limits l)
-        : ioc(io), tls(ctx), limits(l), acceptor(io), retry(io) {}
-    void accept(WsServer& owner);
+        : ioc(io), tls(ctx), limits(l), acceptor(io), retry(io), sweeper(io) {}
+    void accept();
+    void sweep();
 };
 
 class WsServer::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, WsServer::Impl& server, ConnId id)
-        : vServer(server), vId(id), vWs(std::move(socket), server.tls) {}
+    Session(tcp::socket socket, WsServer::Impl& server, ConnId id, std::string address)
+        : vServer(server),
+          vShared(server.shared),
+          vId(id),
+          vAddress(std::move(address)),
+          vWs(std::move(socket), server.tls) {
+        ++vShared->live;
+    }
+    ~Session() { --vShared->live; }
 
     void start() {
-        beast::get_lowest_layer(vWs).expires_after(std::chrono::seconds(10));
+        beast::error_code ec;
+        auto& socket = beast::get_lowest_layer(vWs).socket();
+        // Small frames go out at once instead of waiting for the peer's acknowledgement.
+        socket.set_option(tcp::no_delay(true), ec);
+        if (vServer.limits.socketSendBuffer > 0)
+            socket.set_option(asio::socket_base::send_buffer_size(vServer.limits.socketSendBuffer), ec);
+        // The whole handshake (TLS, then the upgrade request) runs under one deadline.
+        beast::get_lowest_layer(vWs).expires_after(vServer.limits.handshakeTimeout);
         vWs.next_layer().async_handshake(asio::ssl::stream_base::server,
-                                         [self = shared_from_this()](beast::error_code ec) { self->onHandshake(ec); });
+                                         [self = shared_from_this()](beast::error_code e) { self->onHandshake(e); });
     }
 
-    void send(std::string text) {
+    void send(std::string text, bool droppable) {
         if (!vOpen || vClosing) return;
-        if (vQueue.size() >= vServer.limits.maxQueuedMessages) {
-            // The client does not read what it is sent: it is dropped. The socket is shut
-            // at once; the write in flight then fails and the end is reported.
-            vClosing = true;
-            shutdown();
-            return;
+        if (droppable) {
+            if (vDroppable >= vServer.limits.maxQueuedDroppable) dropOldestDroppable();
+            ++vDroppable;
+        } else {
+            if (vOthers >= vServer.limits.maxQueuedMessages) {
+                // The client does not read what it must be sent: it is dropped.
+                abort();
+                return;
+            }
+            if (vOthers++ == 0) vOthersSince = SteadyClock::now();
         }
-        vQueue.push_back(std::move(text));
+        vQueuedBytes += text.size();
+        vQueue.push_back({std::move(text), droppable});
         if (!vWriting) write();
     }
 
@@ -67,12 +103,46 @@ public:
         if (!vWriting) closeNow();
     }
 
-    void shutdown() {
+    // Ends the connection at once. The end is reported from the loop, not from inside the
+    // caller (which may be the backend in the middle of a request).
+    void abort() {
+        vClosing = true;
         beast::error_code ec;
+        beast::get_lowest_layer(vWs).socket().shutdown(tcp::socket::shutdown_both, ec);
         beast::get_lowest_layer(vWs).socket().close(ec);
+        asio::post(vServer.ioc, [self = shared_from_this()] { self->finish(); });
+    }
+
+    // A client is dropped only when something it must receive (not chat) has waited too
+    // long without any write getting through: a slow reader is not punished for chat.
+    bool writeOverdue(SteadyClock::time_point now) const {
+        return vOpen && vWriting && vOthers > 0 &&
+               now - std::max(vWriteStarted, vOthersSince) > vServer.limits.writeTimeout;
+    }
+
+    void addStats(NetworkStats& s) const {
+        s.queuedMessages += vQueue.size();
+        s.queuedBytes += vQueuedBytes;
+        s.bufferBytes += vBuffer.capacity();
     }
 
 private:
+    struct Out {
+        std::string text;
+        bool droppable;
+    };
+
+    void dropOldestDroppable() {
+        // The message being written (the front while writing) stays.
+        for (std::size_t i = vWriting ? 1 : 0; i < vQueue.size(); ++i) {
+            if (!vQueue[i].droppable) continue;
+            vQueuedBytes -= vQueue[i].text.size();
+            vQueue.erase(vQueue.begin() + static_cast<std::ptrdiff_t>(i));
+            --vDroppable;
+            return;
+        }
+    }
+
     void onHandshake(beast::error_code ec) {
         if (ec) return;
         vParser.emplace();
@@ -85,6 +155,7 @@ private:
     void onRequest(beast::error_code ec) {
         if (ec) return;
         auto req = vParser->release();
+        vParser.reset();
         std::string target(req.target());
         if (!websocket::is_upgrade(req)) {
             answerHttp(req, target);
@@ -97,14 +168,18 @@ private:
         }
         vApiKey = target.substr(4);
         beast::get_lowest_layer(vWs).expires_never();
-        vWs.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        websocket::stream_base::timeout t;
+        t.handshake_timeout = vServer.limits.closeTimeout;  // the upgrade answer and the closing handshake
+        t.idle_timeout = websocket::stream_base::none();
+        t.keep_alive_pings = false;
+        vWs.set_option(t);
         vWs.read_message_max(vServer.limits.maxFrameBytes);
         vWs.async_accept(req, [self = shared_from_this()](beast::error_code e) { self->onAccept(e); });
     }
 
     void answerHttp(const http::request<http::string_body>& req, const std::string& target) {
         HttpAnswer a;
-        if (req.method() == http::verb::get && vServer.http) a = vServer.http(target);
+        if (req.method() == http::verb::get && vServer.http) a = vServer.http(target, vAddress);
         if (a.body.empty()) a.body = R"({"error":"not found"})";
         respond(req, a);
     }
@@ -125,12 +200,12 @@ private:
         if (ec || vServer.stopped || !vServer.backend) return;
         vOpen = true;
         vServer.sessions[vId] = shared_from_this();
-        vServer.backend->onOpen(vId, vApiKey);
+        vServer.backend->onOpen(vId, vApiKey, vAddress);
         read();
     }
 
     void read() {
-        if (vReading || !vOpen) return;
+        if (vReading || !vOpen || vClosing) return;
         vReading = true;
         vWs.async_read(vBuffer, [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
     }
@@ -143,16 +218,18 @@ private:
         }
         std::string text = beast::buffers_to_string(vBuffer.data());
         vBuffer.consume(vBuffer.size());
-        if (vServer.backend) vServer.backend->onText(vId, text);
+        if (vBuffer.capacity() > KEEP_BUFFER_BYTES) vBuffer.shrink_to_fit();
+        if (vServer.backend && !vClosing) vServer.backend->onText(vId, text);
         // Requests are answered as they are read; while too many answers wait to be
         // written, the connection is not read further.
-        if (vQueue.size() < vServer.limits.maxPendingRequests) read();
+        if (vOthers < vServer.limits.maxPendingRequests) read();
     }
 
     void write() {
         vWriting = true;
+        vWriteStarted = SteadyClock::now();
         vWs.text(true);
-        vWs.async_write(asio::buffer(vQueue.front()),
+        vWs.async_write(asio::buffer(vQueue.front().text),
                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onWrite(ec); });
     }
 
@@ -162,13 +239,22 @@ private:
             finish();
             return;
         }
+        Out& done = vQueue.front();
+        vQueuedBytes -= done.text.size();
+        (done.droppable ? vDroppable : vOthers) -= 1;
         vQueue.pop_front();
-        if (!vQueue.empty()) {
-            write();
-        } else if (vClosing) {
-            closeNow();
+        vOthersSince = SteadyClock::now();  // the client reads: the wait starts again
+        if (vClosing && vOpen) {
+            // A close waits for the messages handed over before it, not for an abort.
+            if (!vQueue.empty()) {
+                write();
+            } else {
+                closeNow();
+            }
+            return;
         }
-        if (!vClosing && vOpen && vQueue.size() < vServer.limits.maxPendingRequests) read();
+        if (!vQueue.empty()) write();
+        if (vOpen && vOthers < vServer.limits.maxPendingRequests) read();
     }
 
     void closeNow() {
@@ -176,43 +262,83 @@ private:
                         [self = shared_from_this()](beast::error_code) { self->finish(); });
     }
 
-    // Reports the end of the connection once.
+    // Reports the end of the connection once and lets go of what it held.
     void finish() {
         if (!vOpen) return;
         vOpen = false;
         auto keep = shared_from_this();
         vServer.sessions.erase(vId);
         if (vServer.backend) vServer.backend->onClosed(vId);
-        shutdown();
+        vQueue.clear();
+        vQueuedBytes = 0;
+        vDroppable = vOthers = 0;
+        beast::error_code ec;
+        beast::get_lowest_layer(vWs).socket().close(ec);
+    }
+
+    void shutdown() {
+        beast::error_code ec;
+        beast::get_lowest_layer(vWs).socket().close(ec);
     }
 
     WsServer::Impl& vServer;
+    std::shared_ptr<Shared> vShared;
     ConnId vId;
+    std::string vAddress;
     websocket::stream<beast::ssl_stream<beast::tcp_stream>> vWs;
     beast::flat_buffer vBuffer;
     std::optional<http::request_parser<http::string_body>> vParser;
     std::string vApiKey;
-    std::deque<std::string> vQueue;
+    std::deque<Out> vQueue;
+    std::size_t vQueuedBytes = 0;
+    std::size_t vDroppable = 0;
+    std::size_t vOthers = 0;
+    SteadyClock::time_point vWriteStarted;
+    SteadyClock::time_point vOthersSince;
     bool vOpen = false;
     bool vClosing = false;
     bool vWriting = false;
     bool vReading = false;
+
+    friend struct WsServer::Impl;
 };
 
-void WsServer::Impl::accept(WsServer& owner) {
-    acceptor.async_accept(asio::make_strand(ioc), [this, &owner](beast::error_code ec, tcp::socket socket) {
+void WsServer::Impl::accept() {
+    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
         if (stopped) return;
         if (!ec) {
-            std::make_shared<Session>(std::move(socket), *this, nextId++)->start();
-            accept(owner);
+            beast::error_code e;
+            if (shared->live >= limits.maxConnections) {
+                // Full: the connection is closed before anything is spent on it.
+                socket.close(e);
+            } else {
+                auto remote = socket.remote_endpoint(e);
+                std::string address = e ? std::string() : remote.address().to_string();
+                std::make_shared<Session>(std::move(socket), *this, nextId++, std::move(address))->start();
+            }
+            accept();
             return;
         }
         // Out of descriptors or a similar failure: try again a little later instead of
         // spinning on the error.
         retry.expires_after(std::chrono::milliseconds(100));
-        retry.async_wait([this, &owner](beast::error_code e) {
-            if (!e && !stopped) accept(owner);
+        retry.async_wait([this](beast::error_code e) {
+            if (!e && !stopped) accept();
         });
+    });
+}
+
+void WsServer::Impl::sweep() {
+    sweeper.expires_after(SWEEP_INTERVAL);
+    sweeper.async_wait([this](beast::error_code ec) {
+        if (ec || stopped) return;
+        auto now = SteadyClock::now();
+        std::vector<std::shared_ptr<Session>> late;
+        for (auto& [id, s] : sessions) {
+            if (s->writeOverdue(now)) late.push_back(s);
+        }
+        for (auto& s : late) s->abort();
+        sweep();
     });
 }
 
@@ -239,7 +365,8 @@ unsigned short WsServer::listen(const std::string& host, unsigned short port) {
     vImpl->acceptor.set_option(asio::socket_base::reuse_address(true));
     vImpl->acceptor.bind(endpoint);
     vImpl->acceptor.listen(asio::socket_base::max_listen_connections);
-    vImpl->accept(*this);
+    vImpl->accept();
+    vImpl->sweep();
     return vImpl->acceptor.local_endpoint().port();
 }
 
@@ -248,18 +375,32 @@ void WsServer::stop() {
     beast::error_code ec;
     vImpl->acceptor.close(ec);
     vImpl->retry.cancel();
+    vImpl->sweeper.cancel();
     auto sessions = vImpl->sessions;
-    for (auto& [id, s] : sessions) s->shutdown();
+    for (auto& [id, s] : sessions) s->abort();
 }
 
-void WsServer::send(ConnId conn, std::string text) {
+NetworkStats WsServer::stats() const {
+    NetworkStats s;
+    s.sessions = vImpl->shared->live;
+    s.openSessions = vImpl->sessions.size();
+    for (const auto& [id, session] : vImpl->sessions) session->addStats(s);
+    return s;
+}
+
+void WsServer::send(ConnId conn, std::string text, bool droppable) {
     auto it = vImpl->sessions.find(conn);
-    if (it != vImpl->sessions.end()) it->second->send(std::move(text));
+    if (it != vImpl->sessions.end()) it->second->send(std::move(text), droppable);
 }
 
 void WsServer::close(ConnId conn) {
     auto it = vImpl->sessions.find(conn);
     if (it != vImpl->sessions.end()) it->second->close();
+}
+
+void WsServer::abort(ConnId conn) {
+    auto it = vImpl->sessions.find(conn);
+    if (it != vImpl->sessions.end()) it->second->abort();
 }
 
 }  // namespace srv

@@ -13,6 +13,7 @@
 #include "runtime/platform/ProgramInfo.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/window/GameRunner.h"
+#include "screens/account/AccountScreens.h"
 #include "screens/team/TeamScreens.h"
 
 namespace {
@@ -25,11 +26,12 @@ void defineGameSettings(rt::Settings& settings) {
     settings.define({"dev-accounts", "", "Comma-separated user ids with the developer options"});
     settings.define({"support-email", "", "Address the support mails go to"});
     settings.define({"support-url", "", "Web page of the support"});
-    // Accepted (make play passes the backend's address) but not listed by --help while the
-    // game does not connect yet: the layer that starts using a setting lists it again.
-    for (const char* name : {"backend-host", "backend-port", "backend-url", "api-key", "app-secret", "ca-file",
-                             "social-app-id", "dev-accounts", "support-email", "support-url"})
-        settings.setListed(name, false);
+    settings.define({"store-url", "", "Web page that the update notice opens"});
+    settings.define({"social-dev-token", "", "Sign-in token of the local backend's development social provider", true});
+    defineAccountSettings(settings);
+    // Accepted but not listed by --help while no layer of the game reads them: the layer that
+    // starts using a setting lists it again.
+    for (const char* name : {"dev-accounts", "support-url"}) settings.setListed(name, false);
 }
 
 // The game's root: it sets up the stage and runs the start-up chain and the navigation.
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     symbols::registerClasses();
     match::registerPersoClasses();
     OnlineStartup::bind();
+    registerAccountScreens();
     registerTeamScreens();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);

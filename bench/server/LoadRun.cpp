@@ -1,35 +1,51 @@
-// Load run of the local backend on loopback: 200 concurrent matches (400 clients), each
-// relaying 20 turns of orders. Reports the matches completed, the frames per second, the
-// latency from the second side's orders to both sides' onOrders (p50, p99) and the
-// server's peak memory. The server is the real executable, started with a throw-away
-// data directory on a free port.
+// Load runs of the local backend on loopback. The server is the real executable, started
+// with a throw-away data directory on a free port.
+//
+// Paced: 1,000 concurrent matches (2,000 clients) play 20 turns, two goals and the game over
+// each, every side sending its exchange 0.5 to 2 s after the previous answer, as people do,
+// while 200 other clients load their account and buy a card every 0.5 to 2 s. Reports the
+// latency from the second side's exchange to both sides' onOrders (p50, p99), apart for the
+// first two exchanges of each match (the connect burst) and for the rest (steady state).
+//
+// Closed loop: the same clients send again the moment they hear back; a throughput figure
+// (frames per second), with the same latencies under a saturated server.
+//
+// Both report the errors seen, the server's peak memory, and check the database afterwards
+// (integrity, one finished match and two reward records per completed match).
+//
+// Connection storm: cycles of 2,000 connections that sign in and leave; the server's memory
+// after each cycle.
 #include "server/Crypto.h"
 #include "server/Json.h"
 
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -43,8 +59,23 @@ using tcp = asio::ip::tcp;
 using srv::Json;
 using Clock = std::chrono::steady_clock;
 
-constexpr int MATCHES = 200;
-constexpr int ROUNDS = 20;
+constexpr int MATCHES = 1000;
+constexpr int SIDE_CLIENTS = 200;
+constexpr int TURNS = 20;
+constexpr int CLIENT_THREADS = 2;
+// Turns 1..20 with a goal for seat 1 after turns 10 and 20, then the game over.
+constexpr int EXCHANGES = TURNS + 3;
+
+std::string exchangeText(int exchange, int seat) {
+    if (exchange == 11 || exchange == EXCHANGES - 1) return "goal:1";
+    if (exchange == EXCHANGES) return "gameover";
+    int turn = exchange <= 10 ? exchange : exchange - 1;
+    int first = (seat - 1) * 3;
+    std::string orders;
+    for (int i = 0; i < 3; ++i)
+        orders += std::to_string(first + i) + "," + std::to_string(turn * 7 % 300 - i * 20) + ",150_";
+    return orders + "timer," + std::to_string(seat) + "," + std::to_string(240 - turn * 5);
+}
 
 // The backend process, stopped and reaped at the end.
 struct ServerProcess {
@@ -57,6 +88,8 @@ struct ServerProcess {
         char tmpl[] = "/tmp/brobs-backend-bench-XXXXXX";
         if (!::mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
         dir = tmpl;
+        // Gold enough for every purchase of the run.
+        std::ofstream(dir / "server-config.json") << R"({"starter": {"gold": 1000000000}})";
         int out[2];
         if (::pipe(out) != 0) throw std::runtime_error("pipe");
         posix_spawn_file_actions_t fa;
@@ -64,9 +97,26 @@ struct ServerProcess {
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_addclose(&fa, out[0]);
         std::string exe = BROBS_BACKEND_EXE;
-        std::vector<std::string> args = {
-            exe,   "--data-dir",    dir.string(), "--port", "0", "--quiet", "--matchmaking-timeout",
-            "120", "--max-pending", "64"};
+        std::vector<std::string> args = {exe,
+                                         "--data-dir",
+                                         dir.string(),
+                                         "--port",
+                                         "0",
+                                         "--quiet",
+                                         "--matchmaking-timeout",
+                                         "300",
+                                         "--leaver-timeout",
+                                         "300",
+                                         "--max-pending",
+                                         "64",
+                                         "--max-connections",
+                                         "10000",
+                                         "--accounts-per-connection",
+                                         "10",
+                                         "--accounts-per-address",
+                                         "1000000",
+                                         "--signin-timeout",
+                                         "300"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -95,63 +145,104 @@ struct ServerProcess {
         apiKey = read("api-key");
         secret = read("app-secret");
     }
-    // Peak resident memory of the server in kB.
-    long peakKb() const {
+    long memoryKb(const char* field) const {
         std::ifstream in("/proc/" + std::to_string(pid) + "/status");
         std::string line;
         while (std::getline(in, line)) {
-            if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+            if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
         }
         return -1;
     }
-    ~ServerProcess() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
+    // Processor time the server has used, in seconds.
+    double cpuSeconds() const {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto close = text.rfind(')');
+        if (close == std::string::npos) return -1;
+        std::istringstream fields(text.substr(close + 2));
+        std::string f;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> f; ++i) {
+            if (i == 14 || i == 15) ticks += std::stod(f);
         }
+        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+    void stop() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+    }
+    ~ServerProcess() {
+        stop();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
 };
 
 struct MatchStat {
-    std::array<std::array<Clock::time_point, 2>, ROUNDS + 1> sent{};
-    std::array<std::array<Clock::time_point, 2>, ROUNDS + 1> received{};
-    std::array<int, ROUNDS + 1> receivedCount{};
+    std::array<std::array<Clock::time_point, 2>, EXCHANGES + 1> sent{};
+    std::array<std::array<Clock::time_point, 2>, EXCHANGES + 1> received{};
+    std::array<int, EXCHANGES + 1> receivedCount{};
 };
 
-struct Load {
-    asio::io_context ioc{1};
-    asio::ssl::context tls{asio::ssl::context::tls_client};
-    const ServerProcess& server;
-    std::string run = srv::Crypto::randomToken(4);
-    std::map<std::string, MatchStat> matches;
-    std::vector<double> latenciesMs;
+// What one client thread saw.
+struct Tally {
+    std::vector<double> burstMs, steadyMs, sideMs;
     long frames = 0;
     long errors = 0;
     int completed = 0;
-    int clientsDone = 0;
-    Clock::time_point firstOrders{}, lastDone{};
-    explicit Load(const ServerProcess& s) : server(s) {
+    int sideRequests = 0;
+};
+
+struct Run;
+
+// One client thread: its own loop, TLS context and clients.
+struct Lane {
+    asio::io_context ioc{1};
+    asio::ssl::context tls{asio::ssl::context::tls_client};
+    Tally tally;
+    std::vector<MatchStat> matches;
+    std::mt19937 random;
+    int playersDone = 0;
+    int playersTotal = 0;
+    int signedIn = 0;  // storm clients that have signed in
+    explicit Lane(const ServerProcess& s, unsigned seed) : random(seed) {
         tls.load_verify_file((s.dir / "ca.pem").string());
         tls.set_verify_mode(asio::ssl::verify_peer);
         tls.set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
     }
+    std::chrono::milliseconds think() { return std::chrono::milliseconds(500 + random() % 1501); }
+};
+
+struct Run {
+    const ServerProcess& server;
+    bool paced;
+    std::string tag = srv::Crypto::randomToken(4);
+    std::atomic<int> lanesDone{0};
+    std::atomic<bool> matchesOver{false};
 };
 
 class Client : public std::enable_shared_from_this<Client> {
 public:
-    Client(Load& load, int index) : vLoad(load), vIndex(index), vWs(load.ioc, load.tls) {}
+    static constexpr int STORM = -2;
+
+    // `match` >= 0: a player of that match (index within the lane); -1: a side client;
+    // STORM: a client that signs in and stays idle.
+    Client(Run& run, Lane& lane, int index, int match)
+        : vRun(run), vLane(lane), vIndex(index), vMatch(match), vWs(lane.ioc, lane.tls), vTimer(lane.ioc) {}
 
     void start() {
         auto self = shared_from_this();
         beast::get_lowest_layer(vWs).async_connect(
-            tcp::endpoint(asio::ip::make_address("127.0.0.1"), vLoad.server.port), [self](beast::error_code ec) {
+            tcp::endpoint(asio::ip::make_address("127.0.0.1"), vRun.server.port), [self](beast::error_code ec) {
                 if (ec) return self->fail();
+                beast::error_code nd;
+                beast::get_lowest_layer(self->vWs).socket().set_option(tcp::no_delay(true), nd);
                 self->vWs.next_layer().async_handshake(asio::ssl::stream_base::client, [self](beast::error_code e) {
                     if (e) return self->fail();
-                    self->vWs.async_handshake("127.0.0.1", "/ws/" + self->vLoad.server.apiKey,
+                    self->vWs.async_handshake("127.0.0.1", "/ws/" + self->vRun.server.apiKey,
                                               [self](beast::error_code e2) {
                                                   if (e2) return self->fail();
                                                   self->read();
@@ -160,14 +251,20 @@ public:
             });
     }
 
+    void stop() {
+        vTimer.cancel();
+        beast::error_code ec;
+        beast::get_lowest_layer(vWs).socket().close(ec);
+    }
+
 private:
-    void fail() { ++vLoad.errors; }
+    void fail() { ++vLane.tally.errors; }
 
     void read() {
         auto self = shared_from_this();
         vWs.async_read(vBuffer, [self](beast::error_code ec, std::size_t) {
             if (ec) return;
-            ++self->vLoad.frames;
+            ++self->vLane.tally.frames;
             Json j = Json::parse(beast::buffers_to_string(self->vBuffer.data()), nullptr, false);
             self->vBuffer.consume(self->vBuffer.size());
             self->onMessage(j);
@@ -176,9 +273,7 @@ private:
     }
 
     void send(Json j) {
-        if (!j.contains("@class")) {
-            j["@class"] = ".LogEventRequest";
-        }
+        if (!j.contains("@class")) j["@class"] = ".LogEventRequest";
         j["requestId"] = std::to_string(++vRequest);
         vQueue.push_back(j.dump());
         if (!vWriting) write();
@@ -191,39 +286,67 @@ private:
         vWs.async_write(asio::buffer(vQueue.front()), [self](beast::error_code ec, std::size_t) {
             self->vWriting = false;
             if (ec) return self->fail();
-            ++self->vLoad.frames;
+            ++self->vLane.tally.frames;
             self->vQueue.pop_front();
             if (!self->vQueue.empty()) self->write();
         });
     }
 
-    void sendOrders() {
+    // Runs `step` after the think time of a person (paced), or at once.
+    template <class Step>
+    void later(Step step) {
+        if (!vRun.paced) return step();
+        vTimer.expires_after(vLane.think());
+        vTimer.async_wait([self = shared_from_this(), step](beast::error_code ec) {
+            if (!ec) step();
+        });
+    }
+
+    void sendExchange() {
         auto now = Clock::now();
-        if (vLoad.firstOrders == Clock::time_point{}) vLoad.firstOrders = now;
-        vLoad.matches[vMatchId].sent[static_cast<std::size_t>(vRound)][static_cast<std::size_t>(vSeat - 1)] = now;
-        int first = (vSeat - 1) * 3;
-        std::string orders;
-        for (int i = 0; i < 3; ++i)
-            orders += std::to_string(first + i) + "," + std::to_string(vRound * 7 % 300 - i) + ",150_";
-        orders += "timer," + std::to_string(vSeat) + "," + std::to_string(240 - vRound * 5);
-        send({{"eventKey", "Game_Orders"}, {"MatchId", vMatchId}, {"Round", vRound}, {"Orders", orders}});
+        vLane.matches[static_cast<std::size_t>(vMatch)]
+            .sent[static_cast<std::size_t>(vExchange)][static_cast<std::size_t>(vSeat - 1)] = now;
+        send({{"eventKey", "Game_Orders"},
+              {"MatchId", vMatchId},
+              {"Round", vExchange},
+              {"Orders", exchangeText(vExchange, vSeat)}});
+    }
+
+    void sideStep() {
+        if (vRun.matchesOver) return;
+        vSideSent = Clock::now();
+        if (vSideToggle ^= true) {
+            send({{"@class", ".AccountDetailsRequest"}});
+        } else {
+            send({{"eventKey", "Shop_Buy"}, {"vgCode", "AF"}});
+        }
     }
 
     void onMessage(const Json& j) {
-        if (j.contains("error")) ++vLoad.errors;
+        if (j.contains("error")) ++vLane.tally.errors;
         std::string cls = j.value("@class", "");
         if (j.contains("nonce")) {
             send({{"@class", ".AuthenticatedConnectRequest"},
-                  {"hmac", srv::Crypto::hmacBase64(vLoad.server.secret, j["nonce"].get<std::string>())}});
+                  {"hmac", srv::Crypto::hmacBase64(vRun.server.secret, j["nonce"].get<std::string>())}});
             return;
         }
         if (j.contains("requestId") && j.contains("userId") && vUserId.empty()) {
             vUserId = j["userId"];
+            if (vMatch == STORM) {
+                ++vLane.signedIn;
+                return;
+            }
+            if (vMatch < 0) return later([self = shared_from_this()] { self->sideStep(); });
             send({{"@class", ".MatchmakingRequest"},
                   {"matchShortCode", "Match_STD"},
                   {"skill", 0},
-                  {"matchGroup", "g" + vLoad.run + "-" + std::to_string(vIndex / 2)}});
+                  {"matchGroup", "g" + vRun.tag + "-" + std::to_string(vIndex / 2)}});
             return;
+        }
+        if (vMatch < 0 && j.contains("requestId") && !vUserId.empty()) {
+            vLane.tally.sideMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - vSideSent).count());
+            ++vLane.tally.sideRequests;
+            return later([self = shared_from_this()] { self->sideStep(); });
         }
         if (cls == ".MatchFoundMessage") {
             vMatchId = j["matchId"];
@@ -245,7 +368,7 @@ private:
         const Json& d = j["data"];
         if (d.contains("OnConnected")) {
             send({{"@class", ".DeviceAuthenticationRequest"},
-                  {"deviceId", "UI_B" + vLoad.run + "_" + std::to_string(vIndex)},
+                  {"deviceId", "UI_B" + vRun.tag + "_" + std::to_string(vIndex)},
                   {"deviceOS", "bench"}});
             return;
         }
@@ -257,76 +380,211 @@ private:
                   {"TeamDesc", Json::object()},
                   {"MatchId", vMatchId}});
         } else if (info == "onGameStart") {
-            vRound = 1;
-            sendOrders();
+            vExchange = 1;
+            later([self = shared_from_this()] { self->sendExchange(); });
         } else if (info == "onOrders") {
-            auto now = Clock::now();
-            MatchStat& m = vLoad.matches[vMatchId];
-            auto r = static_cast<std::size_t>(vRound);
-            m.received[r][static_cast<std::size_t>(vSeat - 1)] = now;
-            if (++m.receivedCount[r] == 2) {
-                auto start = std::max(m.sent[r][0], m.sent[r][1]);
-                auto end = std::max(m.received[r][0], m.received[r][1]);
-                vLoad.latenciesMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-                if (vRound == ROUNDS) ++vLoad.completed;
-            }
-            if (vRound == ROUNDS) {
-                ++vLoad.clientsDone;
-                vLoad.lastDone = now;
-                if (vLoad.clientsDone == 2 * MATCHES) vLoad.ioc.stop();
-                return;
-            }
-            ++vRound;
-            sendOrders();
+            onOrders();
         } else if (info == "onOpponentLeft" || info == "onFatalError") {
-            ++vLoad.errors;
+            ++vLane.tally.errors;
         }
     }
 
-    Load& vLoad;
+    void onOrders() {
+        auto now = Clock::now();
+        MatchStat& m = vLane.matches[static_cast<std::size_t>(vMatch)];
+        auto r = static_cast<std::size_t>(vExchange);
+        m.received[r][static_cast<std::size_t>(vSeat - 1)] = now;
+        if (++m.receivedCount[r] == 2) {
+            auto start = std::max(m.sent[r][0], m.sent[r][1]);
+            auto end = std::max(m.received[r][0], m.received[r][1]);
+            double ms = std::chrono::duration<double, std::milli>(end - start).count();
+            (vExchange <= 2 ? vLane.tally.burstMs : vLane.tally.steadyMs).push_back(ms);
+            if (vExchange == EXCHANGES) ++vLane.tally.completed;
+        }
+        if (vExchange == EXCHANGES) {
+            send({{"eventKey", "Game_GetRewards"}, {"MatchId", vMatchId}});
+            if (++vLane.playersDone == vLane.playersTotal) ++vRun.lanesDone;
+            return;
+        }
+        ++vExchange;
+        later([self = shared_from_this()] { self->sendExchange(); });
+    }
+
+    Run& vRun;
+    Lane& vLane;
     int vIndex;
+    int vMatch;
     websocket::stream<beast::ssl_stream<beast::tcp_stream>> vWs;
+    asio::steady_timer vTimer;
     beast::flat_buffer vBuffer;
     std::deque<std::string> vQueue;
     bool vWriting = false;
     int vRequest = 0;
     std::string vUserId, vMatchId;
     int vSeat = 0;
-    int vRound = 0;
+    int vExchange = 0;
+    bool vSideToggle = false;
+    Clock::time_point vSideSent;
 };
 
-void BM_BackendLoad(benchmark::State& state) {
+double percentile(std::vector<double>& v, double p) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+// The database after the run: intact, and holding every completed match's result.
+std::string checkDatabase(const std::filesystem::path& file, int completed) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return "cannot open";
+    auto scalar = [&](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(s, 0);
+            out = t ? reinterpret_cast<const char*>(t) : "";
+        }
+        sqlite3_finalize(s);
+        return out;
+    };
+    std::string integrity = scalar("PRAGMA integrity_check");
+    std::string finished = scalar("SELECT count(*) FROM matches WHERE state = 'finished'");
+    std::string rewards = scalar("SELECT count(*) FROM rewards");
+    sqlite3_close(db);
+    bool ok = integrity == "ok" && finished == std::to_string(completed) && rewards == std::to_string(2 * completed);
+    return (ok ? "intact (" : "DAMAGED (") + integrity + ", " + finished + " finished matches, " + rewards +
+           " reward records)";
+}
+
+void loadRun(benchmark::State& state, bool paced) {
     for (auto _ : state) {
         ServerProcess server;
-        Load load(server);
+        Run run{server, paced};
+        std::vector<std::unique_ptr<Lane>> lanes;
         std::vector<std::shared_ptr<Client>> clients;
-        for (int i = 0; i < 2 * MATCHES; ++i) {
-            clients.push_back(std::make_shared<Client>(load, i));
-            clients.back()->start();
+        for (int l = 0; l < CLIENT_THREADS; ++l) {
+            lanes.push_back(std::make_unique<Lane>(server, 17u + static_cast<unsigned>(l)));
+            Lane& lane = *lanes.back();
+            int matches = MATCHES / CLIENT_THREADS;
+            lane.matches.resize(static_cast<std::size_t>(matches));
+            lane.playersTotal = 2 * matches;
+            for (int i = 0; i < 2 * matches; ++i) {
+                int index = l * 2 * matches + i;
+                clients.push_back(std::make_shared<Client>(run, lane, index, i / 2));
+            }
+            for (int i = 0; i < SIDE_CLIENTS / CLIENT_THREADS; ++i) {
+                clients.push_back(std::make_shared<Client>(run, lane, 100000 + l * SIDE_CLIENTS + i, -1));
+            }
         }
-        load.ioc.run_for(std::chrono::seconds(120));
-        std::vector<double>& l = load.latenciesMs;
-        std::sort(l.begin(), l.end());
-        auto pct = [&](double p) {
-            return l.empty() ? -1.0
-                             : l[std::min(l.size() - 1, static_cast<std::size_t>(p * static_cast<double>(l.size())))];
-        };
-        double seconds = std::chrono::duration<double>(load.lastDone - load.firstOrders).count();
-        state.counters["matches_completed"] = load.completed;
-        state.counters["frames_per_s"] = seconds > 0 ? static_cast<double>(load.frames) / seconds : 0;
-        state.counters["latency_p50_ms"] = pct(0.50);
-        state.counters["latency_p99_ms"] = pct(0.99);
-        state.counters["server_peak_MB"] = static_cast<double>(server.peakKb()) / 1024.0;
-        state.counters["errors"] = static_cast<double>(load.errors);
-        std::printf(
-            "backend load: %d/%d matches completed, %ld frames in %.2f s (%.0f frames/s), "
-            "latency p50 %.2f ms p99 %.2f ms, server peak memory %.1f MB, %ld errors\n",
-            load.completed, MATCHES, load.frames, seconds, seconds > 0 ? static_cast<double>(load.frames) / seconds : 0,
-            pct(0.5), pct(0.99), static_cast<double>(server.peakKb()) / 1024.0, load.errors);
+        for (auto& c : clients) c->start();
+        auto started = Clock::now();
+        std::vector<std::thread> threads;
+        for (auto& lane : lanes) {
+            threads.emplace_back([&lane, &run] {
+                auto deadline = Clock::now() + std::chrono::seconds(300);
+                while (run.lanesDone < CLIENT_THREADS && Clock::now() < deadline) {
+                    lane->ioc.run_for(std::chrono::milliseconds(100));
+                }
+            });
+        }
+        for (auto& t : threads) t.join();
+        double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        run.matchesOver = true;
+        double serverCpu = server.cpuSeconds();
+        long peakKb = server.memoryKb("VmHWM:");
+        long rssKb = server.memoryKb("VmRSS:");
+        for (auto& lane : lanes) lane->ioc.stop();
+        for (auto& c : clients) c->stop();
         clients.clear();
+        server.stop();
+
+        Tally all;
+        for (auto& lane : lanes) {
+            Tally& t = lane->tally;
+            all.burstMs.insert(all.burstMs.end(), t.burstMs.begin(), t.burstMs.end());
+            all.steadyMs.insert(all.steadyMs.end(), t.steadyMs.begin(), t.steadyMs.end());
+            all.sideMs.insert(all.sideMs.end(), t.sideMs.begin(), t.sideMs.end());
+            all.frames += t.frames;
+            all.errors += t.errors;
+            all.completed += t.completed;
+            all.sideRequests += t.sideRequests;
+        }
+        std::string database = checkDatabase(server.dir / "backend.db", all.completed);
+        double burst50 = percentile(all.burstMs, 0.5), burst99 = percentile(all.burstMs, 0.99);
+        double steady50 = percentile(all.steadyMs, 0.5), steady99 = percentile(all.steadyMs, 0.99);
+        double side50 = percentile(all.sideMs, 0.5), side99 = percentile(all.sideMs, 0.99);
+        state.counters["matches_completed"] = all.completed;
+        state.counters["frames_per_s"] = static_cast<double>(all.frames) / seconds;
+        state.counters["steady_p50_ms"] = steady50;
+        state.counters["steady_p99_ms"] = steady99;
+        state.counters["burst_p99_ms"] = burst99;
+        state.counters["errors"] = static_cast<double>(all.errors);
+        state.counters["server_peak_MB"] = static_cast<double>(peakKb) / 1024.0;
+        std::printf(
+            "backend load (%s): %d/%d matches of %d exchanges completed in %.1f s, %ld frames (%.0f frames/s)\n"
+            "  second side's exchange -> both sides' onOrders: first two exchanges p50 %.2f ms p99 %.2f ms;"
+            " steady state p50 %.2f ms p99 %.2f ms (%zu samples)\n"
+            "  %d side requests (account loads and purchases): p50 %.2f ms p99 %.2f ms\n"
+            "  %ld errors; server processor time %.1f s (%.0f%% of one core); server memory peak %.1f MB, at the"
+            " end %.1f MB; database %s\n",
+            paced ? "paced, 0.5-2 s think time" : "closed loop", all.completed, MATCHES, EXCHANGES, seconds, all.frames,
+            static_cast<double>(all.frames) / seconds, burst50, burst99, steady50, steady99, all.steadyMs.size(),
+            all.sideRequests, side50, side99, all.errors, serverCpu, 100 * serverCpu / seconds,
+            static_cast<double>(peakKb) / 1024.0, static_cast<double>(rssKb) / 1024.0, database.c_str());
+        std::fflush(stdout);
     }
 }
-BENCHMARK(BM_BackendLoad)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Cycles of 2,000 connections that sign in and go: the server's memory after each cycle,
+// once the connections are gone, shows whether it keeps anything of them.
+void BM_ConnectionStorm(benchmark::State& state) {
+    constexpr int CONNECTIONS = 2000;
+    constexpr int CYCLES = 8;
+    for (auto _ : state) {
+        ServerProcess server;
+        Run run{server, false};
+        std::vector<double> afterMb;
+        double peakMb = 0;
+        for (int cycle = 0; cycle < CYCLES; ++cycle) {
+            Lane lane(server, 7u);
+            std::vector<std::shared_ptr<Client>> clients;
+            for (int i = 0; i < CONNECTIONS; ++i) {
+                clients.push_back(std::make_shared<Client>(run, lane, 200000 + i, Client::STORM));
+                clients.back()->start();
+            }
+            auto deadline = Clock::now() + std::chrono::seconds(120);
+            while (lane.signedIn < CONNECTIONS && Clock::now() < deadline) {
+                lane.ioc.run_for(std::chrono::milliseconds(50));
+            }
+            peakMb = std::max(peakMb, static_cast<double>(server.memoryKb("VmRSS:")) / 1024.0);
+            for (auto& c : clients) c->stop();
+            lane.ioc.run_for(std::chrono::milliseconds(200));
+            clients.clear();
+            // The memory once the server has let go of the connections: until it stops falling.
+            long previous = -1, now = server.memoryKb("VmRSS:");
+            for (int i = 0; i < 20 && now != previous; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                previous = now;
+                now = server.memoryKb("VmRSS:");
+            }
+            afterMb.push_back(static_cast<double>(now) / 1024.0);
+            if (lane.signedIn < CONNECTIONS) state.SkipWithError("not every connection signed in");
+        }
+        std::printf("connection storm: %d cycles of %d connections; server memory with them %.1f MB, after each cycle:",
+                    CYCLES, CONNECTIONS, peakMb);
+        for (double mb : afterMb) std::printf(" %.1f MB", mb);
+        std::printf("\n");
+        std::fflush(stdout);
+        state.counters["after_first_MB"] = afterMb.front();
+        state.counters["after_last_MB"] = afterMb.back();
+    }
+}
+
+void BM_BackendPaced(benchmark::State& state) { loadRun(state, true); }
+void BM_BackendClosedLoop(benchmark::State& state) { loadRun(state, false); }
+BENCHMARK(BM_BackendPaced)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_BackendClosedLoop)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ConnectionStorm)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

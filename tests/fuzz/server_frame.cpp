@@ -1,5 +1,6 @@
-// Any text as one frame from a client to the local backend's protocol core, driven in memory
-// through its transport interface: on a connection that has not answered the challenge, on
+// Any text as one frame from a client to the local backend's protocol core and its services
+// (accounts, matches, squad jobs, shop, boards), driven in memory through its transport
+// interface: on a connection that has not answered the challenge, on
 // one that has but has not signed in, on a signed-in player's, and on both seats of a
 // started match. In the text, $MATCH, $SEAT1 and $SEAT2 stand for the match id and the
 // seats' user ids, which are random, so that seeds reach the match's handlers. The backend
@@ -14,9 +15,12 @@
 
 #include "server/AccountService.h"
 #include "server/Backend.h"
+#include "server/BoardService.h"
 #include "server/Crypto.h"
 #include "server/GameConfig.h"
 #include "server/MatchService.h"
+#include "server/ShopService.h"
+#include "server/SquadService.h"
 #include "server/Storage.h"
 
 namespace {
@@ -30,8 +34,9 @@ constexpr const char* APP_SECRET = "FUZZSECRET0123456789abcdefghijkl";
 // The network side: what the backend sends, and the connections it closes.
 class Wire : public srv::Transport {
 public:
-    void send(ConnId conn, std::string text) override { sent[conn].push_back(std::move(text)); }
+    void send(ConnId conn, std::string text, bool) override { sent[conn].push_back(std::move(text)); }
     void close(ConnId conn) override { closing.insert(conn); }
+    void abort(ConnId conn) override { closing.insert(conn); }
 
     // The first message sent to `conn` that has `key`.
     Json find(ConnId conn, const char* key) const {
@@ -56,6 +61,9 @@ struct World {
     srv::Backend backend;
     srv::AccountService accounts{backend};
     srv::MatchService matches{backend};
+    srv::SquadService squads{backend};
+    srv::ShopService shop{backend};
+    srv::BoardService boards{backend};
     std::set<ConnId> open;
 
     static srv::BackendOptions options() {

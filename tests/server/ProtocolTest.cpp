@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -126,6 +131,8 @@ TEST(BackendProtocol, DeveloperAndSocialSignInsNeedTheServersOwnCredentials) {
         auto other = server.connect();
         Json viaSocial = other->request({{"@class", ".FacebookConnectRequest"}, {"accessToken", *token}});
         EXPECT_EQ(viaSocial["userId"], guest->userId);
+        // A name linked to an account gets no new token: it would open that account.
+        EXPECT_EQ(httpsGet(server.port(), server.caFile(), "/social/token?user=fan42&name=Fan").first, 409);
         auto fresh = social.issue("newfan", "New Fan", 4102444800000LL - 1000);
         Json created = other->request({{"@class", ".FacebookConnectRequest"}, {"accessToken", *fresh}});
         EXPECT_EQ(created["newPlayer"], true);
@@ -141,6 +148,30 @@ TEST(BackendProtocol, DeveloperAndSocialSignInsNeedTheServersOwnCredentials) {
                 .contains("error"));
     }
     std::filesystem::remove_all(dir);
+}
+
+// An address of this machine other than the loopback one, or "" when it has none.
+std::string outsideAddress() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return "";
+    std::string found;
+    for (ifaddrs* i = list; i && found.empty(); i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || (i->ifa_flags & IFF_LOOPBACK)) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
+        found = text;
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+TEST(BackendProtocol, SocialTokensAreMintedForThisMachineOnly) {
+    std::string outside = outsideAddress();
+    if (outside.empty()) GTEST_SKIP() << "this machine has no address besides the loopback one";
+    ServerHarness server([](srv::ServerSettings& s) { s.host = "0.0.0.0"; });
+    const std::string target = "/social/token?user=visitor&name=Visitor";
+    EXPECT_EQ(httpsGet(server.port(), server.caFile(), target, outside).first, 403);
+    EXPECT_EQ(httpsGet(server.port(), server.caFile(), target).first, 200);
 }
 
 TEST(BackendProtocol, ARestartKeepsAccountsAndEndsOpenMatchesWithoutAResult) {

@@ -11,6 +11,8 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <array>
+
 namespace srvtest {
 
 namespace asio = boost::asio;
@@ -27,6 +29,7 @@ struct TestClient::Impl {
     bool open = false;
     bool reading = false;
     bool closed = false;
+    bool paused = false;
 
     // Runs the loop until `done` holds or the time is up.
     bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -41,7 +44,7 @@ struct TestClient::Impl {
     }
 
     void startRead() {
-        if (reading || closed || !open) return;
+        if (reading || closed || !open || paused) return;
         reading = true;
         ws->async_read(buffer, [this](beast::error_code ec, std::size_t) {
             reading = false;
@@ -58,7 +61,7 @@ struct TestClient::Impl {
     }
 };
 
-TestClient::TestClient(unsigned short port, const std::string& caFile, const std::string& path)
+TestClient::TestClient(unsigned short port, const std::string& caFile, const std::string& path, int receiveBuffer)
     : vImpl(std::make_unique<Impl>()) {
     Impl& m = *vImpl;
     m.tls.load_verify_file(caFile);
@@ -68,6 +71,11 @@ TestClient::TestClient(unsigned short port, const std::string& caFile, const std
     bool done = false;
     beast::error_code result;
     auto& lowest = beast::get_lowest_layer(*m.ws);
+    if (receiveBuffer > 0) {
+        beast::error_code ec;
+        lowest.socket().open(tcp::v4(), ec);
+        lowest.socket().set_option(asio::socket_base::receive_buffer_size(receiveBuffer), ec);
+    }
     lowest.expires_after(5s);
     lowest.async_connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), [&](beast::error_code ec) {
         if (ec) {
@@ -75,6 +83,8 @@ TestClient::TestClient(unsigned short port, const std::string& caFile, const std
             done = true;
             return;
         }
+        beast::error_code nd;
+        lowest.socket().set_option(tcp::no_delay(true), nd);
         m.ws->next_layer().async_handshake(asio::ssl::stream_base::client, [&](beast::error_code ec2) {
             if (ec2) {
                 result = ec2;
@@ -104,6 +114,20 @@ void TestClient::close() {
     m.ws->async_close(websocket::close_code::normal, [&](beast::error_code) { done = true; });
     m.runUntil([&] { return done && !m.reading; }, 2s);
     m.closed = true;
+}
+
+void TestClient::drop() {
+    Impl& m = *vImpl;
+    if (!m.open || m.closed) return;
+    beast::error_code ec;
+    beast::get_lowest_layer(*m.ws).socket().close(ec);
+    m.runUntil([&] { return !m.reading; }, 1s);
+    m.closed = true;
+}
+
+void TestClient::pauseReading(bool paused) {
+    vImpl->paused = paused;
+    if (!paused) vImpl->startRead();
 }
 
 void TestClient::sendText(const std::string& text) {
@@ -171,12 +195,14 @@ Json TestClient::event(const std::string& key, Json attributes, std::chrono::mil
     return request(m, timeout);
 }
 
-bool TestClient::authenticate(const std::string& secret) {
+Json TestClient::details() { return request({{"@class", ".AccountDetailsRequest"}}); }
+
+bool TestClient::authenticate(const std::string& secret, const std::string& authToken) {
     auto challenge = waitFor([](const Json& j) { return j.contains("nonce"); });
     if (!challenge) return false;
     send({{"@class", ".AuthenticatedConnectRequest"},
           {"hmac", srv::Crypto::hmacBase64(secret, (*challenge)["nonce"].get<std::string>())},
-          {"authToken", nullptr}});
+          {"authToken", authToken.empty() ? Json() : Json(authToken)}});
     auto ok = waitFor([](const Json& j) { return j.value("@class", "") == ".AuthenticatedConnectResponse"; });
     if (!ok || !ok->contains("sessionId")) return false;
     return waitFor([](const Json& j) { return j.contains("data") && j["data"].contains("OnConnected"); }).has_value();
@@ -187,17 +213,40 @@ bool TestClient::waitClosed(std::chrono::milliseconds timeout) {
     return m.runUntil([&] { return m.closed; }, timeout);
 }
 
-std::pair<int, std::string> httpsGet(unsigned short port, const std::string& caFile, const std::string& target) {
+bool silentTcpIsClosed(unsigned short port, std::chrono::milliseconds timeout) {
+    asio::io_context ioc;
+    tcp::socket socket(ioc);
+    beast::error_code ec;
+    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+    if (ec) return false;
+    bool closed = false;
+    std::array<char, 256> buf{};
+    std::function<void()> readMore = [&] {
+        socket.async_read_some(asio::buffer(buf), [&](beast::error_code e, std::size_t) {
+            if (e) {
+                closed = true;
+                return;
+            }
+            readMore();
+        });
+    };
+    readMore();
+    ioc.run_for(timeout);
+    return closed;
+}
+
+std::pair<int, std::string> httpsGet(unsigned short port, const std::string& caFile, const std::string& target,
+                                     const std::string& address) {
     namespace http = beast::http;
     asio::io_context ioc;
     asio::ssl::context tls{asio::ssl::context::tls_client};
     tls.load_verify_file(caFile);
     tls.set_verify_mode(asio::ssl::verify_peer);
-    tls.set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
+    if (address == "127.0.0.1") tls.set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
     beast::ssl_stream<beast::tcp_stream> stream(ioc, tls);
     beast::get_lowest_layer(stream).expires_after(5s);
     beast::error_code ec;
-    beast::get_lowest_layer(stream).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+    beast::get_lowest_layer(stream).connect(tcp::endpoint(asio::ip::make_address(address), port), ec);
     if (ec) return {0, ""};
     stream.handshake(asio::ssl::stream_base::client, ec);
     if (ec) return {0, ""};

@@ -18,8 +18,10 @@ using namespace std::chrono_literals;
 class TestClient {
 public:
     // Connects to wss://127.0.0.1:port<path>, trusting only `caFile`. `connected()` tells
-    // whether the TLS and WebSocket handshakes succeeded.
-    TestClient(unsigned short port, const std::string& caFile, const std::string& path);
+    // whether the TLS and WebSocket handshakes succeeded. A `receiveBuffer` in bytes makes
+    // the socket's receive buffer small, so that a client that stops reading is soon full.
+    // The client reads only while one of its waiting calls runs.
+    TestClient(unsigned short port, const std::string& caFile, const std::string& path, int receiveBuffer = 0);
     ~TestClient();
     bool connected() const;
 
@@ -34,13 +36,20 @@ public:
     // Sends with a fresh requestId and waits for the answer with the same id.
     Json request(Json message, std::chrono::milliseconds timeout = 3s);
     Json event(const std::string& key, Json attributes, std::chrono::milliseconds timeout = 3s);
-    // Answers the challenge; true when the server accepted it and said OnConnected.
-    bool authenticate(const std::string& secret);
+    // Answers the challenge (giving back an auth token when one is held); true when the
+    // server accepted it and said OnConnected.
+    bool authenticate(const std::string& secret, const std::string& authToken = "");
+    // The account details of the signed-in player.
+    Json details();
     // Waits until the server has closed the connection.
     bool waitClosed(std::chrono::milliseconds timeout = 3s);
     // Whether a message satisfying `pred` arrives within the time-out (it is consumed).
     bool receives(const std::function<bool(const Json&)>& pred, std::chrono::milliseconds timeout);
     void close();
+    // Closes the socket without a closing handshake, as a vanished client does.
+    void drop();
+    // Stops taking messages off the socket (after the one being read), or starts again.
+    void pauseReading(bool paused);
 
     std::string userId;
     std::string deviceId;
@@ -51,7 +60,14 @@ private:
     int vNextId = 1;
 };
 
-// A plain HTTPS GET on 127.0.0.1 (status and body), trusting only `caFile`.
-std::pair<int, std::string> httpsGet(unsigned short port, const std::string& caFile, const std::string& target);
+// Connects a plain TCP socket to 127.0.0.1 that sends nothing; true when the server closes
+// it within the time-out.
+bool silentTcpIsClosed(unsigned short port, std::chrono::milliseconds timeout);
+
+// A plain HTTPS GET on 127.0.0.1 (status and body), trusting only `caFile`. With another
+// `address` the certificate is still checked against `caFile`, but not the host name (the
+// local certificate names only 127.0.0.1 and localhost).
+std::pair<int, std::string> httpsGet(unsigned short port, const std::string& caFile, const std::string& target,
+                                     const std::string& address = "127.0.0.1");
 
 }  // namespace srvtest

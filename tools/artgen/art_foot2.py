@@ -486,7 +486,9 @@ def chat():
 # ---------------------------------------------------------------- pedestals
 
 
-SEGMENTS = {"show": 2, "fall_up": 34, "fall_down": 58, "ko": 82, "win": 103, "lose": 127}
+# The same segments as the figure's, so a pedestal and its figure play "ko" together and
+# a knock-out never runs on through "win" and "lose".
+SEGMENTS = {"show": 2, "fall_up": 34, "fall_down": 58, "win": 82, "lose": 127, "ko": 151}
 
 
 def pedestals():
@@ -509,11 +511,11 @@ def pedestals():
               keys=[{"frame": 20, "scale": 1.15, "alpha": 1, "tween": True}, {"frame": 33, "scale": 1}])
         s.add(base_sym, frm=34, to=57, layer="base", tween=True, keys=[{"frame": 57, "y": -30, "alpha": 0, "scale": 0.6}])
         s.add(base_sym, frm=58, to=81, layer="base", tween=True, keys=[{"frame": 81, "y": 30, "alpha": 0, "scale": 0.6}])
-        s.add(base_sym, frm=82, to=102, layer="base", tint={"color": "#ff2020", "amount": 0.7}, tween=True,
-              keys=[{"frame": 102, "tint": None}])
-        s.add(base_sym, frm=103, to=126, layer="base", tween=True,
-              keys=[{"frame": 112, "scale": 1.15, "tween": True}, {"frame": 126, "scale": 1}])
-        s.add(base_sym, frm=127, to=frames, layer="base", alpha=0.5)
+        s.add(base_sym, frm=82, to=126, layer="base", tween=True,
+              keys=[{"frame": 104, "scale": 1.15, "tween": True}, {"frame": 126, "scale": 1}])
+        s.add(base_sym, frm=127, to=150, layer="base", alpha=0.5)
+        s.add(base_sym, frm=151, to=frames, layer="base", tint={"color": "#ff2020", "amount": 0.7}, tween=True,
+              keys=[{"frame": 173, "tint": None}])
         s.add("persoHighlight", name="mcHighlight", layer="highlight")
 
 

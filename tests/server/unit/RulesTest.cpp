@@ -15,6 +15,15 @@ namespace {
 using srv::Match;
 using K = Match::Outcome::Kind;
 
+srv::SideLimits limits(int maxSeconds = 240, std::vector<bool> boosterUsed = {}, int paid = 0) {
+    srv::SideLimits l;
+    l.maxSeconds = maxSeconds;
+    l.boosterUsed = std::move(boosterUsed);
+    l.boostersPaid = paid;
+    for (long& m : l.maxOrder) m = srv::OrderRules::maxOrderFor(10);
+    return l;
+}
+
 TEST(OrderRules, AcceptsOnlyTheSidesOwnWellFormedItems) {
     struct Case {
         const char* orders;
@@ -37,25 +46,49 @@ TEST(OrderRules, AcceptsOnlyTheSidesOwnWellFormedItems) {
         {"0,1234567890,1_timer,1,10", 1, false},  // more than nine digits
         {"", 1, false},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(srv::OrderRules::check(c.orders, c.side, 240, {}, 0).ok, c.ok) << c.orders;
-    }
+    for (const Case& c : cases) EXPECT_EQ(srv::OrderRules::check(c.orders, c.side, limits()).ok, c.ok) << c.orders;
+}
+
+TEST(OrderRules, OrderVectorsAreBoundedByThePiecesSpeedAndTheClockNeverRises) {
+    // Speed 0 aims at most 90 field units, speed 10 at most 160 (in hundredths, with the
+    // slack of the game's rounding to a hundredth per coordinate).
+    EXPECT_EQ(srv::OrderRules::maxOrderFor(0), 9002);
+    EXPECT_EQ(srv::OrderRules::maxOrderFor(10), 16002);
+    srv::SideLimits l = limits(200);
+    l.maxOrder = {srv::OrderRules::maxOrderFor(0), srv::OrderRules::maxOrderFor(5), srv::OrderRules::maxOrderFor(10)};
+    struct Case {
+        const char* orders;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"0,9000,0_timer,1,200", true},        // piece 0 at its full length
+        {"0,6364,6364_timer,1,200", true},     // the same length on the diagonal
+        {"0,9003,0_timer,1,200", false},       // beyond what piece 0 can aim
+        {"0,6400,6400_timer,1,200", false},    // the diagonal beyond it
+        {"1,12500,0_timer,1,200", true},       // piece 1 reaches further (speed 5)
+        {"2,-16000,1_timer,1,200", true},      // and piece 2 further still
+        {"2,-16000,400_timer,1,200", false},   //
+        {"0,999999999,0_timer,1,200", false},  // what the writer never produces
+        {"0,0,0_timer,1,201", false},          // the clock went back up
+        {"0,0,0_timer,1,199", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(srv::OrderRules::check(c.orders, 1, l).ok, c.ok) << c.orders;
 }
 
 TEST(OrderRules, BoostersMustBeBroughtPaidAndUnused) {
     std::vector<bool> twoUnused = {false, false};
-    EXPECT_TRUE(srv::OrderRules::check("timer,1,9_extra,booster:0:1", 1, 240, twoUnused, 1).ok);
-    EXPECT_FALSE(srv::OrderRules::check("timer,1,9_extra,booster:0:1", 1, 240, twoUnused, 0).ok);
-    EXPECT_FALSE(srv::OrderRules::check("timer,1,9_extra,booster:0:2", 1, 240, twoUnused, 1).ok);
-    EXPECT_FALSE(srv::OrderRules::check("timer,1,9_extra,booster:0:0,booster:0:0", 1, 240, twoUnused, 2).ok);
-    EXPECT_FALSE(srv::OrderRules::check("timer,1,9_extra,booster:0:0", 1, 240, {true, false}, 2).ok);
-    EXPECT_TRUE(srv::OrderRules::check("timer,1,9_extra,booster:0:1", 1, 240, {true, false}, 2).ok);
-    EXPECT_FALSE(srv::OrderRules::check("timer,2,9_extra,booster:0:0", 2, 240, twoUnused, 1).ok);
+    EXPECT_TRUE(srv::OrderRules::check("timer,1,9_extra,booster:0:1", 1, limits(240, twoUnused, 1)).ok);
+    EXPECT_FALSE(srv::OrderRules::check("timer,1,9_extra,booster:0:1", 1, limits(240, twoUnused, 0)).ok);
+    EXPECT_FALSE(srv::OrderRules::check("timer,1,9_extra,booster:0:2", 1, limits(240, twoUnused, 1)).ok);
+    EXPECT_FALSE(srv::OrderRules::check("timer,1,9_extra,booster:0:0,booster:0:0", 1, limits(240, twoUnused, 2)).ok);
+    EXPECT_FALSE(srv::OrderRules::check("timer,1,9_extra,booster:0:0", 1, limits(240, {true, false}, 2)).ok);
+    EXPECT_TRUE(srv::OrderRules::check("timer,1,9_extra,booster:0:1", 1, limits(240, {true, false}, 2)).ok);
+    EXPECT_FALSE(srv::OrderRules::check("timer,2,9_extra,booster:0:0", 2, limits(240, twoUnused, 1)).ok);
 }
 
 Match startedMatch() {
     Match m("m1", "Match_STD", "0v1", "bbb", "B", "aaa", "A", 2, 240, 0);
-    m.create();
+    m.create(0);
     srv::Json team = {{"boosters", srv::Json::array()}};
     m.setReady(1, team, 0);
     m.setReady(2, team, 0);
@@ -73,51 +106,91 @@ TEST(MatchRules, SeatOneSortsFirstAndExchangesPairByNumber) {
     EXPECT_EQ(o.kind, K::Orders);
     EXPECT_EQ(o.text, "0,0,0_timer,1,240_3,0,0_timer,2,240");
     EXPECT_EQ(m.round(), 2);
+    // Each side's clock may only run down.
+    EXPECT_EQ(m.submit(1, 2, "0,0,0_timer,1,239", 0).kind, K::Waiting);
+    EXPECT_EQ(m.submit(2, 2, "3,0,0_timer,2,241", 0).kind, K::Rejected);
 }
 
-TEST(MatchRules, GoalsMustFollowATurnAndTheGameOverADecision) {
-    {
-        Match m = startedMatch();
-        m.submit(1, 1, "goal:1", 0);
-        EXPECT_EQ(m.submit(2, 1, "goal:1", 0).kind, K::Fatal);  // no turn was played
-        EXPECT_EQ(m.state(), Match::State::Aborted);
+// Plays exchanges (seat 1's text, seat 2's text) from the first; returns the last outcome.
+Match::Outcome play(Match& m, const std::vector<std::pair<std::string, std::string>>& exchanges) {
+    Match::Outcome last;
+    long round = m.round();
+    for (const auto& [a, b] : exchanges) {
+        m.submit(1, round, a, 0);
+        last = m.submit(2, round, b, 0);
+        round = m.round();
     }
-    {
+    return last;
+}
+
+TEST(MatchRules, GoalsAreAgreedAndTwoGoalsDecideTheMatchForGood) {
+    Match m = startedMatch();
+    // A both-out turn (goal:3) scores for nobody; two goals decide the match at once.
+    Match::Outcome o = play(m, {{"timer,1,50", "timer,2,50"},
+                                {"goal:3", "goal:3"},
+                                {"timer,1,49", "timer,2,49"},
+                                {"goal:1", "goal:1"},
+                                {"timer,1,48", "timer,2,48"},
+                                {"goal:1", "goal:1"}});
+    EXPECT_EQ(o.kind, K::Goal);
+    EXPECT_EQ(o.winner, 1);
+    EXPECT_EQ(m.state(), Match::State::Decided);
+    EXPECT_EQ(m.score(1), 2);
+    EXPECT_EQ(m.score(2), 0);
+    // The loser's contradicting text does not undo the recorded result.
+    o = play(m, {{"gameover", "goal:2"}});
+    EXPECT_EQ(o.kind, K::GameOver);
+    EXPECT_EQ(o.winner, 1);
+}
+
+TEST(MatchRules, DisagreementsLoseForTheSideThatContradictsTheTally) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> exchanges;
+        K kind;
+        int winner;  // of a game over
+    };
+    const std::string turn1 = "0,0,0_timer,1,100", turn2 = "3,0,0_timer,2,100";
+    const std::string out1 = "0,0,0_timer,1,0", out2 = "3,0,0_timer,2,0";
+    const Case cases[] = {
+        {"game over announced against the tally", {{turn1, turn2}, {"gameover", "3,0,0_timer,2,99"}}, K::GameOver, 2},
+        {"both announce an undecided game over", {{turn1, turn2}, {"gameover", "gameover"}}, K::Fatal, 0},
+        {"a goal without a turn since the last",
+         {{turn1, turn2}, {"goal:1", "goal:1"}, {"goal:2", turn2}},
+         K::GameOver,
+         2},
+        {"goal against orders after a turn: nobody can tell", {{turn1, turn2}, {"goal:1", turn2}}, K::Fatal, 0},
+        {"different goals", {{turn1, turn2}, {"goal:1", "goal:2"}}, K::Fatal, 0},
+        {"sudden-death leader at the game over",
+         {{turn1, turn2}, {"goal:2", "goal:2"}, {out1, out2}, {"gameover", "3,0,0_timer,2,0"}},
+         K::GameOver,
+         2},
+        {"sudden death: both announce it",
+         {{turn1, turn2}, {"goal:2", "goal:2"}, {out1, out2}, {"gameover", "gameover"}},
+         K::GameOver,
+         2},
+        {"sudden death, level scores: no game over yet", {{out1, out2}, {"gameover", "gameover"}}, K::Fatal, 0},
+    };
+    for (const Case& c : cases) {
         Match m = startedMatch();
-        m.submit(1, 1, "timer,1,100", 0);
-        m.submit(2, 1, "timer,2,100", 0);
-        m.submit(1, 2, "gameover", 0);
-        EXPECT_EQ(m.submit(2, 2, "gameover", 0).kind, K::Fatal);  // nobody has won
-    }
-    {
-        // Both clocks out and a lead: sudden death decides.
-        Match m = startedMatch();
-        m.submit(1, 1, "timer,1,0", 0);
-        m.submit(2, 1, "timer,2,0", 0);
-        m.submit(1, 2, "goal:2", 0);
-        EXPECT_EQ(m.submit(2, 2, "goal:2", 0).kind, K::Goal);
-        EXPECT_EQ(m.winner(), 0);
-        m.submit(1, 3, "gameover", 0);
-        EXPECT_EQ(m.submit(2, 3, "gameover", 0).kind, K::GameOver);
-        EXPECT_EQ(m.winner(), 2);
-    }
-    {
-        // A both-out turn (goal:3) scores for nobody; two goals win.
-        Match m = startedMatch();
-        int round = 1;
-        for (const char* goal : {"goal:3", "goal:1", "goal:1"}) {
-            m.submit(1, round, "timer,1,50", 0);
-            m.submit(2, round++, "timer,2,50", 0);
-            m.submit(1, round, goal, 0);
-            EXPECT_EQ(m.submit(2, round++, goal, 0).kind, K::Goal);
+        Match::Outcome o = play(m, c.exchanges);
+        EXPECT_EQ(o.kind, c.kind) << c.name;
+        if (c.kind == K::GameOver) {
+            EXPECT_EQ(o.winner, c.winner) << c.name;
         }
-        EXPECT_EQ(m.score(1), 2);
-        EXPECT_EQ(m.score(2), 0);
-        EXPECT_EQ(m.winner(), 1);
-        EXPECT_EQ(m.submit(1, round, "timer,1,50", 0).kind, K::Rejected);  // only the game over now
-        m.submit(1, round, "gameover", 0);
-        EXPECT_EQ(m.submit(2, round, "gameover", 0).kind, K::GameOver);
     }
+}
+
+TEST(MatchRules, ALeaverWinsOnlyWhatTheTallyAlreadyGaveIt) {
+    Match m = startedMatch();
+    play(m, {{"0,0,0_timer,1,100", "3,0,0_timer,2,100"}});
+    EXPECT_EQ(m.winnerIfLeaves(1), 2);
+    play(m, {{"goal:1", "goal:1"}, {"0,0,0_timer,1,0", "3,0,0_timer,2,0"}});
+    m.submit(1, m.round(), "gameover", 0);  // the sudden-death leader announces the end
+    EXPECT_EQ(m.winnerIfLeaves(1), 1);
+    Match d = startedMatch();
+    play(d, {{"timer,1,9", "timer,2,9"}, {"goal:2", "goal:2"}, {"timer,1,8", "timer,2,8"}, {"goal:2", "goal:2"}});
+    EXPECT_EQ(d.winnerIfLeaves(2), 2);  // decided: the leaver keeps its recorded win
 }
 
 TEST(Matchmaking, PairsNearSkillsAndWidensWithTime) {

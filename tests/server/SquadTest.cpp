@@ -1,0 +1,255 @@
+// The squad on the server's clock: training, recruiting, injuries, speed-ups, the end of
+// jobs by time (also across a restart), line-up swaps and developer gifts.
+#include "MatchSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace srvtest {
+namespace {
+
+// Training allowed from level 1, plenty of training cards, a recovery card, two recruiting
+// cards, and a loser who is always injured for ten minutes.
+Json squadConfig() {
+    return {
+        {"jobs", {{"trainingMinLevel", 1}}},
+        {"starter", {{"gold", 1000}, {"cards", {{"AF", 30}, {"AS", 30}, {"AV", 1}, {"BA", 2}, {"BV", 1}, {"PA", 2}}}}},
+        {"rewards", {{"injuryChance", 1.0}, {"injuryMax", 1}, {"injuryMinSeconds", 600}, {"injuryMaxSeconds", 600}}}};
+}
+
+std::vector<std::string> codes(const Json& details) {
+    std::vector<std::string> out;
+    for (auto& [code, piece] : details["scriptData"]["Characters"].items()) out.push_back(code);
+    return out;
+}
+
+Json pieceOf(TestClient& c, const std::string& code) { return c.details()["scriptData"]["Characters"][code]; }
+
+Json train(TestClient& c, const std::string& code, const std::string& attribute) {
+    return c.event("Char_UpgradeAttribute", {{"cCode", code}, {"cAttribute", attribute}});
+}
+
+// Trains, lets the training's time pass on the server's clock and finishes it.
+void trainToEnd(TestClient& c, const std::string& code, const std::string& attribute) {
+    Json started = train(c, code, attribute);
+    ASSERT_FALSE(started.contains("error")) << attribute << ": " << started.dump();
+    ServerHarness::advance(std::chrono::seconds(pieceOf(c, code)["Job"]["Duration"].get<int>() + 1));
+    Json done = c.event("Char_FinishJob", {{"cCode", code}});
+    ASSERT_TRUE(done["scriptData"].contains("NewXP")) << done.dump();
+}
+
+TEST(BackendSquad, TrainingIsPricedCheckedAndEndsByTime) {
+    ServerHarness server({}, {}, squadConfig());
+    auto c = server.guest("UI_TRAINER00001");
+    std::vector<std::string> pieces = codes(c->details());
+    ASSERT_EQ(pieces.size(), 3u);
+    const std::string first = pieces[0], second = pieces[1];
+
+    // Attributes 1/1/1: the price is the table's entry for 3, one card of the attribute.
+    EXPECT_FALSE(train(*c, first, "Vitality").contains("error"));
+    Json details = c->details();
+    EXPECT_EQ(details["virtualGoods"].value("AV", 0), 0);
+    Json piece = details["scriptData"]["Characters"][first];
+    EXPECT_EQ(piece["Status"], "training");
+    EXPECT_EQ(piece["Job"]["Attribute"], "Vitality");
+    EXPECT_EQ(piece["Job"]["Duration"], 120);  // the first training's two minutes
+    EXPECT_TRUE(piece["Job"]["Started"].is_number());
+    EXPECT_TRUE(details["scriptData"]["Now"].is_number());
+
+    struct Refusal {
+        std::string code, attribute, member;
+    };
+    const Refusal refused[] = {
+        {first, "Force", "cCode"},      // the piece is busy
+        {second, "Vitality", "cards"},  // no Vitality card left
+        {second, "Charisma", "cAttribute"},
+        {"PA_999", "Force", "cCode"},  // not a piece of this squad
+    };
+    for (const Refusal& r : refused) {
+        Json answer = train(*c, r.code, r.attribute);
+        EXPECT_TRUE(answer["error"].contains(r.member)) << r.code << " " << r.attribute << ": " << answer.dump();
+    }
+
+    // The job ends by itself once its time has passed, without the client asking.
+    ServerHarness::advance(121s);
+    piece = pieceOf(*c, first);
+    EXPECT_EQ(piece["Status"], "active");
+    EXPECT_EQ(piece["Attributes"]["Vitality"], 2);
+    EXPECT_EQ(piece["NbUpgrades"], 1);
+    // Finishing afterwards still answers what the job gave.
+    Json finished = c->event("Char_FinishJob", {{"cCode", first}});
+    EXPECT_EQ(finished["scriptData"]["NewXP"], Json({{"level", 1}, {"points", 5}})) << finished.dump();
+
+    // Nine trainings take Force to 10; a tenth training (of Speed) ends the piece's trainings.
+    for (int i = 0; i < 9; ++i) trainToEnd(*c, second, "Force");
+    EXPECT_EQ(train(*c, second, "Force")["error"]["cAttribute"], "MAXIMUM");
+    trainToEnd(*c, second, "Speed");
+    piece = pieceOf(*c, second);
+    EXPECT_EQ(piece["Attributes"], Json({{"Force", 10}, {"Speed", 2}, {"Vitality", 1}}));
+    EXPECT_EQ(piece["NbUpgrades"], 10);
+    EXPECT_EQ(train(*c, second, "Speed")["error"]["cCode"], "NO_MORE_TRAINING");
+}
+
+TEST(BackendSquad, ASpeedUpIsPricedFromTheTimeLeftAndEndsTheJob) {
+    Json config = squadConfig();
+    config["client"]["upgrade"]["upgradeTimes"] = {45, 2};
+    ServerHarness server({}, {}, config);
+    auto c = server.guest("UI_SPEEDUP00001");
+    std::string code = codes(c->details())[0];
+    ASSERT_FALSE(train(*c, code, "Force").contains("error"));
+    // 25 minutes left: between the slots 10 and 30 of the table, the price of slot 10.
+    ServerHarness::advance(20min);
+    Json sped = c->event("Char_SpeedUpJob", {{"cCode", code}});
+    EXPECT_EQ(sped["scriptData"]["Cost"], 2) << sped.dump();
+    EXPECT_EQ(sped["scriptData"]["NewBalance"], 998);
+    Json details = c->details();
+    EXPECT_EQ(details["currency1"], 998);
+    EXPECT_EQ(details["scriptData"]["Characters"][code]["Status"], "active");
+    EXPECT_EQ(details["scriptData"]["Characters"][code]["Attributes"]["Force"], 2);
+    EXPECT_TRUE(c->event("Char_FinishJob", {{"cCode", code}})["scriptData"].contains("NewXP"));
+    // Nothing left to speed up.
+    EXPECT_TRUE(c->event("Char_SpeedUpJob", {{"cCode", code}}).contains("error"));
+}
+
+TEST(BackendSquad, ARecruitJoinsTheBenchAndBecomesActiveOnTime) {
+    ServerHarness server({}, {}, squadConfig());
+    auto c = server.guest("UI_RECRUITER001");
+    Json list = c->event("Char_GetList", Json::object());
+    const Json& offers = list["scriptData"]["chars"];
+    ASSERT_TRUE(offers.is_array()) << list.dump();
+    std::set<std::string> own;
+    for (const std::string& code : codes(c->details())) own.insert(code);
+    std::string offerA, offerB;
+    for (const Json& o : offers) {
+        EXPECT_FALSE(own.count(o["Code"].get<std::string>())) << o.dump();
+        for (const char* key : {"Name", "Attributes", "Categ", "Card", "Price", "XPLevel", "Time"})
+            EXPECT_TRUE(o.contains(key)) << key;
+        if (o["Categ"] == "A" && offerA.empty()) offerA = o["Code"];
+        if (o["Categ"] == "B" && offerB.empty()) offerB = o["Code"];
+    }
+    ASSERT_FALSE(offerA.empty());
+    ASSERT_FALSE(offerB.empty());
+    EXPECT_EQ(c->event("Char_Recruit", {{"cCode", offerB}})["error"]["level"], "TOO_LOW");
+    EXPECT_TRUE(c->event("Char_Recruit", {{"cCode", "PA_777"}}).contains("error"));
+    ASSERT_FALSE(c->event("Char_Recruit", {{"cCode", offerA}}).contains("error"));
+    Json details = c->details();
+    Json recruit = details["scriptData"]["Characters"][offerA];
+    EXPECT_EQ(recruit["Status"], "recruit");
+    EXPECT_EQ(recruit["Position"], 0);
+    EXPECT_EQ(recruit["Job"]["Duration"], 30 * 60);
+    EXPECT_EQ(details["virtualGoods"]["PA"], 1);
+    ServerHarness::advance(31min);
+    EXPECT_EQ(pieceOf(*c, offerA)["Status"], "active");
+    // A bench piece and a line-up piece trade places; only the player's own pieces.
+    std::string lineUp = codes(details)[0];
+    ASSERT_FALSE(c->event("Char_SwapPos", {{"cCode1", offerA}, {"cCode2", lineUp}}).contains("error"));
+    EXPECT_EQ(pieceOf(*c, offerA)["Position"], 1);
+    EXPECT_EQ(pieceOf(*c, lineUp)["Position"], 0);
+    EXPECT_TRUE(c->event("Char_SwapPos", {{"cCode1", offerA}, {"cCode2", "PC_015"}}).contains("error"));
+}
+
+TEST(BackendSquad, TheLosersInjuryBlocksTheTeamEndsByTimeAndIsPushed) {
+    ServerHarness server({}, {}, squadConfig());
+    // The guest of `loserDevice` loses a match to the other; returns the pair (the loser's
+    // connection first) and the loser's rewards.
+    auto loseOnce = [&](const std::string& winnerDevice, const std::string& loserDevice) {
+        Pair p = matchUp(server, winnerDevice, loserDevice);
+        EXPECT_TRUE(startMatch(p).is_object());
+        int loserSeat = p.seat1->deviceId == loserDevice ? 1 : 2;
+        int round = playToDecision(p, 3 - loserSeat);
+        exchange(p, round, "gameover", "gameover");
+        if (loserSeat == 2) std::swap(p.seat1, p.seat2);
+        Json rewards = p.seat1->event("Game_GetRewards", {{"MatchId", p.matchId}});
+        return std::make_pair(std::move(p), rewards["scriptData"]);
+    };
+    auto [first, lost] = loseOnce("UI_INJURED00001", "UI_INJURED00002");
+    ASSERT_EQ(lost["Injuries"].size(), 1u) << lost.dump();
+    const Json& injury = lost["Injuries"][0];
+    std::string code = injury["Code"];
+    EXPECT_EQ(injury["DurationSec"], 600);
+    TestClient& loser = *first.seat1;
+    Json piece = pieceOf(loser, code);
+    EXPECT_EQ(piece["Status"], "injury");
+    EXPECT_EQ(piece["Job"]["Started"], injury["Started"]);
+    Json search = {{"@class", ".MatchmakingRequest"}, {"matchShortCode", "Match_STD"}, {"matchGroup", "0v1"}};
+    EXPECT_EQ(loser.request(search)["error"]["team"], "NOT_READY");
+
+    // The recovery card ends an injury at once.
+    Json healed = loser.event("Char_SpeedUpJob", {{"cCode", code}});
+    EXPECT_EQ(healed["scriptData"]["Card"], "BV") << healed.dump();
+    EXPECT_EQ(pieceOf(loser, code)["Status"], "active");
+    EXPECT_FALSE(loser.details()["virtualGoods"].contains("BV"));
+
+    // Injured again, without a card: the timer ends it and tells the connected player.
+    auto [second, lostAgain] = loseOnce("UI_INJURED00003", "UI_INJURED00002");
+    ASSERT_EQ(lostAgain["Injuries"].size(), 1u);
+    std::string again = lostAgain["Injuries"][0]["Code"];
+    TestClient& player = *second.seat1;
+    EXPECT_EQ(player.event("Char_SpeedUpJob", {{"cCode", again}})["error"]["cards"], "NOT_ENOUGH");
+    ServerHarness::advance(601s);
+    auto notice =
+        player.waitFor([](const Json& j) { return j.contains("data") && j["data"].contains("FinishNotification"); });
+    ASSERT_TRUE(notice);
+    EXPECT_EQ((*notice)["data"]["FinishNotification"], "Injury");
+    EXPECT_EQ((*notice)["data"]["Code"], again);
+    EXPECT_EQ(pieceOf(player, again)["Status"], "active");
+}
+
+TEST(BackendSquad, ARestartInTheMiddleOfAJobKeepsItAndEndsItOnTime) {
+    std::filesystem::path dir = makeTempDir();
+    std::string code;
+    {
+        ServerHarness server({}, dir, squadConfig());
+        auto c = server.guest("UI_RESTARTJOB01");
+        code = codes(c->details())[0];
+        ASSERT_FALSE(train(*c, code, "Speed").contains("error"));
+    }
+    {
+        ServerHarness server({}, dir);
+        auto c = server.guest("UI_RESTARTJOB01");
+        Json piece = pieceOf(*c, code);
+        EXPECT_EQ(piece["Status"], "training");
+        EXPECT_EQ(piece["Job"]["Attribute"], "Speed");
+    }
+    ServerHarness::advance(3min);
+    {
+        ServerHarness server({}, dir);
+        auto c = server.guest("UI_RESTARTJOB01");
+        Json piece = pieceOf(*c, code);
+        EXPECT_EQ(piece["Status"], "active");
+        EXPECT_EQ(piece["Attributes"]["Speed"], 2);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(BackendSquad, DeveloperGiftsNeedDeveloperModeAndADeveloperAccount) {
+    Json config = {{"devAccounts", {{{"userName", "tester"}, {"password", "s3cret-pass"}}}}};
+    auto devSignIn = [](TestClient& c) {
+        return c.request({{"@class", ".AuthenticationRequest"}, {"userName", "tester"}, {"password", "s3cret-pass"}});
+    };
+    Json money = {{"todo", "money"}, {"value", 1000}, {"cCode", ""}, {"cAttribute", ""}};
+    {
+        ServerHarness server([](srv::ServerSettings& s) { s.dev = false; }, {}, config);
+        auto guest = server.guest("UI_NOTADEV00001");
+        EXPECT_EQ(guest->event("Temp_Update", money)["error"]["todo"], "NOT_ALLOWED");
+    }
+    ServerHarness server({}, {}, config);
+    auto guest = server.guest("UI_NOTADEV00002");
+    EXPECT_EQ(guest->event("Temp_Update", money)["error"]["todo"], "NOT_ALLOWED");
+    auto dev = server.connect();
+    ASSERT_FALSE(devSignIn(*dev).contains("error"));
+    int gold = dev->details()["currency1"];
+    EXPECT_FALSE(dev->event("Temp_Update", money).contains("error"));
+    EXPECT_FALSE(dev->event("Temp_Update", {{"todo", "xp"}, {"value", 6}}).contains("error"));
+    EXPECT_FALSE(dev->event("Temp_Update", {{"todo", "fullcards"}, {"value", 0}}).contains("error"));
+    Json details = dev->details();
+    EXPECT_EQ(details["currency1"], gold + 1000);
+    EXPECT_EQ(details["scriptData"]["XP"]["level"], 6);
+    EXPECT_GE(details["virtualGoods"]["PC"], 50);
+    EXPECT_TRUE(dev->event("Temp_Update", {{"todo", "money"}, {"value", -5}}).contains("error"));
+    EXPECT_TRUE(dev->event("Temp_Update", {{"todo", "teleport"}}).contains("error"));
+}
+
+}  // namespace
+}  // namespace srvtest
