@@ -9,6 +9,7 @@
 #include "screens/team/CostBar.h"
 #include "screens/team/Countdown.h"
 #include "screens/team/PersoForm.h"
+#include "screens/team/TeamUi.h"
 
 namespace teamtest {
 namespace {
@@ -250,6 +251,28 @@ TEST_F(WidgetsTest, CostBarAndCards) {
     EXPECT_EQ(Card::imageName("?"), "card_back");
     Card other("Trophy", "AF");
     EXPECT_FALSE(other.vGraf) << "another type shows nothing";
+}
+
+TEST_F(WidgetsTest, ArtDrawnIntoBitmapsLooksAsOnTheStage) {
+    // The places of the art hide themselves in their first frame, which a slot drawn into a
+    // bitmap before it reaches the stage would otherwise never run.
+    for (const char* symbol : {"RecruitSlot", "ShirtSlot"}) {
+        auto slot = teamui::art(symbol);
+        teamui::settle(*slot);
+        for (const char* marker : {"mcForm", "mcCost", "mcTime", "mcShirt", "mcButton"})
+            if (auto m = slot->getChildByName(marker)) {
+                EXPECT_FALSE(m->visible()) << symbol << "." << marker;
+            }
+    }
+    // A category's card sits inside its title's band, 200 left of the centre.
+    auto title = teamui::art("ListTitle");
+    title->setY(300);
+    Card card("Card", "PA");
+    teamui::placeOnTitle(card, *title);
+    EXPECT_LE(card.scaleX(), 0.7);
+    EXPECT_LE(card.height(), title->height());
+    EXPECT_EQ(card.x(), -200);
+    EXPECT_EQ(card.y(), 300);
 }
 
 TEST_F(WidgetsTest, FlyingIconsStartStaggeredAndArrive) {
