@@ -5,6 +5,7 @@
 #include "app/TopBar.h"
 #include "screens/team/AddIcon.h"
 #include "screens/team/TeamManager.h"
+#include "screens/team/UpgradeChar.h"
 
 namespace teamtest {
 namespace {
@@ -80,6 +81,13 @@ TEST_F(ScreenshotsTest, TeamManagerAndItsPopups) {
     advance(800);
     reveal(list(), find("slot_PB_010"));
     shoot("team_manager_offers");
+    // The training popup of a piece in training: its job and the attributes only.
+    UpgradeChar::vChar = rig->online->vUser->getChar("PB_005");
+    root->launchPopup("UpgradeChar");
+    advance(1000);
+    shoot("training_popup_busy");
+    root->quitPopup(0.3);
+    advance(800);
 }
 
 TEST_F(ScreenshotsTest, StoreScreens) {
@@ -93,9 +101,20 @@ TEST_F(ScreenshotsTest, StoreScreens) {
            {"Packs", {{{"_id", "PACK1"}, {"Price", 10}, {"Nb", 1}}, {{"_id", "PACK5"}, {"Price", 45}, {"Nb", 5}}}}});
     advance(800);
     shoot("shop");
+    tap(find("good_AS"));
+    advance(600);
+    answer(true);
+    reply("Shop_Buy", {{"BoughtCards", {"AS"}}, {"NewBalance", 120}});
+    advance(1500);
+    shoot("shop_new_card");
+    closeBox();
     openTab(2, "CardManager");
     advance(500);
     shoot("card_manager");
+    tap(find("card_AF"));
+    advance(800);
+    shoot("card_help");
+    closeBox();
     openTab(5, "ShirtManager");
     reply("Shirt_GetList",
           {{"shirts",
