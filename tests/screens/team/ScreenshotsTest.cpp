@@ -3,7 +3,9 @@
 #include "TeamTest.h"
 #include "app/SlidePanel.h"
 #include "app/TopBar.h"
+#include "screens/account/AccountScreens.h"
 #include "screens/team/AddIcon.h"
+#include "screens/team/Countdown.h"
 #include "screens/team/TeamManager.h"
 #include "screens/team/UpgradeChar.h"
 
@@ -126,6 +128,17 @@ TEST_F(ScreenshotsTest, StoreScreens) {
     shoot("shirt_manager");
     reveal(list(), find("sale_SB_005"));
     shoot("shirt_manager_sale");
+}
+
+TEST_F(ScreenshotsTest, HomeWithTheFreeCardClock) {
+    registerAccountScreens();
+    // In seconds of the server clock: the next free card in 3 h 2 mn.
+    rig->online->vUser->vNextRegCardTime =
+        (rt::HeadlessHost::DEFAULT_WALL_CLOCK_MS + 3 * 3600 * 1000.0 + 125000) / 1000;
+    openTab(3, "Home");
+    advance(1500);
+    ASSERT_TRUE(std::dynamic_pointer_cast<Countdown>(find("mcRegCardCountdown")));
+    shoot("home_free_card");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/ButtonGrafBitmap.h"
 #include "online/Online_User.h"
 #include "runtime/text/TextField.h"
+#include "screens/account/AccountScreens.h"
 #include "screens/team/AddIcon.h"
 #include "screens/team/Card.h"
 #include "screens/team/CostBar.h"
@@ -83,6 +84,28 @@ TEST_F(WidgetsTest, CountdownAtZeroShowsTheFinishButtonAndEndsAnInjuryWithoutARe
     EXPECT_EQ(injured->vStatus, "active");
     EXPECT_FALSE(form->vCountdown) << "the form was refreshed as an idle piece";
     EXPECT_EQ(rig->requests().size(), before) << "an injury that runs out ends without a request";
+}
+
+TEST_F(WidgetsTest, TheHubsFreeCardClockAndTheProfilesForms) {
+    // Bound at registration for the account screens.
+    ASSERT_TRUE(AccountLinks::vCountdown && AccountLinks::vPersoForm);
+    int asked = 0;
+    auto clock = std::dynamic_pointer_cast<Countdown>(AccountLinks::vCountdown(2, [&] { ++asked; }));
+    ASSERT_TRUE(clock);
+    show(clock);
+    advance(500);
+    EXPECT_FALSE(clock->vSpeedUp) << "no piece, no speed-up";
+    EXPECT_FALSE(clock->vFinishButton);
+    size_t before = rig->requests().size();
+    advance(2000);
+    ASSERT_TRUE(clock->vFinishButton) << "at zero the finish button shows";
+    EXPECT_EQ(clock->vFinishButton->y(), 0) << "level with the clock";
+    tap(clock->vFinishButton);
+    EXPECT_EQ(asked, 1) << "the finish asks the hub for its card";
+    EXPECT_EQ(rig->requests().size(), before) << "and sends nothing of its own";
+    auto form = std::dynamic_pointer_cast<PersoForm>(AccountLinks::vPersoForm(pieceOf("PA_004")));
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->vCallback) << "a form for display only";
 }
 
 TEST_F(WidgetsTest, SpeedUpOffers) {
