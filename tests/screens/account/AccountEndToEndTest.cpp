@@ -204,8 +204,7 @@ TEST_F(AccountEndToEnd, TheProfileAndTheLeaderboardsComeFromTheBackend) {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(press("bProfile"));
     ASSERT_TRUE(pump([&] { return (popup<Profile>() && popup<Profile>()->vScreen) || popup<MsgBox>(); }));
-    if (!popup<Profile>()->vScreen && traced("\"eventKey\":\"UNKNOWN\""))
-        GTEST_SKIP() << "this local backend keeps no profiles and leaderboards yet";
+    ASSERT_NE(popup<Profile>()->vScreen, nullptr) << "the backend answers the profile: " << trail();
     settle(800);
     EXPECT_NE(find("mcForm1"), nullptr);
     EXPECT_NE(find("mcForm3"), nullptr);

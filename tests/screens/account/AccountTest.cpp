@@ -58,8 +58,6 @@ void resetGlobals() {
     Profile::vId.clear();
     account::Login::vStatsDone.clear();
     account::Login::vFunnelTimer = 0;
-    AccountLinks::vCountdown = nullptr;
-    AccountLinks::vPersoForm = nullptr;
     Lang::vDeviceLanguage = nullptr;
 }
 
