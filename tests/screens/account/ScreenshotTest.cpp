@@ -23,7 +23,7 @@ struct ScreenshotTest : AccountTest {
 
     void SetUp() override {
         AccountTest::SetUp();
-        Global::vVersion = "1.0.0";  // the pictures show a version as the game's build does
+        Global::vVersion = "0.1";  // the pictures show a version, the one the test backend runs
         std::filesystem::create_directories(folder);
     }
     void shoot(const std::string& name) {
