@@ -12,7 +12,6 @@
 #include "runtime/text/TextField.h"
 #include "runtime/value/Numbers.h"
 #include "screens/account/AccountKit.h"
-#include "screens/account/AccountScreens.h"
 #include "screens/team/PersoForm.h"
 
 using Json = nlohmann::json;
