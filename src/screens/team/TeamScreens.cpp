@@ -3,7 +3,6 @@
 #include "app/ScreenLinks.h"
 #include "art/ArtClasses.h"
 #include "match/perso/PersoClasses.h"
-#include "screens/account/AccountScreens.h"
 #include "screens/team/AddIcon.h"
 #include "screens/team/Card.h"
 #include "screens/team/CardManager.h"
@@ -30,18 +29,5 @@ void registerTeamScreens() {
     ScreenLinks::vCard = [](const std::string& kind, const std::string& code, int count,
                             bool bitmap) -> std::shared_ptr<rt::DisplayObject> {
         return rt::make<Card>(kind, code, count, bitmap);
-    };
-    // The home hub's clock of the next free card: a counting countdown without a piece whose
-    // finish button, drawn level with the clock, asks the hub for the card.
-    AccountLinks::vCountdown = [](double seconds,
-                                  std::function<void()> onFinish) -> std::shared_ptr<rt::DisplayObject> {
-        auto clock = rt::make<Countdown>(nullptr, seconds, true);
-        clock->vFinishButtonDeltaY = 0;
-        clock->forceFinishCallback(std::move(onFinish));
-        return clock;
-    };
-    // The profile's line-up: forms for display only.
-    AccountLinks::vPersoForm = [](const std::shared_ptr<Online_Char>& piece) -> std::shared_ptr<rt::DisplayObject> {
-        return rt::make<PersoForm>(piece, nullptr, false, 0);
     };
 }

@@ -4,7 +4,6 @@
 #include "app/ButtonGrafBitmap.h"
 #include "online/Online_User.h"
 #include "runtime/text/TextField.h"
-#include "screens/account/AccountScreens.h"
 #include "screens/team/AddIcon.h"
 #include "screens/team/Card.h"
 #include "screens/team/CostBar.h"
@@ -86,13 +85,13 @@ TEST_F(WidgetsTest, CountdownAtZeroShowsTheFinishButtonAndEndsAnInjuryWithoutARe
     EXPECT_EQ(rig->requests().size(), before) << "an injury that runs out ends without a request";
 }
 
-TEST_F(WidgetsTest, TheHubsFreeCardClockAndTheProfilesForms) {
-    // Bound at registration for the account screens.
-    ASSERT_TRUE(AccountLinks::vCountdown && AccountLinks::vPersoForm);
+TEST_F(WidgetsTest, AForcedFinishReplacesTheBackendFinish) {
+    // As the home hub makes its free-card clock: no piece, the finish button level with the
+    // clock, the finish handed to the owner.
     int asked = 0;
-    auto clock = std::dynamic_pointer_cast<Countdown>(AccountLinks::vCountdown(2, [&] { ++asked; }));
-    ASSERT_TRUE(clock);
-    show(clock);
+    auto clock = show(rt::make<Countdown>(nullptr, 2, true));
+    clock->vFinishButtonDeltaY = 0;
+    clock->forceFinishCallback([&] { ++asked; });
     advance(500);
     EXPECT_FALSE(clock->vSpeedUp) << "no piece, no speed-up";
     EXPECT_FALSE(clock->vFinishButton);
@@ -101,11 +100,8 @@ TEST_F(WidgetsTest, TheHubsFreeCardClockAndTheProfilesForms) {
     ASSERT_TRUE(clock->vFinishButton) << "at zero the finish button shows";
     EXPECT_EQ(clock->vFinishButton->y(), 0) << "level with the clock";
     tap(clock->vFinishButton);
-    EXPECT_EQ(asked, 1) << "the finish asks the hub for its card";
-    EXPECT_EQ(rig->requests().size(), before) << "and sends nothing of its own";
-    auto form = std::dynamic_pointer_cast<PersoForm>(AccountLinks::vPersoForm(pieceOf("PA_004")));
-    ASSERT_TRUE(form);
-    EXPECT_FALSE(form->vCallback) << "a form for display only";
+    EXPECT_EQ(asked, 1) << "the finish goes to the owner";
+    EXPECT_EQ(rig->requests().size(), before) << "and nothing is sent";
 }
 
 TEST_F(WidgetsTest, SpeedUpOffers) {
