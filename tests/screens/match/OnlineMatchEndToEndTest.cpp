@@ -74,6 +74,9 @@ struct LocalBackend {
         posix_spawn_file_actions_init(&io);
         posix_spawn_file_actions_addopen(&io, 1, (dir.path / "backend.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
+        // Its messages go to the same file: a backend left behind by a test that crashed must
+        // not hold the test's output open (the test runner would wait for it).
+        posix_spawn_file_actions_adddup2(&io, 1, 2);
         if (posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), environ) != 0) pid = 0;
         posix_spawn_file_actions_destroy(&io);
         for (int i = 0; i < 300 && pid; ++i) {
