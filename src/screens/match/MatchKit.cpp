@@ -32,6 +32,18 @@ void event(const std::string& category, const std::string& action, const std::st
 
 std::string text(const std::string& key) { return Global::getText(key, true); }
 
+int intOf(const nlohmann::json& v) {
+    if (v.is_number()) return v.get<int>();
+    if (v.is_string()) {
+        try {
+            return std::stoi(v.get<std::string>());
+        } catch (...) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
 std::shared_ptr<MsgBox> message(rt::DisplayObjectContainer* parent, const std::string& text,
                                 std::function<void()> onClose, double delay) {
     Global::addLogTrace("MsgBox " + text);

@@ -8,6 +8,8 @@
 #include "app/MsgBox.h"
 #include "app/SoundList.h"
 
+#include <nlohmann/json.hpp>
+
 class Online;
 class MenuXXX;
 namespace match {
@@ -23,6 +25,8 @@ void pageView(const std::string& page);
 void event(const std::string& category, const std::string& action, const std::string& label, int value);
 // The text of a language key (with the sans font fitting, as every screen asks for it).
 std::string text(const std::string& key);
+// A number sent as a number or as text ("2"); 0 when it is neither.
+int intOf(const nlohmann::json& v);
 
 // A message box on `parent`, its text noted in the log. `onClose` runs when the box closes (by
 // its button, or by itself after `delay` seconds when delay > 0); callers bind it weakly.

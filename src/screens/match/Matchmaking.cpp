@@ -34,18 +34,6 @@ namespace {
 
 std::string threeDigits(int n) { return (n < 10 ? "00" : "0") + std::to_string(n); }
 
-int intOf(const nlohmann::json& v) {
-    if (v.is_number()) return v.get<int>();
-    if (v.is_string()) {
-        try {
-            return std::stoi(v.get<std::string>());
-        } catch (...) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
 }  // namespace
 
 Matchmaking::Matchmaking() {
@@ -145,7 +133,7 @@ void Matchmaking::onServerInfo(const std::string& info, const nlohmann::json* ar
             });
     } else if (info == "onSeatChange") {
         doStats("Success");
-        PlayOnline::vSeat = intOf(a.value("seat", nlohmann::json()));
+        PlayOnline::vSeat = matchscreens::intOf(a.value("seat", nlohmann::json()));
         if (vBotStarted) PlayOnline::showMessageTrainingDone = true;
         // The search is over: the training match stops at its next step.
         vStatus = "MatchFound";

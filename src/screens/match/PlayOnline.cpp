@@ -16,22 +16,6 @@
 
 using matchscreens::server;
 
-namespace {
-
-int intOf(const nlohmann::json& v) {
-    if (v.is_number()) return v.get<int>();
-    if (v.is_string()) {
-        try {
-            return std::stoi(v.get<std::string>());
-        } catch (...) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
-}  // namespace
-
 PlayOnline::PlayOnline() {
     vGetRewardsTempo = 2;
     vCanQuit = true;
@@ -119,7 +103,7 @@ void PlayOnline::onServerInfo(const std::string& info, const nlohmann::json* arg
     } else if (info == "MatchFound") {
         vStatus = "MatchFound";
     } else if (info == "onSeatChange") {
-        vGame->setCurTeam(intOf(a.value("seat", nlohmann::json())));
+        vGame->setCurTeam(matchscreens::intOf(a.value("seat", nlohmann::json())));
         sendReady();
     } else if (info == "onOpponentLeft") {
         if (vGame->isStarted) onForfeitOpponent();
@@ -133,7 +117,7 @@ void PlayOnline::onServerInfo(const std::string& info, const nlohmann::json* arg
     } else if (info == "ChatMsg") {
         if (vGame->vInterface)
             vGame->vInterface->onChatMessage(a.value("senderId", std::string()),
-                                             intOf(a.value("chatMsg", nlohmann::json())));
+                                             matchscreens::intOf(a.value("chatMsg", nlohmann::json())));
     } else {
         Global::onError("onServerInfo unknown info : " + info);
     }
