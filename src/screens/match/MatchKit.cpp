@@ -144,7 +144,10 @@ public:
         return rt::make<Card>("Card", pCode, 0, false);
     }
     std::shared_ptr<rt::DisplayObject> makeCountdown(double pSeconds) override {
-        return rt::make<Countdown>(nullptr, pSeconds, true);
+        // The popup draws its content into a bitmap at once, so the countdown draws itself now.
+        auto countdown = rt::make<Countdown>(nullptr, pSeconds, true);
+        countdown->init();
+        return countdown;
     }
 };
 
