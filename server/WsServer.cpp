@@ -6,7 +6,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include <deque>
+#include <list>
 #include <unordered_map>
 
 namespace srv {
@@ -127,11 +127,14 @@ private:
     };
 
     void dropOldestDroppable() {
-        // The message being written (the front while writing) stays.
-        for (std::size_t i = vWriting ? 1 : 0; i < vQueue.size(); ++i) {
-            if (!vQueue[i].droppable) continue;
-            vQueuedBytes -= vQueue[i].text.size();
-            vQueue.erase(vQueue.begin() + static_cast<std::ptrdiff_t>(i));
+        // The message being written (the front while writing) stays, and stays where it is:
+        // the write reads its text in place, so the queue is a list, whose erase moves nothing.
+        auto it = vQueue.begin();
+        if (vWriting && it != vQueue.end()) ++it;
+        for (; it != vQueue.end(); ++it) {
+            if (!it->droppable) continue;
+            vQueuedBytes -= it->text.size();
+            vQueue.erase(it);
             --vDroppable;
             return;
         }
@@ -257,7 +260,7 @@ private:
     std::string vAddress;
     wss::Stream vWs;
     std::string vApiKey;
-    std::deque<Out> vQueue;
+    std::list<Out> vQueue;
     std::size_t vQueuedBytes = 0;
     std::size_t vDroppable = 0;
     std::size_t vOthers = 0;
