@@ -10,11 +10,22 @@
 
 ButtonGrafBitmap::ButtonGrafBitmap(std::shared_ptr<rt::DisplayObject> graphic) {
     auto clip = rt::make<rt::MovieClip>();
-    if (graphic) clip->addChild(graphic);
+    if (graphic) {
+        settle(*graphic);
+        clip->addChild(graphic);
+    }
     convertClip(clip);
 }
 
 ButtonGrafBitmap::~ButtonGrafBitmap() { destroy(); }
+
+void ButtonGrafBitmap::settle(rt::DisplayObject& tree) {
+    if (auto* clip = dynamic_cast<rt::MovieClip*>(&tree)) clip->runPendingScripts();
+    auto* container = dynamic_cast<rt::DisplayObjectContainer*>(&tree);
+    if (!container) return;
+    for (int i = 0; i < container->numChildren(); ++i)
+        if (auto child = container->getChildAt(i)) settle(*child);
+}
 
 void ButtonGrafBitmap::convertClip(std::shared_ptr<rt::MovieClip> clip) {
     vImages = std::make_unique<std::map<std::string, std::shared_ptr<torvik::mcToBitmapMk2>>>();

@@ -15,7 +15,13 @@ class mcToBitmapMk2;
 
 class ButtonGrafBitmap : public rt::Sprite {
 public:
+    // The graphic's first-frame scripts still waiting run before it is drawn (see settle).
     explicit ButtonGrafBitmap(std::shared_ptr<rt::DisplayObject> graphic);
+
+    // Runs the first-frame scripts still waiting in a tree of clips (the markers of the art
+    // hide themselves there), as the frame cycle does for clips on the stage: a graphic drawn
+    // into a bitmap before it ever reaches the stage is then drawn as it would look there.
+    static void settle(rt::DisplayObject& tree);
     ~ButtonGrafBitmap() override;
 
     std::unique_ptr<std::map<std::string, std::shared_ptr<torvik::mcToBitmapMk2>>> vImages;

@@ -188,6 +188,18 @@ TEST_F(WidgetTest, WaitingSwallowsPresses) {
     EXPECT_EQ(pressed, 1);
 }
 
+TEST_F(WidgetTest, ABitmapButtonDrawsItsGraphicWithTheMarkersHidden) {
+    // The play button's art places the pitch and the figures with markers that hide
+    // themselves on their first frame; the graphic is drawn before it reaches the stage.
+    auto art = rt::ArtLibrary::createAs<rt::MovieClip>("ButtonPlayMeta");
+    ASSERT_TRUE(art);
+    auto marker = art->getChildByName("mcField");
+    ASSERT_TRUE(marker);
+    ASSERT_TRUE(marker->visible());
+    auto button = rt::make<ButtonGrafBitmap>(art);
+    EXPECT_FALSE(marker->visible());
+}
+
 TEST_F(WidgetTest, BitmapButtonsShowOnceConverted) {
     auto icon = rt::ArtLibrary::create("XPIcon");
     auto button = rt::make<ButtonGrafBitmap>(icon);

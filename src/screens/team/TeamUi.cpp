@@ -50,16 +50,7 @@ std::shared_ptr<rt::MovieClip> art(const std::string& className) {
     return clip;
 }
 
-void settle(rt::DisplayObject& tree) {
-    if (auto* clip = dynamic_cast<rt::MovieClip*>(&tree)) clip->runPendingScripts();
-    auto* container = dynamic_cast<rt::DisplayObjectContainer*>(&tree);
-    if (!container) return;
-    for (int i = 0; i < container->numChildren(); ++i)
-        if (auto child = container->getChildAt(i)) settle(*child);
-}
-
 std::shared_ptr<rt::DisplayObject> bitmapOf(std::shared_ptr<rt::DisplayObject> graphic) {
-    if (graphic) settle(*graphic);
     return rt::make<ButtonGrafBitmap>(std::move(graphic));
 }
 

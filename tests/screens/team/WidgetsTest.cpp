@@ -277,7 +277,7 @@ TEST_F(WidgetsTest, ArtDrawnIntoBitmapsLooksAsOnTheStage) {
     // bitmap before it reaches the stage would otherwise never run.
     for (const char* symbol : {"RecruitSlot", "ShirtSlot"}) {
         auto slot = teamui::art(symbol);
-        teamui::settle(*slot);
+        ButtonGrafBitmap::settle(*slot);
         for (const char* marker : {"mcForm", "mcCost", "mcTime", "mcShirt", "mcButton"})
             if (auto m = slot->getChildByName(marker)) {
                 EXPECT_FALSE(m->visible()) << symbol << "." << marker;
