@@ -30,6 +30,12 @@
 
 namespace {
 
+// One timed frame, apart from the first (which draws the bitmap caches) so that a profiler
+// can count the frames of the loop alone.
+[[gnu::noinline]] void drawFrame(cairo_surface_t* target, const rt::Stage& stage) {
+    rt::Renderer::renderStage(target, stage);
+}
+
 std::string team(const char* kind) {
     std::string k = kind;
     std::string out = "{\"shirt\":\"S" + k + "_001\",\"boosters\":[\"BA\",\"BV\"]";
@@ -113,8 +119,11 @@ void BM_MatchFramePlayback(benchmark::State& state) {
     m.host.step(2);
     for (const auto& b : m.game->brobs()) m.game->previewArrow(*b, match::DPoint{30, -40});
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
+    // The caches of the piece graphics are drawn on the first frame; the loop measures the
+    // frames after it.
+    rt::Renderer::renderStage(target, *m.stage);
     for (auto _ : state) {
-        rt::Renderer::renderStage(target, *m.stage);
+        drawFrame(target, *m.stage);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
     }
     state.counters["per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
