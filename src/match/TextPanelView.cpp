@@ -30,7 +30,7 @@ void TextPanelView::renderContent(cairo_t* cr, const rt::ColorTransform& ct, con
     uint64_t texts = textSignature(*vSource);
     if (texts != vText) {
         vText = texts;
-        vWhole.bitmap.reset();
+        vWhole.made = false;
     }
     renderWhole(cr, ct, shownScale(cr));
 }
