@@ -215,6 +215,52 @@ void CachedView::renderWhole(cairo_t* cr, const rt::ColorTransform& ct, double s
     cairo_restore(cr);
 }
 
+void CachedView::renderAligned(cairo_t* cr, const rt::ColorTransform& ct, bool pRedraw) const {
+    cairo_matrix_t cm;
+    cairo_get_matrix(cr, &cm);
+    rt::Matrix shown = vSource->matrix().then(rt::Matrix(cm.xx, cm.yx, cm.xy, cm.yy, cm.x0, cm.y0));
+    if (shown.b != 0 || shown.c != 0 || !(shown.a > 0) || !(shown.d > 0)) {
+        renderWhole(cr, ct, shownScale(cr));
+        return;
+    }
+    rt::Rectangle pixels = shown.transformRect(vSource->getBounds(vSource.get()));
+    if (pixels.isEmpty()) return;
+    int x0 = int(std::floor(pixels.x)) - 1, y0 = int(std::floor(pixels.y)) - 1;
+    int w = int(std::ceil(pixels.right())) + 1 - x0, h = int(std::ceil(pixels.bottom())) + 1 - y0;
+    rt::Matrix at = shown;
+    at.tx -= x0;
+    at.ty -= y0;
+    uint64_t sig = signature(*vSource, false);
+    const rt::Matrix& was = vAlignedAt;
+    bool same = was.a == at.a && was.d == at.d && was.tx == at.tx && was.ty == at.ty;
+    if (pRedraw || !vAligned.made || sig != vAligned.signature || !same) {
+        vAligned = Image{};
+        vAligned.made = true;
+        vAligned.signature = sig;
+        vAlignedAt = at;
+        if (w > rt::BitmapData::kMaxSide || h > rt::BitmapData::kMaxSide) return;
+        vAligned.bitmap = std::make_shared<rt::BitmapData>(w, h, true, 0);
+        vAligned.bitmap->draw(*vSource, at);
+        crop(vAligned.bitmap, vAligned.cropX, vAligned.cropY);
+        ++vRedraws;
+    }
+    if (!vAligned.bitmap) return;
+    rt::ColorTransform own = ct;
+    own.concat(vSource->colorTransform());
+    // Whole pixels: the copy needs no filtering.
+    cairo_surface_t* src = vAligned.bitmap->surface();
+    bool copy = !own.isAlphaOnly();
+    if (copy) src = rt::Renderer::transformedCopy(src, own);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, src, x0 + vAligned.cropX, y0 + vAligned.cropY);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    if (copy || own.alphaMultiplier >= 1) cairo_paint(cr);
+    else cairo_paint_with_alpha(cr, std::max(0.0, own.alphaMultiplier));
+    cairo_restore(cr);
+    if (copy) cairo_surface_destroy(src);
+}
+
 void PersoCache::renderParts(cairo_t* cr, const rt::ColorTransform& ct, double scale) const {
     PersoGrafMain& fig = *vFigure;
     rt::MovieClip& perso = *fig.mcPerso;

@@ -55,9 +55,15 @@ protected:
     void renderWhole(cairo_t* cr, const rt::ColorTransform& ct, double scale) const;
     // The scale the source is shown at, in quarter steps.
     double shownScale(cairo_t* cr) const;
+    // For a view that stays put (the HUD): the source drawn straight in the target's pixels
+    // when it is shown unturned, and copied pixel for pixel every frame; drawn again when it
+    // changes, moves by a fraction of a pixel or changes scale. Shown as renderWhole otherwise.
+    void renderAligned(cairo_t* cr, const rt::ColorTransform& ct, bool pRedraw) const;
 
     std::shared_ptr<rt::DisplayObject> vSource;
     mutable Image vWhole;
+    mutable Image vAligned;
+    mutable rt::Matrix vAlignedAt;  // the matrix vAligned was drawn with (within its pixels)
     mutable int vRedraws = 0;
 };
 
