@@ -13,6 +13,8 @@
 #include "runtime/platform/ProgramInfo.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/window/GameRunner.h"
+#include "screens/account/AccountScreens.h"
+#include "screens/team/TeamScreens.h"
 
 namespace {
 
@@ -26,9 +28,10 @@ void defineGameSettings(rt::Settings& settings) {
     settings.define({"support-url", "", "Web page of the support"});
     settings.define({"store-url", "", "Web page that the update notice opens"});
     settings.define({"social-dev-token", "", "Sign-in token of the local backend's development social provider", true});
-    // Accepted but not listed by --help while no screen reads them yet: the layer that starts
-    // using a setting lists it again.
-    for (const char* name : {"dev-accounts", "support-email", "support-url"}) settings.setListed(name, false);
+    defineAccountSettings(settings);
+    // Accepted but not listed by --help while no layer of the game reads them: the layer that
+    // starts using a setting lists it again.
+    for (const char* name : {"dev-accounts", "support-url"}) settings.setListed(name, false);
 }
 
 // The game's root: it sets up the stage and runs the start-up chain and the navigation.
@@ -43,6 +46,8 @@ int main(int argc, char** argv) {
     symbols::registerClasses();
     match::registerPersoClasses();
     OnlineStartup::bind();
+    registerAccountScreens();
+    registerTeamScreens();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);
     defineGameSettings(settings);

@@ -1038,7 +1038,8 @@ def settings():
     text(st, "txtIntroInvite", S.cfield(0, -360, 540, 30, colour=S.TEXT_GOLD, font=S.FONT_TITLE, lines=2), frm=38, to=38)
     text(st, "txtIntroQuestion", S.cfield(0, -278, 540, 22, colour=S.TEXT, lines=2), frm=38, to=38)
     st.add(S.well(-270, -226, 540, 250, 18), frm=38, to=38, layer="benefits")
-    st.add([poly(star_points(-230, -100 + 32 * i, 8, 3.5), fill=S.GOLD_LIGHT) for i in range(-2, 3)], frm=38, to=38, layer="bullets")
+    # One bullet for each of the three benefits, on the text's own lines.
+    st.add([poly(star_points(-230, -153 + 22 * i, 8, 3.5), fill=S.GOLD_LIGHT) for i in range(3)], frm=38, to=38, layer="bullets")
     text(st, "txtIntroBenefits", S.cfield(0, -194, 500, 22, colour=S.TEXT_GOLD), frm=38, to=38)
     text(st, "txtIntroBenefitsContents", S.field(-212, -166, 466, 19, colour=S.TEXT, align="left", lines=6), frm=38, to=38)
     text(st, "txtIntroAdvice", S.cfield(0, 84, 540, 18, colour=S.TEXT, lines=3), frm=38, to=38)

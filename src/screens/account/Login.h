@@ -1,0 +1,64 @@
+#pragma once
+// The login screen. It signs the player in from the login stored on the device without
+// asking (a stored guest with its device id, a stored social login with its token), shows
+// the account choice right after the tutorial (play as a guest, or sign in with the social
+// network), stores the login once a sign-in succeeds and opens the hub (or the settings when
+// the account still needs a name). On a first run, with nothing stored, it opens the tutorial.
+//
+// The stored-login helpers (`::Login`, in the online layer) hold the class name there; this
+// screen extends them, so that Login::resetSO and the others read as one class here.
+#include <memory>
+#include <set>
+#include <string>
+
+#include "app/MenuXXX.h"
+#include "online/Login.h"
+
+namespace symbols {
+class SettingsScreen;
+}
+
+namespace account {
+
+class Login : public MenuXXX, public ::Login {
+public:
+    // How many fresh guest ids are tried when the backend answers that a new guest already
+    // exists, before the player is told that the sign-in failed.
+    static constexpr int MAX_NEW_GUEST_TRIES = 3;
+
+    Login() = default;
+
+    std::string vGuestUniqueId;
+    std::string vGuestOS = "W8";
+    bool vGuestNewAccount = false;
+    std::shared_ptr<symbols::SettingsScreen> vScreen;
+    std::string vFacebookToken;
+    // Fresh guest ids tried since the player chose to play as a guest.
+    int vGuestTries = 0;
+
+    // The funnel actions already reported during this run.
+    static inline std::set<std::string> vStatsDone;
+    // Runtime clock (ms) of the previous funnel step, shared with the tutorial's own steps.
+    static inline double vFunnelTimer = 0;
+
+    void init() override;
+    void doLogin();
+    void goChooseAccount();
+    void onChoiceGuest(rt::Event* event = nullptr);
+    void onChoiceFacebook(rt::Event* event = nullptr);
+    void onFacebookMsg(const std::string& message);
+    void onLoginGuest(const std::string& displayName, bool newPlayer);
+    void onLoginFaceboook(bool success);
+    void onLogin(bool success);
+    void goSplash();
+    void cleanScreen();
+    void addLoadingInfo(const std::string& text);
+    void doStats(const std::string& action);
+
+private:
+    // An OK box on this screen whose closing runs init again (while the screen lives).
+    void messageThenInit(const std::string& key);
+    void startNewGuest();
+};
+
+}  // namespace account

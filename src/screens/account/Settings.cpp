@@ -1,0 +1,326 @@
+#include "screens/account/Settings.h"
+
+#include "app/ButtonGrafBitmap.h"
+#include "app/GAStats.h"
+#include "app/Input.h"
+#include "app/LangChoice.h"
+#include "app/Main.h"
+#include "app/MsgBox.h"
+#include "app/Store.h"
+#include "art/ArtClasses.h"
+#include "display/Toolz.h"
+#include "online/Login.h"
+#include "online/MyFacebook.h"
+#include "online/Online.h"
+#include "online/Online_User.h"
+#include "runtime/artlib/ArtLibrary.h"
+#include "runtime/text/TextField.h"
+#include "screens/account/AccountKit.h"
+
+using account::bold;
+using account::posOf;
+using account::server;
+using account::setHtml;
+using account::sound;
+
+namespace {
+
+constexpr double OK_SCALE = 0.6;
+
+// The switch frames: 1 on or chosen, 2 off or not chosen.
+int switchFrame(bool on) { return on ? 1 : 2; }
+
+}  // namespace
+
+Settings::Settings() { vNewPseudo = ""; }
+
+void Settings::init() {
+    // As a full screen (not over the hub) the panel gets the game's background behind it.
+    if (Global::vRoot && Global::vRoot->vMenu.get() == this) {
+        if (auto bg = symbols::BG_Textured::create()) {
+            bg->setX(Global::vSize.x * 0.5);
+            bg->setY(Global::vSize.y * 0.5);
+            addChildAt(bg, 0);
+        }
+    }
+    if (vAskPseudo) {
+        vAskPseudo = false;
+        askPseudo();
+        return;
+    }
+    if (vFacebookDirect) {
+        vFacebookDirect = false;
+        doConnectFacebook(nullptr);
+        return;
+    }
+    showMenu();
+    if (Global::vStats) Global::vStats->Stats_PageView("Settings");
+}
+
+void Settings::showScreen(int frame) {
+    cleanScreen();
+    vScreen = symbols::SettingsScreen::create();
+    if (!vScreen) return;
+    vScreen->gotoAndStop(frame);
+    vScreen->setX(Global::vSize.x * 0.5);
+    vScreen->setY(Global::vSize.y * 0.5);
+    addChild(vScreen);
+    auto quit = rt::make<ButtonGrafBitmap>(rt::ArtLibrary::create("MenuButton_Quit"));
+    addButton(*vScreen, quit, posOf(vScreen->mcQuit), [this](rt::Event& e) { goQuit(&e); })->setName("btQuit");
+}
+
+void Settings::cleanScreen() {
+    if (vScreen && vScreen->parent()) vScreen->parent()->removeChild(vScreen.get());
+    vScreen = nullptr;
+}
+
+void Settings::listen(const std::shared_ptr<rt::MovieClip>& button, void (Settings::*handler)(rt::Event*)) {
+    if (!button) return;
+    button->addEventListener(input::pressType(), rt::Owner(static_cast<const rt::Lifetime*>(this)),
+                             [this, handler](rt::Event& e) { (this->*handler)(&e); });
+}
+
+void Settings::unlisten(const std::shared_ptr<rt::MovieClip>& button) {
+    if (button) button->removeEventListener(input::pressType(), rt::Owner(static_cast<const rt::Lifetime*>(this)));
+}
+
+void Settings::showMenu() {
+    sound(&SoundList::onSlide);
+    showScreen(FRAME_SETTINGS);
+    if (!vScreen) return;
+    Online* session = server();
+    setHtml(vScreen->txtName, bold(Global::escapeHtml(session ? session->vDisplayName : "")));
+    if (session && session->isFacebookLinked()) {
+        setHtml(vScreen->txtFacebookStatus, bold(Global::getText("txtFacebookConnected")), true);
+    } else {
+        setHtml(vScreen->txtFacebookStatus, bold(Global::getText("txtFacebookNotConnected")), true);
+        addButton(*vScreen, rt::ArtLibrary::create("FacebookButton"), posOf(vScreen->mcButton), [this](rt::Event& e) {
+            doConnectFacebook(&e);
+        })->setName("btConnectFacebook");
+    }
+    auto lang = rt::make<LangChoice>();
+    lang->setName("mcLangChoice");
+    lang->setX(posOf(vScreen->mcLang).x);
+    lang->setY(posOf(vScreen->mcLang).y);
+    vScreen->addChild(lang);
+    if (vScreen->txtVersion) vScreen->txtVersion->setText((Global::vServerPreviewFlag ? "v" : "p") + Global::vVersion);
+    if (vScreen->btSFX) vScreen->btSFX->setVisible(false);
+    listen(vScreen->btMusic, &Settings::toggleMusic);
+    listen(vScreen->btSound, &Settings::toggleSounds);
+    listen(vScreen->btMail, &Settings::SendMail);
+    listen(vScreen->btFacebook, &Settings::goFacebook);
+    listen(vScreen->btTwitter, &Settings::goTwitter);
+    refreshSoundButton();
+    listen(vScreen->btErgoNormal, &Settings::toggleErgo);
+    listen(vScreen->btErgoReverse, &Settings::toggleErgo);
+    refreshErgo();
+}
+
+void Settings::refreshSoundButton() {
+    if (!vScreen) return;
+    if (vScreen->btMusic) vScreen->btMusic->gotoAndStop(switchFrame(!store::value("music").looseEquals(0)));
+    if (vScreen->btSound) vScreen->btSound->gotoAndStop(switchFrame(!store::value("sound").looseEquals(0)));
+}
+
+namespace {
+
+// Absent counts as on: the first toggle turns it off.
+void toggleStored(const std::string& key) {
+    if (store::value(key).isNullish()) store::write(key, 1);
+    store::write(key, 1 - store::value(key).toNumber());
+}
+
+}  // namespace
+
+void Settings::toggleSounds(rt::Event*) {
+    toggleStored("sound");
+    if (Global::vSound) Global::vSound->refreshConfig();
+    sound(&SoundList::onButton);
+    refreshSoundButton();
+}
+
+void Settings::toggleMusic(rt::Event*) {
+    toggleStored("music");
+    if (Global::vSound) Global::vSound->refreshConfig();
+    sound(&SoundList::onButton);
+    refreshSoundButton();
+    sound(&SoundList::afterToggleMusic);
+}
+
+void Settings::toggleErgo(rt::Event*) {
+    rt::Value ergo = store::value("ergo");
+    store::write("ergo", ergo.isNullish() ? -1.0 : -ergo.toNumber());
+    Global::vErgoReverse = store::value("ergo").toNumber() < 0;
+    refreshErgo();
+}
+
+void Settings::refreshErgo() {
+    if (!vScreen) return;
+    if (vScreen->btErgoNormal) vScreen->btErgoNormal->gotoAndStop(switchFrame(!Global::vErgoReverse));
+    if (vScreen->btErgoReverse) vScreen->btErgoReverse->gotoAndStop(switchFrame(Global::vErgoReverse));
+}
+
+void Settings::doConnectFacebook(rt::Event*) {
+    sound(&SoundList::onButton);
+    cleanScreen();
+    // A development build with a configured developer token gets it at once from the
+    // wrapper, without any sign-in window.
+    if (!Global::vMyFacebook) Global::vMyFacebook = std::make_shared<MyFacebook>();
+    Global::vMyFacebook->getLogin({rt::Owner(this), [this](const std::string& m) { onFacebookMsg(m); }});
+}
+
+void Settings::onFacebookMsg(const std::string& message) {
+    if (MyFacebook::isToken(message)) {
+        vFacebookToken = MyFacebook::tokenOf(message);
+        Global::addLogTrace("Facebook token:");
+        cleanScreen();
+        if (auto* session = server())
+            session->linkFacebook(
+                {rt::Owner(this), [this](bool ok, bool isNew, const std::string& id,
+                                         const std::string& name) { onFacebookLink(ok, isNew, id, name); }},
+                vFacebookToken);
+        return;
+    }
+    Global::addLogTrace("onFacebookMsg:" + message);
+    vFacebookDirect = false;
+    account::launch("Login");
+}
+
+void Settings::onFacebookLink(bool success, bool newPlayer, const std::string& userId, const std::string& displayName) {
+    if (!success) {
+        std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
+        account::message(this, "Unexpected error", [weak](bool, const MsgBox::ArgsPtr&) {
+            if (auto self = std::dynamic_pointer_cast<Settings>(weak.lock())) self->showMenu();
+        });
+        return;
+    }
+    Online* session = server();
+    bool sameAccount = session && session->vUser && session->vUser->vUserId == userId;
+    if (newPlayer || sameAccount) {
+        ::Login::saveSOFacebook(vFacebookToken);
+        if (session) session->reloadUser({rt::Owner(this), [this](bool ok) { onFaceboookLogin(ok); }}, userId);
+        return;
+    }
+    vOtherUserId = userId;
+    if (vFacebookDirect) {
+        vFacebookDirect = false;
+        chooseFacebook(nullptr);
+        return;
+    }
+    showScreen(FRAME_CHOICE);
+    if (!vScreen) return;
+    setHtml(vScreen->txtFacebookAlreadyLinked,
+            Global::fillText(Global::getText("txtFacebookAlreadyLinked"), {{"#", displayName}}), true);
+    auto other = rt::make<ButtonTextBitmap>("Menu_TextButtonMini", Global::escapeHtml(displayName));
+    addButton(*vScreen, other, posOf(vScreen->mcButtonFacebook), [this](rt::Event& e) {
+        chooseFacebook(&e);
+    })->setName("btChooseFacebook");
+    auto current =
+        rt::make<ButtonTextBitmap>("Menu_TextButtonMini", Global::escapeHtml(session ? session->vDisplayName : ""));
+    addButton(*vScreen, current, posOf(vScreen->mcButtonGuest), [this](rt::Event& e) {
+        chooseGuest(&e);
+    })->setName("btChooseGuest");
+}
+
+void Settings::onFaceboookLogin(bool success) {
+    if (success) askPseudo();
+}
+
+void Settings::chooseFacebook(rt::Event*) {
+    ::Login::saveSOFacebook(vFacebookToken);
+    if (auto* session = server()) session->reloadUser({rt::Owner(this), [this](bool) { goSplash(); }}, vOtherUserId);
+}
+
+void Settings::chooseGuest(rt::Event*) {
+    cleanScreen();
+    if (auto* session = server()) session->logout();
+    account::launch("Login");
+}
+
+void Settings::askPseudo() {
+    sound(&SoundList::onSlide);
+    showScreen(FRAME_PSEUDO);
+    if (!vScreen) return;
+    setHtml(vScreen->txtChoosePseudo, bold(Global::getText("txtChoosePseudo")), true);
+    setHtml(vScreen->txtPseudoLengthMin, bold(Global::getText("txtPseudoLengthMin")), true);
+    if (vScreen->txtPseudo) vScreen->txtPseudo->setType("input");
+    auto ok = rt::ArtLibrary::create("MenuButton_Ok");
+    addButton(
+        *vScreen, ok, posOf(vScreen->mcButton), [this](rt::Event& e) { onPseudo(&e); }, OK_SCALE)
+        ->setName("btOk");
+}
+
+void Settings::onPseudo(rt::Event*) {
+    sound(&SoundList::onButton);
+    if (!vScreen || !vScreen->txtPseudo) return;
+    std::string name = torvik::Toolz::trim(vScreen->txtPseudo->text());
+    if (account::textLength(name) < PSEUDO_MIN_LENGTH) {
+        vScreen->txtPseudo->setText(name);
+        account::message(this, Global::getText("txtPseudoLengthMin"));
+        return;
+    }
+    cleanScreen();
+    vNewPseudo = name;
+    if (auto* session = server())
+        session->setNewPseudo({rt::Owner(this),
+                               [this](bool ok) {
+                                   if (ok) return onNewPseudo();
+                                   // The backend refused the name (taken, invalid, no answer):
+                                   // the entry opens again, the player keeps the old name.
+                                   std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
+                                   account::message(
+                                       this, Global::getText("txtErrorOccured"), [weak](bool, const MsgBox::ArgsPtr&) {
+                                           if (auto self = std::dynamic_pointer_cast<Settings>(weak.lock()))
+                                               self->askPseudo();
+                                       });
+                               }},
+                              name);
+}
+
+void Settings::onNewPseudo() {
+    if (auto* session = server()) session->vDisplayName = vNewPseudo;
+    if (vFacebookDirect) {
+        vFacebookDirect = false;
+        account::launch("Login");
+        return;
+    }
+    sound(&SoundList::onSlide);
+    account::launch("Home");
+}
+
+void Settings::goSplash() { account::launch("Home"); }
+
+void Settings::goLogin() { account::launch("Login"); }
+
+void Settings::resetLogin() {
+    ::Login::resetSO("tutorial");
+    account::launch("Login");
+}
+
+void Settings::SendMail(rt::Event*) {
+    std::string address = account::setting("support-email");
+    account::openUrl(address.empty() ? "" : account::mailto(address), "the support mail");
+}
+
+void Settings::goFacebook(rt::Event*) { account::openUrl(account::setting("facebook-page"), "the Facebook page"); }
+
+void Settings::goTwitter(rt::Event*) { account::openUrl(account::setting("twitter-page"), "the Twitter page"); }
+
+void Settings::goQuit(rt::Event*) {
+    if (vScreen) {
+        for (const auto& button :
+             {std::static_pointer_cast<rt::MovieClip>(vScreen->btMusic),
+              std::static_pointer_cast<rt::MovieClip>(vScreen->btSound),
+              std::static_pointer_cast<rt::MovieClip>(vScreen->btMail), vScreen->btFacebook, vScreen->btTwitter})
+            unlisten(button);
+    }
+    sound(&SoundList::onButton);
+    if (!Global::vRoot) return;
+    // Opened as a full screen (an invitation, the name entry) there is no popup to close:
+    // the player goes back to the main flow instead of staying on an empty screen.
+    if (Global::vRoot->vMenu.get() == this) {
+        Global::vRoot->goMainMenu();
+        return;
+    }
+    Global::vRoot->quitPopup(0.3, false);
+}

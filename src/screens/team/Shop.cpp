@@ -1,0 +1,228 @@
+#include "screens/team/Shop.h"
+
+#include <cctype>
+
+#include "app/GAStats.h"
+#include "app/Global.h"
+#include "app/Main.h"
+#include "app/SlidePanel.h"
+#include "app/TopBar.h"
+#include "display/Toolz.h"
+#include "online/Online.h"
+#include "online/Online_User.h"
+#include "runtime/value/Numbers.h"
+#include "screens/team/Card.h"
+#include "screens/team/Countdown.h"
+#include "screens/team/TeamUi.h"
+
+using teamui::child;
+using teamui::text;
+using Json = nlohmann::json;
+
+namespace {
+
+int gold() {
+    Online_User* user = teamui::account();
+    return user ? user->vHardCurrency : 0;
+}
+
+}  // namespace
+
+// ---- the screen -------------------------------------------------------------------------
+
+void Shop::init() {
+    if (Global::vTopBar) Global::vTopBar->setTab(1);
+    initMenu();
+    loadStore();
+    if (Global::vStats) Global::vStats->Stats_PageView("Shop");
+}
+
+void Shop::loadStore() {
+    showLoading();
+    loadItemsToBuy();
+}
+
+void Shop::loadItemsToBuy() {
+    if (Online* s = teamui::session())
+        s->getShopVirtualGoods(OnlineCallback<void(const Json&)>(
+            rt::Owner(this), [this](const Json& goods) { onShopVirtualGoods(goods); }));
+}
+
+void Shop::onShopVirtualGoods(const Json& goods) {
+    vGoods = goods.is_array() ? goods : Json::array();
+    showMenu(0);
+}
+
+double Shop::addTitle(rt::DisplayObjectContainer& container, const std::string& key, double y) {
+    auto title = teamui::art("ListTitle");
+    teamui::setHtml(child<rt::TextField>(title, "txtListTitle"), teamui::bold(text(key)));
+    title->setY(y + title->height() * 0.5);
+    container.addChild(title);
+    return y + title->height();
+}
+
+bool Shop::checkSlideDone() const { return !vPanel || !vPanel->isSlideDone; }
+
+void Shop::showMenu(int) {
+    cleanMenu();
+    vPanel = nullptr;
+    auto content = rt::make<rt::Sprite>();
+    int y0 = addMarge(*content, 0, 0);
+    int y = rt::toInt(addTitle(*content, "txtShopCards", y0 - 30));
+    int c = -1;
+    double lastHeight = 0;
+    std::weak_ptr<void> alive = lifetimeToken();
+    for (const Json& good : vGoods) {
+        std::string type = teamui::textAt(good, "type");
+        std::string code = teamui::textAt(good, "code");
+        std::string price = std::to_string(rt::toInt(teamui::intAt(good, "price")));
+        auto item = rt::make<Buyable>(this, type, code, price, rt::toInt(teamui::intAt(good, "nb")),
+                                      std::max(0.0, teamui::numberAt(good, "time")));
+        item->setName("good_" + code);
+        item->setActionCondition([this, alive] { return alive.expired() ? false : checkSlideDone(); });
+        lastHeight = item->height();
+        item->setX(200 * c);
+        item->setY(y + lastHeight * 0.5);
+        content->addChild(item);
+        if (c == 1) {
+            y = rt::toInt(y + lastHeight + 20);
+            c = -1;
+        } else {
+            c += 1;
+        }
+    }
+    if (c != -1) y = rt::toInt(y + lastHeight + 50);
+    addMarge(*content, 0, y);
+    vPanel = teamui::listPanel(*layerMenu, content, 740, -20);
+}
+
+void Shop::buyGood(const std::string& code, bool direct) {
+    vDirectBuy = direct;
+    if (Online* s = teamui::session())
+        s->buyVirtualGood(
+            OnlineCallback<void(bool, const std::shared_ptr<Json>&)>(
+                rt::Owner(this), [this](bool ok, const std::shared_ptr<Json>& goods) { afterBuyVG(ok, goods); }),
+            code);
+}
+
+void Shop::afterBuyVG(bool success, const std::shared_ptr<Json>& goods) {
+    if (Global::vTopBar) Global::vTopBar->refresh();
+    if (!success) {
+        teamui::box(this, "Buy Error", [](bool, const MsgBox::ArgsPtr&) { reloadStore(); });
+        return;
+    }
+    showMenu(0);
+    if (!goods || !goods->is_array() || goods->empty()) return;
+    auto args = std::make_shared<MsgBox::Args>();
+    args->direct = vDirectBuy;
+    Online_User* user = teamui::account();
+    for (const Json& g : *goods) {
+        if (!g.is_string()) continue;
+        args->cards.push_back(g.get<std::string>());
+        // The cards are the account's from now on: the counts the other screens read follow
+        // at once, without waiting for the next account load.
+        if (user) user->addCards(g.get<std::string>(), 1);
+    }
+    MsgBox::Callback closed = nullptr;
+    if (vDirectBuy) closed = [](bool, const MsgBox::ArgsPtr&) { reloadStore(); };
+    teamui::box(this, text("txtNewCardGiven"), closed, MsgBox::TYPE_NEWCARD, args);
+}
+
+void Shop::goBack() {
+    if (Global::vRoot) Global::vRoot->goMainMenu();
+}
+
+void Shop::reloadStore() {
+    if (Global::vTopBar) Global::vTopBar->refresh();
+    teamui::launchMenu("Shop");
+}
+
+// ---- one good ---------------------------------------------------------------------------
+
+int Buyable::priceValue(const std::string& price) {
+    size_t i = 0;
+    while (i < price.size() && std::isdigit(static_cast<unsigned char>(price[i]))) ++i;
+    if (i == 0) return 0;
+    return rt::toInt(rt::toNumber(price.substr(0, i)));
+}
+
+Buyable::Buyable(Shop* shop, std::string type, std::string code, std::string price, int nb, double time)
+    : vShop(shop), vType(std::move(type)), vCode(std::move(code)), vNb(nb) {
+    if (shop) vShopAlive = shop->lifetimeToken();
+    vItem = teamui::art("ShopItem");
+    addChild(vItem);
+    auto place = vItem->getChildByName("mcCard");
+    rt::Point at = teamui::posOf(place);
+    double scale = place ? place->scaleX() : 1;
+    if (vType == "Card") {
+        auto card = rt::make<Card>("Card", vCode);
+        card->setX(at.x);
+        card->setY(at.y);
+        card->setScaleX(scale);
+        card->setScaleY(place ? place->scaleY() : 1);
+        vItem->addChild(card);
+        vTitle = text("txtCard" + vCode);
+    } else if (vType == "Pack") {
+        for (int i = 0; i < vNb; ++i) {
+            auto card = rt::make<Card>("Card", "?");
+            card->setX(at.x + 10 * i - 10.0 * (vNb - 1) / 2);
+            card->setY(at.y);
+            double s = scale - 0.04 * (vNb - 1);
+            card->setScaleX(s);
+            card->setScaleY(s);
+            card->setRotation(4 * i - 4.0 * (vNb - 1) / 2);
+            vItem->addChild(card);
+        }
+        vTitle = vNb == 1 ? text("txtPack1") : Global::fillText(text("txtPackN"), {{"#", std::to_string(vNb)}});
+    } else {
+        Global::myTrace("Buyable unknown type=" + vType);
+    }
+    teamui::setHtml(child<rt::TextField>(vItem, "txtTitle"), teamui::bold(vTitle), true);
+    vCanBuy = priceValue(price) <= gold();
+    setPrice(price);
+    teamui::onTap(*this, this, [this](rt::Event& e) { buyGood(e); });
+    if (!vCanBuy)
+        if (auto field = child<rt::TextField>(vItem, "txtGold")) field->setTextColor(0xFF0000);
+    if (time >= 1) {
+        vBuyDirect = true;
+        std::weak_ptr<void> alive = lifetimeToken();
+        vCountdown = rt::make<Countdown>(
+            [this, alive] {
+                if (!alive.expired()) reloadStore();
+            },
+            time, true);
+        vCountdown->setRefreshIcon();
+        rt::Point clockAt = teamui::posOf(vItem->getChildByName("mcCountDown"));
+        vCountdown->setX(clockAt.x);
+        vCountdown->setY(clockAt.y);
+        vItem->addChild(vCountdown);
+    }
+}
+
+void Buyable::setPrice(const std::string& price) {
+    vPrice = price;
+    teamui::setHtml(child<rt::TextField>(vItem, "txtGold"), teamui::bold(price), true);
+}
+
+void Buyable::buyGood(rt::Event&) {
+    // A tap that ends a drag of the list is no tap on a good: no box of any kind.
+    if (vActionCondition && !vActionCondition()) return;
+    teamui::soundButton();
+    if (!vCanBuy) {
+        int missing = priceValue(vPrice) - gold();
+        teamui::box(this, Global::fillText(text("txtNotEnoughGold"), {{"#", std::to_string(missing)}}));
+        return;
+    }
+    std::string html = Global::fillText(text("txtBuyConfirmGold"), {{"µ", vPrice}, {"#", "'" + vTitle + "'"}});
+    std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
+    teamui::message(
+        html,
+        [weak](bool yes, const MsgBox::ArgsPtr&) {
+            auto self = std::dynamic_pointer_cast<Buyable>(weak.lock());
+            if (!yes || !self) return;
+            if (Shop* shop = self->shop()) shop->buyGood(self->vCode, self->vBuyDirect);
+        },
+        MsgBox::TYPE_YESNO);
+}
+
+void Buyable::reloadStore() { Shop::reloadStore(); }

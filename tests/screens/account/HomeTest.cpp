@@ -1,0 +1,196 @@
+// The home hub: the free card (none, not yet due, due once), Play with and without a ready
+// team, the state badges of the team preview, the social invitation, the welcome and the
+// gains of a match played once, and the buttons that open the popups.
+#include "app/MsgBox.h"
+#include "app/ScreenLinks.h"
+#include "app/Store.h"
+#include "app/TopBar.h"
+#include "art/ArtClasses.h"
+#include "online/Login.h"
+#include "online/Online_User.h"
+#include "runtime/text/TextField.h"
+#include "screens/account/AccountTest.h"
+#include "screens/account/Home.h"
+#include "screens/account/Leaderboard.h"
+#include "screens/account/Login.h"
+#include "screens/account/Profile.h"
+#include "screens/account/Settings.h"
+
+namespace accounttest {
+namespace {
+
+constexpr double NOW_MS = 1767268800000.0;  // the server time of the test account
+
+struct HomeTest : AccountTest {
+    Json details = onlinetest::accountDetails("U1");
+
+    void SetUp() override {
+        AccountTest::SetUp();
+        connect();
+    }
+    Json& characters() { return details["scriptData"]["Characters"]; }
+    void readyTeam() { characters()["PA_003"]["Status"] = "active"; }
+    void openHome() {
+        signIn(details);
+        open("Home");
+        advance(500);  // the Play button's bitmap is drawn
+        ASSERT_NE(screen<Home>(), nullptr);
+    }
+};
+
+TEST_F(HomeTest, TheFreeCardIsAskedForOnceWhenDue) {
+    struct Case {
+        const char* name;
+        Json next;  // NextRegCardTime in server ms; null: absent
+        bool block;
+        bool due;
+    };
+    const Case cases[] = {
+        {"never received", Json(), false, false},
+        {"tomorrow", NOW_MS + 86400000.0, true, false},
+        {"due", NOW_MS - 1000, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.next.is_null()) details["scriptData"].erase("NextRegCardTime");
+        else details["scriptData"]["NextRegCardTime"] = c.next;
+        openHome();
+        EXPECT_EQ(find("mcRegCard") != nullptr, c.block);
+        if (!c.block) continue;
+        int before = rig->countEvents("Shop_GetRegCard");
+        ASSERT_TRUE(press("btRegCard"));
+        if (!c.due) {
+            EXPECT_EQ(boxText(), Global::getText("txtRegCardInvite"));
+            EXPECT_EQ(rig->countEvents("Shop_GetRegCard"), before);
+            ASSERT_TRUE(answerBox());
+            continue;
+        }
+        EXPECT_EQ(rig->countEvents("Shop_GetRegCard"), before + 1);
+        ASSERT_TRUE(press("btRegCard"));
+        EXPECT_EQ(rig->countEvents("Shop_GetRegCard"), before + 1) << "one request per hub";
+        rig->answerData(rig->lastEvent("Shop_GetRegCard"),
+                        {{"GivenCard", "AF"}, {"NextRegCardTime", NOW_MS + 3600000.0}});
+        advance(100);
+        auto box = popup<MsgBox>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->vType, MsgBox::TYPE_NEWCARD);
+        ASSERT_TRUE(answerBox());
+        advance(500);
+        EXPECT_GT(online().getTimeTo(online().vUser->vNextRegCardTime), 3000) << "the hub shows the next due time";
+        EXPECT_NE(find("mcRegCard"), nullptr);
+    }
+}
+
+TEST_F(HomeTest, PlayNeedsAReadyTeamElseLeadsToTheTeamScreen) {
+    openHome();
+    ASSERT_TRUE(press("btPlay"));
+    EXPECT_EQ(boxText(), Global::getText("txtTeamNotReady"));
+    ASSERT_TRUE(answerBox());
+    EXPECT_EQ(Global::vTopBar->vCurTab, 4);
+    EXPECT_EQ(launched("TeamManager"), 1);
+
+    advance(500);
+    readyTeam();
+    openHome();
+    ASSERT_TRUE(press("btPlay"));
+    EXPECT_EQ(popup<MsgBox>(), nullptr);
+    advance(100);
+    EXPECT_EQ(launched("Matchmaking"), 1);
+}
+
+TEST_F(HomeTest, BusyPiecesShowTheirStateOnThePlayButton) {
+    struct Case {
+        const char* name;
+        Json piece;
+        std::string label;
+        int background;
+    };
+    auto busy = [](const char* status, double startedAgoS, Json attribute) {
+        Json p = onlinetest::piece("Enzo", 3, status);
+        p["Job"] = {{"Started", NOW_MS - startedAgoS * 1000}, {"Duration", 600}};
+        if (!attribute.is_null()) p["Job"]["Attribute"] = attribute;
+        return p;
+    };
+    const Case cases[] = {
+        {"training", busy("training", 10, "Speed"), "Speed", 1},
+        {"injured", busy("injury", 10, Json()), "injury", 1},
+        {"recruit done", busy("recruit", 601, Json()), "end", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        characters()["PA_003"] = c.piece;
+        openHome();
+        auto button = screen<Home>()->getStartButton();
+        std::vector<std::shared_ptr<symbols::WarningGraf>> badges;
+        for (const auto& child : button->children())
+            if (auto badge = std::dynamic_pointer_cast<symbols::WarningGraf>(child)) badges.push_back(badge);
+        ASSERT_EQ(badges.size(), 1u);
+        EXPECT_EQ(badges[0]->currentLabel(), c.label);
+        ASSERT_NE(badges[0]->mcBG, nullptr);
+        EXPECT_EQ(badges[0]->mcBG->currentFrame(), c.background);
+    }
+}
+
+TEST_F(HomeTest, OnlyAGuestIsInvitedToLinkASocialAccount) {
+    ::Login::saveSOGuest("UI_ABCDEFGHIJKL", "IOS");
+    openHome();
+    EXPECT_NE(find("btFacebookInvite"), nullptr);
+    ASSERT_TRUE(press("btFacebookInvite"));
+    // The settings open straight into the social link; this desktop has no social sign-in,
+    // so the login screen takes over and signs the stored guest in again.
+    EXPECT_FALSE(Settings::vFacebookDirect);
+    EXPECT_EQ(traced("onFacebookMsg:Facebook not supported"), 1);
+    advance(100);
+    EXPECT_NE(screen<account::Login>(), nullptr);
+
+    advance(500);
+    ::Login::saveSOFacebook("TOKEN");
+    open("Home");
+    advance(300);
+    EXPECT_EQ(find("btFacebookInvite"), nullptr);
+}
+
+TEST_F(HomeTest, TheWelcomeAndAMatchsGainsPlayOnce) {
+    Home::vAccountFirstTime = true;
+    Global::vNewTrophy = rt::Value::newObject();
+    Global::vNewTrophy.set("add", 12);
+    openHome();
+    EXPECT_FALSE(Home::vAccountFirstTime);
+    EXPECT_TRUE(Global::vNewTrophy.isNull());
+    EXPECT_EQ(Global::vTopBar->vNewLevel, 2) << "the welcome rises to level 2";
+    EXPECT_EQ(Global::vTopBar->vNewGivenCard.value_or(""), "BA") << "the last card code is the gift";
+    advance(8000);
+    EXPECT_EQ(online().vUser->vTrophy, 7 + 12);
+    EXPECT_EQ(ScreenLinks::vTrophyRank.lock()->text(), "19");
+
+    Global::vNewXP = rt::Value::newObject();
+    Global::vNewXP.set("level", 3);
+    Global::vNewXP.set("points", 4);
+    screen<Home>()->showMenu();
+    EXPECT_TRUE(Global::vNewXP.isNull());
+    EXPECT_EQ(Global::vTopBar->vNewLevel, 3);
+}
+
+TEST_F(HomeTest, TheProfileButtonsOpenTheirPopups) {
+    openHome();
+    struct Case {
+        const char* button;
+        std::function<bool()> opened;
+    };
+    const Case cases[] = {
+        {"bSettings", [this] { return popup<Settings>() != nullptr; }},
+        {"bProfile", [this] { return popup<Profile>() != nullptr && Profile::vId == "U1"; }},
+        {"bLeaderboard", [this] { return popup<Leaderboard>() != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(press(c.button));
+        advance(400);
+        EXPECT_TRUE(c.opened());
+        root->quitPopup();
+        advance(600);
+    }
+}
+
+}  // namespace
+}  // namespace accounttest

@@ -1,0 +1,141 @@
+// Pictures of every account screen and popup for a person to look at, written to the build
+// folder (screenshots/account/): the loading screen, the account choice, the hub, the
+// settings, the name entry, the account choice of a social link, the profile, the three
+// leaderboard tabs and the developer screens. Each picture is checked to show something.
+#include <filesystem>
+#include <set>
+
+#include "app/Store.h"
+#include "app/TopBar.h"
+#include "online/Online_User.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/render/Renderer.h"
+#include "screens/account/AccountTest.h"
+#include "screens/account/Leaderboard.h"
+#include "screens/account/Profile.h"
+#include "screens/account/Settings.h"
+
+namespace accounttest {
+namespace {
+
+struct ScreenshotTest : AccountTest {
+    std::filesystem::path folder = std::filesystem::path(BROBS_BINARY_DIR) / "screenshots" / "account";
+
+    void SetUp() override {
+        AccountTest::SetUp();
+        std::filesystem::create_directories(folder);
+    }
+    void shoot(const std::string& name) {
+        auto picture = rt::Renderer::stageToBitmap(*stage);
+        ASSERT_NE(picture, nullptr);
+        std::set<uint32_t> colours;
+        for (int y = 0; y < picture->height(); y += 4)
+            for (int x = 0; x < picture->width(); x += 4) colours.insert(picture->getPixel(x, y));
+        EXPECT_GT(colours.size(), 12u) << name << " looks empty";
+        EXPECT_TRUE(picture->savePNG((folder / (name + ".png")).string())) << name;
+    }
+    void signedIn() {
+        connect();
+        Json details = onlinetest::accountDetails("U1", "Marcelo");
+        details["scriptData"]["Characters"]["PA_003"]["Job"] = {
+            {"Started", 1767268800000.0}, {"Duration", 3600}, {"Attribute", "Speed"}};
+        details["scriptData"]["NextRegCardTime"] = 1767268800000.0 + 5400000;
+        signIn(details);
+    }
+};
+
+TEST_F(ScreenshotTest, LoadingAndLogin) {
+    open("Loading");
+    advance(1000);
+    shoot("loading");
+    store::write("login_type", "tutorialdone");
+    open("Login");
+    advance(1000);
+    shoot("login_choice");
+}
+
+TEST_F(ScreenshotTest, HubAndPopups) {
+    signedIn();
+    open("Home");
+    advance(1500);
+    shoot("home");
+
+    root->launchPopup("Settings", rt::Point(144, 114));
+    advance(1500);
+    shoot("settings");
+    root->quitPopup();
+    advance(600);
+
+    Profile::vId = "U2";
+    root->launchPopup("Profile", rt::Point(244, 114));
+    advance(100);
+    rig->answerData(rig->lastEvent("User_GetInfos"),
+                    {{"displayName", "Rival"},
+                     {"levelXP", 6},
+                     {"trophies", 15},
+                     {"stats", {{"maxTrophies", 21}, {"victories", 9}}},
+                     {"team",
+                      {{{"PA_001",
+                         {{"Name", "Paulo"},
+                          {"Attributes", {{"Force", 3}, {"Speed", 5}, {"Vitality", 2}}},
+                          {"Position", 1},
+                          {"Categ", "A"}}},
+                        {"PB_004",
+                         {{"Name", "Hugo"},
+                          {"Attributes", {{"Force", 6}, {"Speed", 1}, {"Vitality", 4}}},
+                          {"Position", 2},
+                          {"Categ", "B"}}},
+                        {"PC_007",
+                         {{"Name", "Enzo"},
+                          {"Attributes", {{"Force", 2}, {"Speed", 2}, {"Vitality", 7}}},
+                          {"Position", 3},
+                          {"Categ", "C"}}}}}}});
+    advance(1500);
+    shoot("profile");
+    root->quitPopup();
+    advance(600);
+
+    root->launchPopup("Leaderboard", rt::Point(496, 114));
+    advance(100);
+    Json rows = Json::array();
+    for (int i = 1; i <= 14; ++i)
+        rows.push_back({{"rank", i},
+                        {"userId", i == 4 ? "U1" : "U" + std::to_string(100 + i)},
+                        {"userName", i == 4 ? "Marcelo" : "Player " + std::to_string(i)},
+                        {"XP", 20 - i},
+                        {"trophies", 400 - 17 * i}});
+    rig->answer(lastOf(".LeaderboardDataRequest"), {{"@class", ".LeaderboardDataResponse"}, {"data", rows}});
+    rig->answer(lastOf(".LeaderboardsEntriesRequest"),
+                {{"@class", ".LeaderboardsEntriesResponse"},
+                 {"Trophies", {{{"rank", 4}, {"trophies", 332}, {"userName", "Marcelo"}}}}});
+    advance(1500);
+    shoot("leaderboard_world");
+    popup<Leaderboard>()->loadLeaderboard(Leaderboard::CATEGORY_FRIENDS);
+    advance(1500);
+    shoot("leaderboard_friends");
+}
+
+TEST_F(ScreenshotTest, SettingsFlows) {
+    signedIn();
+    Settings::vAskPseudo = true;
+    open("Settings");
+    advance(1500);
+    shoot("settings_name");
+    screen<Settings>()->vFacebookToken = "T";
+    screen<Settings>()->onFacebookLink(true, false, "U2", "Rival");
+    advance(1500);
+    shoot("settings_choice");
+}
+
+TEST_F(ScreenshotTest, DeveloperScreens) {
+    signedIn();
+    open("MenuDev");
+    advance(1000);
+    shoot("menu_dev");
+    open("MenuOptions");
+    advance(1000);
+    shoot("menu_options");
+}
+
+}  // namespace
+}  // namespace accounttest

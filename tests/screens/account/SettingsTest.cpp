@@ -1,0 +1,178 @@
+// The settings: the sound, music and aiming switches from an empty store, the name entry
+// (too short, refused, accepted), the social link's three outcomes, and the way out of the
+// full-screen form.
+#include "app/Store.h"
+#include "art/ArtClasses.h"
+#include "online/Login.h"
+#include "online/MyFacebook.h"
+#include "online/Online_User.h"
+#include "runtime/text/TextField.h"
+#include "screens/account/AccountTest.h"
+#include "screens/account/Home.h"
+#include "screens/account/Settings.h"
+
+namespace accounttest {
+namespace {
+
+struct SettingsTest : AccountTest {
+    void SetUp() override {
+        AccountTest::SetUp();
+        connect();
+        signIn(onlinetest::accountDetails("U1"));
+    }
+    std::shared_ptr<Settings> openSettings() {
+        openPopup("Settings");
+        return popup<Settings>();
+    }
+    // Starts the social link from the settings popup with a provider that hands out a token.
+    std::shared_ptr<Settings> link() {
+        Global::vMyFacebook = std::make_shared<MyFacebook>(std::make_unique<FakeSignIn>(true, "TOKEN9"));
+        auto settings = openSettings();
+        EXPECT_TRUE(press("btConnectFacebook"));
+        return settings;
+    }
+    void answerLink(const Json& members) {
+        Json answer = {{"@class", ".AuthenticationResponse"}, {"scriptData", onlinetest::serverConfig()}};
+        answer.update(members);
+        rig->answer(lastOf(".FacebookConnectRequest"), answer);
+        advance(100);
+    }
+};
+
+TEST_F(SettingsTest, SwitchesStartOnAndToggleFromAnEmptyStore) {
+    auto settings = openSettings();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(settings->vScreen, nullptr);
+    EXPECT_EQ(settings->vScreen->currentFrame(), Settings::FRAME_SETTINGS);
+    EXPECT_FALSE(settings->vScreen->btSFX->visible());
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<rt::MovieClip>()> button;
+        const char* key;
+        double first, second;
+    };
+    auto& s = *settings;
+    const Case cases[] = {
+        {"sound", [&s] { return s.vScreen->btSound; }, "sound", 0, 1},
+        {"music", [&s] { return s.vScreen->btMusic; }, "music", 0, 1},
+        {"aiming", [&s] { return s.vScreen->btErgoNormal; }, "ergo", -1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto button = c.button();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->currentFrame(), 1) << "absent counts as on (or normal)";
+        ASSERT_TRUE(press(button->name()));
+        EXPECT_EQ(store::value(c.key).toNumber(), c.first);
+        EXPECT_EQ(c.button()->currentFrame(), 2);
+        ASSERT_TRUE(press(button->name()));
+        EXPECT_EQ(store::value(c.key).toNumber(), c.second);
+        EXPECT_EQ(c.button()->currentFrame(), 1);
+    }
+    // The reversed aiming was on between the two presses; the other button follows the style.
+    EXPECT_FALSE(Global::vErgoReverse);
+    EXPECT_EQ(settings->vScreen->btErgoReverse->currentFrame(), 2);
+}
+
+TEST_F(SettingsTest, TheSocialStatusFollowsTheStoredLogin) {
+    auto settings = openSettings();
+    EXPECT_NE(find("btConnectFacebook"), nullptr);
+    EXPECT_EQ(settings->vScreen->txtFacebookStatus->text(), Global::getText("txtFacebookNotConnected"));
+    root->quitPopup();
+    advance(600);
+    ::Login::saveSOFacebook("TOKEN");
+    settings = openSettings();
+    EXPECT_EQ(find("btConnectFacebook"), nullptr);
+    EXPECT_EQ(settings->vScreen->txtFacebookStatus->text(), Global::getText("txtFacebookConnected"));
+    EXPECT_EQ(settings->vScreen->txtVersion->text(), "v" + Global::vVersion);
+}
+
+TEST_F(SettingsTest, TheNameEntryRefusesShortNamesAndKeepsTheOldNameWhenRefused) {
+    Settings::vAskPseudo = true;
+    open("Settings");
+    auto settings = screen<Settings>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->vScreen->currentFrame(), Settings::FRAME_PSEUDO);
+    EXPECT_FALSE(Settings::vAskPseudo);
+
+    settings->vScreen->txtPseudo->setText("  Abcd \n");
+    ASSERT_TRUE(press("btOk"));
+    EXPECT_EQ(settings->vScreen->txtPseudo->text(), "Abcd");
+    EXPECT_EQ(boxText(), Global::getText("txtPseudoLengthMin"));
+    EXPECT_EQ(lastOf(".ChangeUserDetailsRequest"), Json());
+    ASSERT_TRUE(answerBox());
+
+    // A name of five characters, one of them outside ASCII.
+    settings->vScreen->txtPseudo->setText("Zo\xC3\xABla");
+    ASSERT_TRUE(press("btOk"));
+    EXPECT_EQ(settings->vScreen, nullptr) << "the panel goes while the request runs";
+    rig->answerError(lastOf(".ChangeUserDetailsRequest"), {{"displayName", "TAKEN"}});
+    advance(100);
+    EXPECT_EQ(boxText(), Global::getText("txtErrorOccured"));
+    EXPECT_EQ(online().vDisplayName, "Player");
+    ASSERT_TRUE(answerBox());
+    ASSERT_NE(settings->vScreen, nullptr);
+    EXPECT_EQ(settings->vScreen->currentFrame(), Settings::FRAME_PSEUDO);
+
+    settings->vScreen->txtPseudo->setText("Zorro");
+    ASSERT_TRUE(press("btOk"));
+    Json change = lastOf(".ChangeUserDetailsRequest");
+    EXPECT_EQ(change.value("displayName", ""), "Zorro");
+    rig->answer(change, {{"@class", ".ChangeUserDetailsResponse"}});
+    advance(500);
+    EXPECT_EQ(online().vDisplayName, "Zorro");
+    EXPECT_NE(screen<Home>(), nullptr);
+}
+
+TEST_F(SettingsTest, LinkingANewSocialAccountStoresItAndAsksForAName) {
+    link();
+    EXPECT_EQ(lastOf(".FacebookConnectRequest").value("accessToken", ""), "TOKEN9");
+    EXPECT_EQ(traced("TOKEN9"), 0);
+    answerLink({{"userId", "U1"}, {"displayName", "Player"}, {"newPlayer", true}});
+    EXPECT_EQ(store::value("login_type").toString(), "facebook");
+    rig->answer(lastOf(".AccountDetailsRequest"), onlinetest::accountDetails("U1"));
+    advance(200);
+    auto settings = popup<Settings>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(settings->vScreen, nullptr);
+    EXPECT_EQ(settings->vScreen->currentFrame(), Settings::FRAME_PSEUDO);
+}
+
+TEST_F(SettingsTest, ASocialAccountOfAnotherPlayerOffersTheChoice) {
+    auto settings = link();
+    answerLink({{"userId", "U2"}, {"displayName", "Other <b>"}, {"newPlayer", false}});
+    ASSERT_NE(settings->vScreen, nullptr);
+    EXPECT_EQ(settings->vScreen->currentFrame(), Settings::FRAME_CHOICE);
+    EXPECT_NE(settings->vScreen->txtFacebookAlreadyLinked->text().find("Other <b>"), std::string::npos)
+        << "the name shows as written, not as markup";
+    EXPECT_NE(find("btChooseGuest"), nullptr);
+    EXPECT_TRUE(store::value("login_type").isUndefined()) << "nothing stored before the choice";
+    advance(300);
+    ASSERT_TRUE(press("btChooseFacebook"));
+    EXPECT_EQ(store::value("login_type").toString(), "facebook");
+    rig->answer(lastOf(".AccountDetailsRequest"), onlinetest::accountDetails("U2", "Other"));
+    advance(500);
+    EXPECT_EQ(online().vUser->vUserId, "U2");
+    EXPECT_NE(screen<Home>(), nullptr);
+}
+
+TEST_F(SettingsTest, AFailedLinkSaysSoAndShowsTheSettingsAgain) {
+    auto settings = link();
+    rig->answerError(lastOf(".FacebookConnectRequest"), {{"accessToken", "NOTACCEPTED"}});
+    advance(100);
+    EXPECT_EQ(boxText(), "Unexpected error");
+    ASSERT_TRUE(answerBox());
+    ASSERT_NE(settings->vScreen, nullptr);
+    EXPECT_EQ(settings->vScreen->currentFrame(), Settings::FRAME_SETTINGS);
+}
+
+TEST_F(SettingsTest, QuittingTheFullScreenFormGoesBackToTheMainFlow) {
+    Settings::vAskPseudo = true;
+    open("Settings");
+    ASSERT_TRUE(press("btQuit"));
+    advance(300);
+    EXPECT_NE(screen<Home>(), nullptr);
+}
+
+}  // namespace
+}  // namespace accounttest

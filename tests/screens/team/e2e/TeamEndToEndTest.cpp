@@ -1,0 +1,261 @@
+// The squad screens against the local backend, started by the test on 127.0.0.1 with a
+// throw-away data directory: a developer account trains a piece from the squad screen and
+// buys a card in the shop, every step a scripted touch on a button found by its name, and
+// the backend's account afterwards shows both.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "TeamTest.h"
+#include "app/GAStats.h"
+#include "app/Global.h"
+#include "app/Init.h"
+#include "app/Lang.h"
+#include "app/Main.h"
+#include "app/MsgBox.h"
+#include "app/Raster.h"
+#include "app/ScreenLinks.h"
+#include "app/SoundList.h"
+#include "backend/BackendSettings.h"
+#include "display/mcToBitmapMk2.h"
+#include "online/Online.h"
+#include "online/OnlineStartup.h"
+#include "online/Online_User.h"
+#include "runtime/TempDir.h"
+#include "runtime/artlib/ArtLibrary.h"
+#include "runtime/artlib/ArtLoader.h"
+#include "runtime/display/Stage.h"
+#include "runtime/files/AssetFiles.h"
+#include "runtime/host/HeadlessHost.h"
+#include "runtime/input/InputRouter.h"
+#include "runtime/platform/DataDirectory.h"
+#include "runtime/settings/Settings.h"
+#include "runtime/sound/Sound.h"
+#include "screens/team/TeamScreens.h"
+#include "screens/team/UpgradeChar.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+constexpr const char* DEV_USER = "e2e-tester";
+constexpr const char* DEV_PASSWORD = "e2e-password";
+
+// brobs-backend in a child process with a developer account in its configuration; stopped
+// (SIGTERM, then SIGKILL) with the object.
+// Analytics that go nowhere.
+struct NoAnalytics : rt::Analytics {
+    void screenView(const std::string&) override {}
+    void event(const std::string&, const std::string&, const std::string&, double) override {}
+    void exception(const std::string&, bool) override {}
+};
+
+class LocalBackend {
+public:
+    LocalBackend() {
+        std::ofstream(dir.path / "server-config.json")
+            << Json{{"devAccounts", {{{"userName", DEV_USER}, {"password", DEV_PASSWORD}}}}}.dump();
+        const char* override = std::getenv("BROBS_BACKEND_EXE");
+        std::string exe = override && *override ? override : BROBS_BACKEND_EXE;
+        std::vector<std::string> args = {exe, "--data-dir", dir.str(), "--port", "0", "--dev", "--quiet"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t io;
+        posix_spawn_file_actions_init(&io);
+        posix_spawn_file_actions_addopen(&io, 1, (dir.path / "backend.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        if (posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), environ) != 0) pid = 0;
+        posix_spawn_file_actions_destroy(&io);
+        fs::path settings = dir.path / "client-settings.json";
+        for (int i = 0; i < 300 && pid; ++i) {
+            std::ifstream in(settings);
+            auto j = Json::parse(in, nullptr, false);
+            if (j.is_object() && j.contains("caFile")) {
+                url = j["url"];
+                caFile = j["caFile"];
+                std::ifstream s(j["appSecretFile"].get<std::string>());
+                std::getline(s, secret);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~LocalBackend() {
+        if (!pid) return;
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    bool ready() const { return !url.empty(); }
+
+    TempDir dir;
+    pid_t pid = 0;
+    std::string url, caFile, secret;
+};
+
+class TeamEndToEnd : public ::testing::Test {
+protected:
+    LocalBackend backend;
+    TempDir data;
+    rt::HeadlessHost host;
+    rt::Settings settings;
+    std::shared_ptr<rt::Stage> stage;
+    std::shared_ptr<Main> root;
+    std::shared_ptr<Online> online;
+
+    void SetUp() override {
+        ASSERT_TRUE(backend.ready()) << "the local backend did not start";
+        rt::setDataDirectory(data.str());
+        backend::defineSettings(settings);
+        settings.set("ca-file", backend.caFile);
+        host.setSettings(&settings);
+        OnlineStartup::bind();
+        teamtest::buildShell(host, stage, root, std::make_shared<NoAnalytics>());
+        online = std::make_shared<Online>();
+        online->vServiceUrlLive = online->vServiceUrlPreview = backend.url;
+        online->vApiSecret = backend.secret;
+        Global::vServer = online;
+    }
+    void TearDown() override {
+        teamtest::resetGlobal();
+        online.reset();
+        root.reset();
+        stage.reset();
+        rt::ArtLibrary::clear();
+        rt::setDataDirectory("");
+    }
+
+    // Runs frames on the real clock until `done` holds (or 20 s pass).
+    bool pump(const std::function<bool()>& done, double seconds = 20) {
+        auto start = std::chrono::steady_clock::now();
+        auto last = start;
+        while (!done()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            auto now = std::chrono::steady_clock::now();
+            if (now - start > std::chrono::duration<double>(seconds)) return false;
+            double ms = std::chrono::duration<double, std::milli>(now - last).count();
+            if (ms < 1000.0 / rt::Host::DEFAULT_FRAME_RATE) continue;
+            host.advance(ms);
+            last = now;
+        }
+        return true;
+    }
+    void wait(double seconds) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        pump([end] { return std::chrono::steady_clock::now() >= end; }, seconds + 1);
+    }
+
+    static rt::DisplayObjectPtr findIn(const rt::DisplayObject* node, const std::string& name) {
+        return teamtest::findNamed(node, name);
+    }
+    rt::DisplayObjectPtr find(const std::string& name) const { return findIn(stage.get(), name); }
+    // Waits for a button to show, then taps its centre.
+    void tap(const std::string& name) {
+        rt::DisplayObjectPtr object;
+        ASSERT_TRUE(pump([&] {
+            object = find(name);
+            return object && object->getBounds(stage.get()).width > 0;
+        })) << "no "
+            << name;
+        rt::Rectangle b = object->getBounds(stage.get());
+        stage->input().mouseDown(b.x + b.width / 2, b.y + b.height / 2);
+        stage->input().mouseUp(b.x + b.width / 2, b.y + b.height / 2);
+        host.step(1);
+    }
+    std::shared_ptr<MsgBox> box() const {
+        for (int i = root->layerPopup->numChildren() - 1; i >= 0; --i)
+            if (auto b = std::dynamic_pointer_cast<MsgBox>(root->layerPopup->getChildAt(i))) return b;
+        return nullptr;
+    }
+    void answerYes() {
+        ASSERT_TRUE(pump([&] { return box() && !box()->vDone; })) << "no message box";
+        auto yes = findIn(box().get(), "byes");
+        ASSERT_TRUE(yes);
+        rt::Rectangle b = yes->getBounds(stage.get());
+        stage->input().mouseDown(b.x + b.width / 2, b.y + b.height / 2);
+        stage->input().mouseUp(b.x + b.width / 2, b.y + b.height / 2);
+        host.step(1);
+    }
+    // A developer update of the account; false when the backend refused it.
+    bool devUpdate(const std::string& todo, int value = 0) {
+        std::optional<bool> result;
+        online->tempUpdate([&](bool ok) { result = ok; }, todo, value);
+        pump([&] { return result.has_value(); });
+        return result.value_or(false);
+    }
+};
+
+TEST_F(TeamEndToEnd, TrainingAndPurchaseByTouch) {
+    std::optional<bool> connected, signedIn;
+    online->init([&](bool ok) { connected = ok; }, [] {});
+    ASSERT_TRUE(pump([&] { return connected.has_value(); }) && *connected) << "no connection";
+    online->login([&](bool ok) { signedIn = ok; }, DEV_USER, DEV_PASSWORD);
+    ASSERT_TRUE(pump([&] { return signedIn.has_value(); }) && *signedIn) << "the developer account did not sign in";
+    if (!devUpdate("xp", 3)) GTEST_SKIP() << "this local backend has no squad services yet";
+    ASSERT_TRUE(devUpdate("money", 500));
+    ASSERT_TRUE(devUpdate("fullcards"));
+    Online_User& user = *online->vUser;
+    ASSERT_GE(user.vLevel, 3);
+    auto trained = user.getCharAtPosition(1);
+    ASSERT_TRUE(trained);
+    std::string code = trained->vCharId;
+    int forceBefore = trained->getForce();
+    int cardsBefore = user.getCards("AF");
+
+    // Training: the squad screen, the piece of position 1, its training popup, Force.
+    root->launchMenu("TeamManager", 0.01);
+    wait(1.5);
+    if (find("mcLine1")) root->quitPopup(0.3);  // the first-visit help
+    wait(0.8);
+    tap("form_" + code);
+    tap("btDetails");
+    tap("btGo1");
+    answerYes();
+    ASSERT_TRUE(pump([&] {
+        auto piece = online->vUser ? online->vUser->getChar(code) : nullptr;
+        return piece && piece->vStatus == "training";
+    })) << "the backend did not start the training";
+    auto piece = online->vUser->getChar(code);
+    EXPECT_EQ(piece->vJob.value("Attribute", ""), "Force");
+    EXPECT_LT(online->vUser->getCards("AF"), cardsBefore) << "the training was paid with Force cards";
+    EXPECT_EQ(piece->getForce(), forceBefore) << "the attribute grows when the training ends";
+    ASSERT_TRUE(pump([&] { return find("mcJobCountdown") != nullptr; })) << "the popup shows the running job";
+    root->quitPopup(0.3);
+    wait(0.8);
+
+    // Purchase: the shop, a Force card, yes; the cards are revealed and the gold is charged.
+    int gold = online->vUser->vHardCurrency;
+    int cards = online->vUser->getCards("AF");
+    root->launchMenu("Shop", 0.01);
+    tap("good_AF");
+    answerYes();
+    ASSERT_TRUE(pump([&] { return box() && box()->vType == MsgBox::TYPE_NEWCARD; })) << "no card revealed";
+    EXPECT_LT(online->vUser->vHardCurrency, gold);
+    EXPECT_EQ(online->vUser->getCards("AF"), cards + 1);
+
+    // What the backend holds: the account read again shows the training and the card.
+    std::optional<bool> reloaded;
+    online->loadUserDetails([&](bool ok) { reloaded = ok; });
+    ASSERT_TRUE(pump([&] { return reloaded.has_value(); }) && *reloaded);
+    EXPECT_EQ(online->vUser->getChar(code)->vStatus, "training");
+    EXPECT_EQ(online->vUser->getCards("AF"), cards + 1);
+    EXPECT_LT(online->vUser->vHardCurrency, gold);
+}
+
+}  // namespace
