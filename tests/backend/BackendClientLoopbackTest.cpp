@@ -75,11 +75,18 @@ TEST(BackendClientLoopback, HandshakeRequestAndTokenInTheSecretsStore) {
         client.getRequestBuilder()
             .createLogEventRequest()
             ->setEventKey("Game_Orders")
-            .send([&](const backend::LogEventResponse& r) { answer = *r.getScriptData(); });
+            .send([&](const backend::LogEventResponse& r) {
+                if (auto data = r.getScriptData()) answer = *data;
+            });
 
+        // The host's clock follows the real one, so that the request's time-out counts the
+        // seconds the loopback server really takes on a busy machine.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto last = std::chrono::steady_clock::now();
         while (!answer && std::chrono::steady_clock::now() < deadline) {
-            host.step();
+            auto now = std::chrono::steady_clock::now();
+            host.advance(std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
             server.poll();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }

@@ -987,18 +987,18 @@ def settings():
     # Frame 1, the settings; frame 2, the name entry; frames 3 to 37, the choice between two
     # accounts; frame 38, the first choice between a guest and a social account.
     panels = {(1, 1): (-290, -420, 580, 840), (2, 2): (-280, -260, 560, 470), (3, 37): (-280, -260, 560, 470),
-              (38, 38): (-300, -450, 600, 900)}
+              (38, 38): (-300, -420, 600, 870)}
     for (frm, to), (x, y, w, h) in panels.items():
         st.add(S.panel(x, y, w, h, 28), frm=frm, to=to, layer="panel")
         st.add(S.header_band(x, y, w, 80, "#2f6aa8", 28), frm=frm, to=to, layer="band")
     st.add(S.badge_circle(-230, -380, 26, "blue", shadow=True) + icons.icon("gear", "#ffffff", -230, -380, 15), frm=1, to=1, layer="emblem")
     st.add(S.badge_circle(-220, -220, 26, "blue", shadow=True) + icons.icon("person", "#ffffff", -220, -220, 16), frm=2, to=37,
            layer="emblem")
-    st.add(S.badge_circle(0, -450, 44, (S.GREEN, S.GREEN_LIGHT, S.GREEN_DARK), shadow=True) + icons.icon("ball", "#ffffff", 0, -450, 28),
+    st.add(S.badge_circle(0, -420, 44, (S.GREEN, S.GREEN_LIGHT, S.GREEN_DARK), shadow=True) + icons.icon("ball", "#ffffff", 0, -420, 28),
            frm=38, to=38, layer="emblem")
     # Quit marker on every layout.
     st.add(MARK, name="mcQuit", layer="quit", frm=1, to=38, x=252, y=-390,
-           keys=[{"frame": 2, "x": 242, "y": -230}, {"frame": 38, "x": 262, "y": -420}])
+           keys=[{"frame": 2, "x": 242, "y": -230}, {"frame": 38, "x": 262, "y": -390}])
 
     # Frame 1.
     text(st, "txtName", S.cfield(20, -380, 400, 28, colour=S.TEXT, font=S.FONT_TITLE), frm=1, to=1)
@@ -1035,13 +1035,13 @@ def settings():
            S.badge_circle(-160, 130, 18, "blue") + icons.icon("person", "#ffffff", -160, 130, 11), frm=3, to=37, layer="choiceicons")
 
     # Frame 38: the first choice.
-    text(st, "txtIntroInvite", S.cfield(0, -360, 540, 30, colour=S.TEXT_GOLD, font=S.FONT_TITLE, lines=2), frm=38, to=38)
-    text(st, "txtIntroQuestion", S.cfield(0, -278, 540, 22, colour=S.TEXT, lines=2), frm=38, to=38)
-    st.add(S.well(-270, -226, 540, 250, 18), frm=38, to=38, layer="benefits")
+    text(st, "txtIntroInvite", S.cfield(0, -330, 540, 30, colour=S.TEXT_GOLD, font=S.FONT_TITLE, lines=2), frm=38, to=38)
+    text(st, "txtIntroQuestion", S.cfield(0, -256, 540, 22, colour=S.TEXT, lines=2), frm=38, to=38)
+    st.add(S.well(-270, -212, 540, 206, 18), frm=38, to=38, layer="benefits")
     # One bullet for each of the three benefits, on the text's own lines.
-    st.add([poly(star_points(-230, -153 + 22 * i, 8, 3.5), fill=S.GOLD_LIGHT) for i in range(3)], frm=38, to=38, layer="bullets")
-    text(st, "txtIntroBenefits", S.cfield(0, -194, 500, 22, colour=S.TEXT_GOLD), frm=38, to=38)
-    text(st, "txtIntroBenefitsContents", S.field(-212, -166, 466, 19, colour=S.TEXT, align="left", lines=6), frm=38, to=38)
+    st.add([poly(star_points(-230, -139 + 22 * i, 8, 3.5), fill=S.GOLD_LIGHT) for i in range(3)], frm=38, to=38, layer="bullets")
+    text(st, "txtIntroBenefits", S.cfield(0, -180, 500, 22, colour=S.TEXT_GOLD), frm=38, to=38)
+    text(st, "txtIntroBenefitsContents", S.field(-212, -152, 466, 19, colour=S.TEXT, align="left", lines=6), frm=38, to=38)
     text(st, "txtIntroAdvice", S.cfield(0, 84, 540, 18, colour=S.TEXT, lines=3), frm=38, to=38)
     text(st, "txtIntroNoPost", S.cfield(0, 408, 540, 14, colour=S.TEXT_DIM, lines=2, bold=False), frm=38, to=38)
 

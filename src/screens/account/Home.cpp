@@ -14,14 +14,13 @@
 #include "match/VRN_Main.h"
 #include "online/Online.h"
 #include "online/Online_User.h"
-#include "runtime/artlib/ArtLibrary.h"
 #include "runtime/text/TextField.h"
 #include "runtime/value/Numbers.h"
 #include "screens/account/AccountKit.h"
-#include "screens/account/AccountScreens.h"
 #include "screens/account/Profile.h"
-#include "screens/account/RegCardClock.h"
 #include "screens/account/Settings.h"
+#include "screens/team/Card.h"
+#include "screens/team/Countdown.h"
 
 using Json = nlohmann::json;
 using account::bold;
@@ -194,25 +193,23 @@ void Home::addRegCard() {
     layerMenu->addChild(block);
     setHtml(block->txtTitle, Global::getText("txtRegCard"), true);
 
-    auto card = ScreenLinks::vCard ? ScreenLinks::vCard("Card", "?", 0, true)
-                                   : rt::ArtLibrary::createAs<rt::MovieClip>("CardGraf");
     auto cardButton = addButton(
-        *block, card, posOf(block->mcCard), [this](rt::Event& e) { getRegCard(&e); }, REG_CARD_SCALE);
+        *block, rt::make<Card>("Card", "?", 0, true), posOf(block->mcCard), [this](rt::Event& e) { getRegCard(&e); },
+        REG_CARD_SCALE);
     cardButton->setName("btRegCard");
 
+    // The clock of the next card: at zero it offers its finish button, which asks for the card.
     double seconds = server() ? server()->getTimeTo(user()->vNextRegCardTime) : 0;
+    auto clock = rt::make<Countdown>(nullptr, seconds, true);
+    clock->setName("mcRegCardCountdown");
+    clock->setX(posOf(block->mcCountdown).x);
+    clock->setY(posOf(block->mcCountdown).y);
+    clock->vFinishButtonDeltaY = 0;
+    block->addChild(clock);
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    auto finish = [weak] {
+    clock->forceFinishCallback([weak] {
         if (auto self = std::dynamic_pointer_cast<Home>(weak.lock())) self->getRegCard(nullptr);
-    };
-    auto clock =
-        AccountLinks::vCountdown ? AccountLinks::vCountdown(seconds, finish) : rt::make<RegCardClock>(seconds, finish);
-    if (clock) {
-        clock->setName("mcRegCardCountdown");
-        clock->setX(posOf(block->mcCountdown).x);
-        clock->setY(posOf(block->mcCountdown).y);
-        block->addChild(clock);
-    }
+    });
     Global::adjustPos(*block, 0, 1);
 }
 

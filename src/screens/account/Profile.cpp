@@ -12,8 +12,7 @@
 #include "runtime/text/TextField.h"
 #include "runtime/value/Numbers.h"
 #include "screens/account/AccountKit.h"
-#include "screens/account/AccountScreens.h"
-#include "screens/account/PlainPersoForm.h"
+#include "screens/team/PersoForm.h"
 
 using Json = nlohmann::json;
 using account::bold;
@@ -108,8 +107,7 @@ void Profile::onProfile(const std::shared_ptr<Json>& data) {
         piece->setForce(number(attributes, "Force"));
         piece->setSpeed(number(attributes, "Speed"));
         piece->setVitality(number(attributes, "Vitality"));
-        auto form = AccountLinks::vPersoForm ? AccountLinks::vPersoForm(piece) : rt::make<PlainPersoForm>(piece);
-        if (!form) continue;
+        auto form = rt::make<PersoForm>(piece, nullptr, false, 0);
         form->setName("mcForm" + std::to_string(position));
         form->setX(posOf(markers[position - 1]).x);
         form->setY(posOf(markers[position - 1]).y);

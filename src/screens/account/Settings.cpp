@@ -25,7 +25,9 @@ using account::sound;
 
 namespace {
 
-constexpr double OK_SCALE = 0.6;
+// The name entry's OK button at its drawn size: the art is already the size of the panel's
+// other round buttons, and smaller it would be hard to hit with a finger.
+constexpr double OK_SCALE = 1;
 
 // The switch frames: 1 on or chosen, 2 off or not chosen.
 int switchFrame(bool on) { return on ? 1 : 2; }

@@ -28,13 +28,15 @@ AddIcon::AddIcon(rt::DisplayObjectContainer* parent, std::string iconImage, rt::
     setScaleY(0);
     setMouseEnabled(false);
     setMouseChildren(false);
-    rt::Tween::delayedCall(vGlobalDelay, this, [this] { showIcon(); });
 }
 
 std::shared_ptr<AddIcon> AddIcon::create(rt::DisplayObjectContainer& parent, const std::string& iconImage,
                                          rt::Point from, rt::Point dest, std::function<void()> callback, double scale) {
     auto icon = rt::make<AddIcon>(&parent, iconImage, from, dest, std::move(callback), scale);
     parent.addChild(icon);
+    // An icon in flight keeps itself until it has arrived: a parent emptied meanwhile (a screen
+    // rebuilt, the bar redrawn) does not cost the owner the arrival its counter waits for.
+    rt::Tween::delayedCall(vGlobalDelay, nullptr, [icon] { icon->showIcon(); });
     return icon;
 }
 
@@ -58,8 +60,7 @@ void AddIcon::showIcon() {
                       .set("y", vDest.y)
                       .withDelay(0.3)
                       .withEase(rt::Ease::expoIn)
-                      .ownedBy(this)
-                      .withOnComplete([this] { finish(); }));
+                      .withOnComplete([self = std::static_pointer_cast<AddIcon>(shared())] { self->finish(); }));
     rt::Tween::to(rt::TweenTarget(this), 0.5,
                   rt::TweenVars().set("scaleX", 1).set("scaleY", 1).withEase(rt::Ease::quadOut));
     rt::Tween::to(rt::TweenTarget(vIcon.get()), 0.2,

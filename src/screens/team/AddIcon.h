@@ -15,7 +15,8 @@ class AddIcon : public rt::Sprite {
 public:
     AddIcon(rt::DisplayObjectContainer* parent, std::string iconImage, rt::Point from, rt::Point dest,
             std::function<void()> callback, double scale = 0.6);
-    // Makes an icon and queues it (the parent keeps it while it flies).
+    // Makes an icon, adds it to the parent and queues it: the way icons are made (the icon
+    // keeps itself alive until it has arrived).
     static std::shared_ptr<AddIcon> create(rt::DisplayObjectContainer& parent, const std::string& iconImage,
                                            rt::Point from, rt::Point dest, std::function<void()> callback,
                                            double scale = 0.6);

@@ -39,7 +39,7 @@ Card::Card(std::string type, std::string code, int n, bool bitmap) {
         }
         vGraf = rt::make<rt::MovieClip>();
         if (bitmap) {
-            vGraf->addChild(rt::make<ButtonGrafBitmap>(graf));
+            vGraf->addChild(teamui::bitmapOf(graf));
         } else {
             vGraf->addChild(graf);
         }

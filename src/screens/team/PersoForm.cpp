@@ -81,7 +81,7 @@ void PersoForm::refresh() {
         figure->setScaleX(1.8);
         figure->setScaleY(1.8);
         std::shared_ptr<rt::DisplayObject> shown = figure;
-        if (vBitmapHead) shown = rt::make<ButtonGrafBitmap>(figure);
+        if (vBitmapHead) shown = teamui::bitmapOf(figure);
         shown->setName("mcFigure");
         shown->setX(teamui::posOf(place).x);
         shown->setY(teamui::posOf(place).y);

@@ -50,7 +50,7 @@ Shirt::Shirt(const std::string& code, bool bitmap) {
     figure->setScaleY(1.8);
     if (auto perso = std::dynamic_pointer_cast<match::PersoGrafMain>(figure)) perso->setOrientation(0);
     if (bitmap) {
-        addChild(rt::make<ButtonGrafBitmap>(figure));
+        addChild(teamui::bitmapOf(figure));
     } else {
         addChild(figure);
     }
@@ -127,7 +127,7 @@ std::shared_ptr<rt::MovieClip> ShirtManager::newMyShirtSlot(const std::string& c
     for (const char* marker : {"mcShirt", "mcCard", "mcCost", "mcButton"})
         if (auto m = slot->getChildByName(marker)) m->setVisible(false);
     auto clip = rt::make<rt::MovieClip>();
-    clip->addChild(rt::make<ButtonGrafBitmap>(slot));
+    clip->addChild(teamui::bitmapOf(slot));
     return clip;
 }
 
@@ -209,10 +209,7 @@ void ShirtManager::showMenu(int) {
             content->addChild(categTitle);
             if (categ == "A" || categ == "B") {
                 auto card = rt::make<Card>("Card", "S" + categ);
-                card->setScaleX(0.7);
-                card->setScaleY(0.7);
-                card->setX(categTitle->x() - 200);
-                card->setY(categTitle->y());
+                teamui::placeOnTitle(*card, *categTitle);
                 content->addChild(card);
             }
             y = rt::toInt(y + categTitle->height());
@@ -262,7 +259,7 @@ void ShirtManager::showMenu(int) {
         holder->vShirt = entry;
         holder->vCanBuy = canBuy;
         holder->vIsAvailable = available;
-        holder->addChild(rt::make<ButtonGrafBitmap>(slot));
+        holder->addChild(teamui::bitmapOf(slot));
         teamui::onTap(*holder, this, [this](rt::Event& e) { buyShirt(e); });
         holder->setX(place.x);
         holder->setY(place.y);

@@ -243,10 +243,7 @@ void TeamManager::refreshList() {
             auto card = rt::make<Card>("Card", "P" + piece->vCategory, 0, true);
             card->setMouseEnabled(false);
             card->setMouseChildren(false);
-            card->setScaleX(0.7);
-            card->setScaleY(0.7);
-            card->setX(categTitle->x() - 200);
-            card->setY(categTitle->y());
+            teamui::placeOnTitle(*card, *categTitle);
             content.addChild(card);
             Y = rt::toInt(Y + categTitle->height());
             Y += addMarge(content, 0, Y);
@@ -291,7 +288,7 @@ void TeamManager::refreshList() {
         holder->vIsAvailable = available;
         holder->setProperty("vIsAvailable", available);
         teamui::onTap(*holder, this, [this](rt::Event& e) { buyChar(e); });
-        holder->addChild(rt::make<ButtonGrafBitmap>(slot));
+        holder->addChild(teamui::bitmapOf(slot));
         holder->setX(place.x);
         holder->setY(place.y);
         content.addChild(holder);

@@ -1,5 +1,6 @@
 #include "screens/team/TeamUi.h"
 
+#include "app/ButtonGrafBitmap.h"
 #include "app/Global.h"
 #include "app/Input.h"
 #include "app/Lang.h"
@@ -47,6 +48,34 @@ std::shared_ptr<rt::MovieClip> art(const std::string& className) {
         clip = rt::make<rt::MovieClip>();
     }
     return clip;
+}
+
+void settle(rt::DisplayObject& tree) {
+    if (auto* clip = dynamic_cast<rt::MovieClip*>(&tree)) clip->runPendingScripts();
+    auto* container = dynamic_cast<rt::DisplayObjectContainer*>(&tree);
+    if (!container) return;
+    for (int i = 0; i < container->numChildren(); ++i)
+        if (auto child = container->getChildAt(i)) settle(*child);
+}
+
+std::shared_ptr<rt::DisplayObject> bitmapOf(std::shared_ptr<rt::DisplayObject> graphic) {
+    if (graphic) settle(*graphic);
+    return rt::make<ButtonGrafBitmap>(std::move(graphic));
+}
+
+void placeOnTitle(rt::DisplayObject& card, const rt::DisplayObject& title) {
+    constexpr double SCALE = 0.7;
+    constexpr double MARGIN = 4;  // kept free above and below the card inside the band
+    double scale = SCALE;
+    card.setScaleX(1);
+    card.setScaleY(1);
+    double height = card.height();
+    double room = title.height() - 2 * MARGIN;
+    if (height * SCALE > room && height > 0 && room > 0) scale = room / height;
+    card.setScaleX(scale);
+    card.setScaleY(scale);
+    card.setX(title.x() - 200);
+    card.setY(title.y());
 }
 
 rt::Point posOf(const rt::DisplayObjectPtr& object) {

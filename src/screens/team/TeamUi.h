@@ -39,6 +39,16 @@ std::shared_ptr<T> child(const std::shared_ptr<P>& from, const std::string& path
 // A new instance of an art symbol (an empty clip when the symbol is missing, so that a
 // screen never stops on a missing piece of art).
 std::shared_ptr<rt::MovieClip> art(const std::string& className);
+// Runs the first-frame scripts still waiting in a tree of clips (the markers of the art hide
+// themselves there), as the frame cycle does for clips on the stage: a graphic drawn into a
+// bitmap before it ever reaches the stage is then drawn as it would look there.
+void settle(rt::DisplayObject& tree);
+// A graphic settled (above) and drawn into a bitmap button (ButtonGrafBitmap).
+std::shared_ptr<rt::DisplayObject> bitmapOf(std::shared_ptr<rt::DisplayObject> graphic);
+// Places a category's card picture on its list title's line, 200 to the left of the title's
+// centre, at 0.7 of its size, or smaller when that would stand out of the title's band and
+// over the row above it.
+void placeOnTitle(rt::DisplayObject& card, const rt::DisplayObject& title);
 // The position of a child in its parent's coordinates ((0, 0) without one).
 rt::Point posOf(const rt::DisplayObjectPtr& object);
 

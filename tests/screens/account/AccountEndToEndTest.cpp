@@ -17,6 +17,7 @@
 #include "app/MsgBox.h"
 #include "app/OnlineLink.h"
 #include "app/Store.h"
+#include "app/TopBar.h"
 #include "art/ArtClasses.h"
 #include "backend/BackendSettings.h"
 #include "online/OnlineStartup.h"
@@ -32,6 +33,11 @@
 #include "screens/account/Login.h"
 #include "screens/account/Profile.h"
 #include "screens/account/Settings.h"
+#include "screens/team/CardManager.h"
+#include "screens/team/ShirtManager.h"
+#include "screens/team/Shop.h"
+#include "screens/team/TeamManager.h"
+#include "screens/team/TeamScreens.h"
 
 extern char** environ;
 
@@ -104,6 +110,7 @@ struct AccountEndToEnd : AccountTest {
         loadGameAssets();
         OnlineStartup::bind();
         registerAccountScreens();
+        registerTeamScreens();
         Lang::vDeviceLanguage = [] { return "en"; };
         Main::vAnalytics = analytics;
         stage = rt::make<rt::Stage>();
@@ -204,8 +211,7 @@ TEST_F(AccountEndToEnd, TheProfileAndTheLeaderboardsComeFromTheBackend) {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(press("bProfile"));
     ASSERT_TRUE(pump([&] { return (popup<Profile>() && popup<Profile>()->vScreen) || popup<MsgBox>(); }));
-    if (!popup<Profile>()->vScreen && traced("\"eventKey\":\"UNKNOWN\""))
-        GTEST_SKIP() << "this local backend keeps no profiles and leaderboards yet";
+    ASSERT_NE(popup<Profile>()->vScreen, nullptr) << "the backend answers the profile: " << trail();
     settle(800);
     EXPECT_NE(find("mcForm1"), nullptr);
     EXPECT_NE(find("mcForm3"), nullptr);
@@ -224,6 +230,32 @@ TEST_F(AccountEndToEnd, TheProfileAndTheLeaderboardsComeFromTheBackend) {
     EXPECT_NE(find("mcOwnLine"), nullptr);
     ASSERT_TRUE(tap("btTab2"));
     ASSERT_TRUE(pump([&] { return find("btConnectFacebook") != nullptr; }));
+}
+
+// The bar under the hub leads to every screen of the squad and back to the hub.
+TEST_F(AccountEndToEnd, TheHubsTabsOpenTheirScreensAndComeBack) {
+    startAsNewGuest();
+    if (HasFatalFailure()) return;
+    struct Tab {
+        int number;
+        std::function<bool()> shown;
+    };
+    const Tab tabs[] = {
+        {1, [&] { return screen<Shop>() != nullptr; }},        {2, [&] { return screen<CardManager>() != nullptr; }},
+        {4, [&] { return screen<TeamManager>() != nullptr; }}, {5, [&] { return screen<ShirtManager>() != nullptr; }},
+        {3, [&] { return screen<Home>() != nullptr; }},
+    };
+    for (const auto& tab : tabs) {
+        SCOPED_TRACE(tab.number);
+        ASSERT_NE(Global::vTopBar, nullptr);
+        auto* button = find("mcButton" + std::to_string(tab.number), Global::vTopBar.get());
+        ASSERT_NE(button, nullptr);
+        press(*button);
+        ASSERT_TRUE(pump(tab.shown)) << trail();
+        settle(800);
+        EXPECT_EQ(Global::vTopBar->vCurTab, tab.number);
+    }
+    EXPECT_NE(find("btPlay"), nullptr);
 }
 
 TEST_F(AccountEndToEnd, TheStoredGuestSignsInAgainWithoutAsking) {

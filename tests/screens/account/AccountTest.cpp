@@ -58,8 +58,6 @@ void resetGlobals() {
     Profile::vId.clear();
     account::Login::vStatsDone.clear();
     account::Login::vFunnelTimer = 0;
-    AccountLinks::vCountdown = nullptr;
-    AccountLinks::vPersoForm = nullptr;
     Lang::vDeviceLanguage = nullptr;
 }
 
@@ -146,11 +144,15 @@ rt::Point AccountTest::centreOf(const rt::DisplayObject& object) const {
 bool AccountTest::press(const std::string& name) {
     rt::DisplayObject* object = find(name);
     if (!object) return false;
-    rt::Point p = centreOf(*object);
+    press(*object);
+    return true;
+}
+
+void AccountTest::press(rt::DisplayObject& object) {
+    rt::Point p = centreOf(object);
     stage->input().mouseDown(p.x, p.y);
     stage->input().mouseUp(p.x, p.y);
     step(1);
-    return true;
 }
 
 bool AccountTest::tap(const std::string& name) { return press(name); }

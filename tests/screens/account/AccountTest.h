@@ -105,6 +105,8 @@ struct AccountTest : ::testing::Test {
     rt::Point centreOf(const rt::DisplayObject& object) const;
     // A press (mouse down, as the desktop gives it) on the named object; false when absent.
     bool press(const std::string& name);
+    // The same press on an object already found.
+    void press(rt::DisplayObject& object);
     // A tap (down and up) on the named object.
     bool tap(const std::string& name);
     // Closes the top message box with its button (OK, or yes/no).

@@ -81,6 +81,17 @@ TEST_F(HomeTest, TheFreeCardIsAskedForOnceWhenDue) {
     }
 }
 
+TEST_F(HomeTest, TheCardClockRunsOutIntoAFinishButtonThatAsksForTheCard) {
+    details["scriptData"]["NextRegCardTime"] = NOW_MS + 3000;
+    openHome();
+    EXPECT_EQ(find("btFinish", find("mcRegCard")), nullptr) << "the clock counts while the card is not due";
+    advance(4000);
+    ASSERT_NE(find("btFinish", find("mcRegCard")), nullptr);
+    int before = rig->countEvents("Shop_GetRegCard");
+    ASSERT_TRUE(tap("btFinish"));
+    EXPECT_EQ(rig->countEvents("Shop_GetRegCard"), before + 1);
+}
+
 TEST_F(HomeTest, PlayNeedsAReadyTeamElseLeadsToTheTeamScreen) {
     openHome();
     ASSERT_TRUE(press("btPlay"));

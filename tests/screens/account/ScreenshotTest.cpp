@@ -23,6 +23,7 @@ struct ScreenshotTest : AccountTest {
 
     void SetUp() override {
         AccountTest::SetUp();
+        Global::vVersion = "0.1";  // the pictures show a version, the one the test backend runs
         std::filesystem::create_directories(folder);
     }
     void shoot(const std::string& name) {

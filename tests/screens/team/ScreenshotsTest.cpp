@@ -1,9 +1,13 @@
 // Pictures of every screen and popup of the squad and the shop for a person to look at,
 // written to the build folder (screenshots/team/); each is checked to show something.
 #include "TeamTest.h"
+#include "app/SlidePanel.h"
 #include "app/TopBar.h"
+#include "screens/account/AccountScreens.h"
 #include "screens/team/AddIcon.h"
+#include "screens/team/Countdown.h"
 #include "screens/team/TeamManager.h"
+#include "screens/team/UpgradeChar.h"
 
 namespace teamtest {
 namespace {
@@ -20,10 +24,21 @@ struct ScreenshotsTest : TeamTest {
                                        {{"Started", rt::HeadlessHost::DEFAULT_WALL_CLOCK_MS}, {"Duration", 600}})}};
         signIn(account(5, 140, {{"AF", 6}, {"AS", 1}, {"AV", 3}, {"BV", 2}, {"PA", 3}, {"PB", 1}, {"SA", 2}},
                        squad(bench), {{"SA_001", true}, {"SA_003", true}, {"SB_002", true}}));
-        auto bar = TopBar::create();
+        bar = TopBar::create();
         Global::vTopBar = bar;
         bar->refresh();
     }
+    std::shared_ptr<TopBar> bar;
+    // Opens a hub screen as the player does, through its tab in the bar at the bottom.
+    void openTab(int tab, const std::string& screen) {
+        auto button = find("mcButton" + std::to_string(tab), bar.get());
+        ASSERT_TRUE(button) << "no tab " << tab;
+        tap(button);
+        advance(300);
+        ASSERT_FALSE(analytics->views.empty());
+        ASSERT_EQ(analytics->views.back(), screen) << "tab " << tab << " opens its screen";
+    }
+    std::shared_ptr<SlidePanel> list() const { return std::dynamic_pointer_cast<SlidePanel>(find("mcList")); }
     Json offers() {
         auto offer = [](const std::string& code, const std::string& name, const std::string& categ, int attr, int price,
                         int level, int minutes) {
@@ -44,7 +59,7 @@ struct ScreenshotsTest : TeamTest {
 };
 
 TEST_F(ScreenshotsTest, TeamManagerAndItsPopups) {
-    open("TeamManager");
+    openTab(4, "TeamManager");
     reply("Char_GetList", offers());
     advance(1500);
     shoot("team_manager_help");
@@ -66,10 +81,19 @@ TEST_F(ScreenshotsTest, TeamManagerAndItsPopups) {
     shoot("team_manager_training_selected");
     root->quitPopup(0.3);
     advance(800);
+    reveal(list(), find("slot_PB_010"));
+    shoot("team_manager_offers");
+    // The training popup of a piece in training: its job and the attributes only.
+    UpgradeChar::vChar = rig->online->vUser->getChar("PB_005");
+    root->launchPopup("UpgradeChar");
+    advance(1000);
+    shoot("training_popup_busy");
+    root->quitPopup(0.3);
+    advance(800);
 }
 
 TEST_F(ScreenshotsTest, StoreScreens) {
-    open("Shop");
+    openTab(1, "Shop");
     reply("Shop_GetVG",
           {{"Cards",
             {{{"_id", "AF"}, {"Price", 20}, {"Time", 0}},
@@ -79,10 +103,21 @@ TEST_F(ScreenshotsTest, StoreScreens) {
            {"Packs", {{{"_id", "PACK1"}, {"Price", 10}, {"Nb", 1}}, {{"_id", "PACK5"}, {"Price", 45}, {"Nb", 5}}}}});
     advance(800);
     shoot("shop");
-    open("CardManager");
+    tap(find("good_AS"));
+    advance(600);
+    answer(true);
+    reply("Shop_Buy", {{"BoughtCards", {"AS"}}, {"NewBalance", 120}});
+    advance(1500);
+    shoot("shop_new_card");
+    closeBox();
+    openTab(2, "CardManager");
     advance(500);
     shoot("card_manager");
-    open("ShirtManager");
+    tap(find("card_AF"));
+    advance(800);
+    shoot("card_help");
+    closeBox();
+    openTab(5, "ShirtManager");
     reply("Shirt_GetList",
           {{"shirts",
             {{{"Code", "SA_002"}, {"Categ", "A"}, {"XPLevel", 1}, {"Price", 50}, {"Currency", "Currency1"}},
@@ -91,6 +126,19 @@ TEST_F(ScreenshotsTest, StoreScreens) {
              {{"Code", "SC_001"}, {"Categ", "C"}, {"XPLevel", 9}, {"Price", 900}, {"Currency", "Currency1"}}}}});
     advance(800);
     shoot("shirt_manager");
+    reveal(list(), find("sale_SB_005"));
+    shoot("shirt_manager_sale");
+}
+
+TEST_F(ScreenshotsTest, HomeWithTheFreeCardClock) {
+    registerAccountScreens();
+    // In seconds of the server clock: the next free card in 3 h 2 mn.
+    rig->online->vUser->vNextRegCardTime =
+        (rt::HeadlessHost::DEFAULT_WALL_CLOCK_MS + 3 * 3600 * 1000.0 + 125000) / 1000;
+    openTab(3, "Home");
+    advance(1500);
+    ASSERT_TRUE(std::dynamic_pointer_cast<Countdown>(find("mcRegCardCountdown")));
+    shoot("home_free_card");
 }
 
 }  // namespace

@@ -299,5 +299,16 @@ TEST_F(ShirtTest, WearingSwapsTheShirtsInPlace) {
     EXPECT_EQ(screen->vPanel, panel) << "nothing else is rebuilt";
 }
 
+TEST_F(ShirtTest, NoCatalogueStartsTheSessionAgain) {
+    signIn(account(5, 10, Json::object(), squad()));
+    screen = std::dynamic_pointer_cast<ShirtManager>(open("ShirtManager"));
+    ASSERT_TRUE(screen);
+    ASSERT_FALSE(root->vForceLogin);
+    replyError("Shirt_GetList", {{"error", "timeout"}});
+    advance(100);
+    EXPECT_TRUE(root->vForceLogin) << "the application connects again from the start";
+    EXPECT_TRUE(screen->vShirts.empty());
+}
+
 }  // namespace
 }  // namespace teamtest

@@ -9,6 +9,7 @@
 #include "screens/team/CostBar.h"
 #include "screens/team/Countdown.h"
 #include "screens/team/PersoForm.h"
+#include "screens/team/TeamUi.h"
 
 namespace teamtest {
 namespace {
@@ -82,6 +83,25 @@ TEST_F(WidgetsTest, CountdownAtZeroShowsTheFinishButtonAndEndsAnInjuryWithoutARe
     EXPECT_EQ(injured->vStatus, "active");
     EXPECT_FALSE(form->vCountdown) << "the form was refreshed as an idle piece";
     EXPECT_EQ(rig->requests().size(), before) << "an injury that runs out ends without a request";
+}
+
+TEST_F(WidgetsTest, AForcedFinishReplacesTheBackendFinish) {
+    // As the home hub makes its free-card clock: no piece, the finish button level with the
+    // clock, the finish handed to the owner.
+    int asked = 0;
+    auto clock = show(rt::make<Countdown>(nullptr, 2, true));
+    clock->vFinishButtonDeltaY = 0;
+    clock->forceFinishCallback([&] { ++asked; });
+    advance(500);
+    EXPECT_FALSE(clock->vSpeedUp) << "no piece, no speed-up";
+    EXPECT_FALSE(clock->vFinishButton);
+    size_t before = rig->requests().size();
+    advance(2000);
+    ASSERT_TRUE(clock->vFinishButton) << "at zero the finish button shows";
+    EXPECT_EQ(clock->vFinishButton->y(), 0) << "level with the clock";
+    tap(clock->vFinishButton);
+    EXPECT_EQ(asked, 1) << "the finish goes to the owner";
+    EXPECT_EQ(rig->requests().size(), before) << "and nothing is sent";
 }
 
 TEST_F(WidgetsTest, SpeedUpOffers) {
@@ -252,6 +272,28 @@ TEST_F(WidgetsTest, CostBarAndCards) {
     EXPECT_FALSE(other.vGraf) << "another type shows nothing";
 }
 
+TEST_F(WidgetsTest, ArtDrawnIntoBitmapsLooksAsOnTheStage) {
+    // The places of the art hide themselves in their first frame, which a slot drawn into a
+    // bitmap before it reaches the stage would otherwise never run.
+    for (const char* symbol : {"RecruitSlot", "ShirtSlot"}) {
+        auto slot = teamui::art(symbol);
+        teamui::settle(*slot);
+        for (const char* marker : {"mcForm", "mcCost", "mcTime", "mcShirt", "mcButton"})
+            if (auto m = slot->getChildByName(marker)) {
+                EXPECT_FALSE(m->visible()) << symbol << "." << marker;
+            }
+    }
+    // A category's card sits inside its title's band, 200 left of the centre.
+    auto title = teamui::art("ListTitle");
+    title->setY(300);
+    Card card("Card", "PA");
+    teamui::placeOnTitle(card, *title);
+    EXPECT_LE(card.scaleX(), 0.7);
+    EXPECT_LE(card.height(), title->height());
+    EXPECT_EQ(card.x(), -200);
+    EXPECT_EQ(card.y(), 300);
+}
+
 TEST_F(WidgetsTest, FlyingIconsStartStaggeredAndArrive) {
     auto layer = root->layerTop;
     std::vector<double> arrivals;
@@ -265,18 +307,19 @@ TEST_F(WidgetsTest, FlyingIconsStartStaggeredAndArrive) {
     EXPECT_NEAR(arrivals[0] - made, 1200, 150);
     EXPECT_EQ(one->parent(), nullptr);
 
-    std::vector<std::shared_ptr<AddIcon>> burst;
+    std::vector<std::weak_ptr<AddIcon>> burst;
     int arrived = 0;
     for (int i = 0; i < 15; ++i)
         burst.push_back(AddIcon::create(*layer, "icon_xp", rt::Point(320, 480), rt::Point(60, 40), [&] { ++arrived; }));
     step(1);
     int shown = 0;
-    for (const auto& icon : burst) shown += icon->vIcon != nullptr;
+    for (const auto& icon : burst) shown += icon.lock() && icon.lock()->vIcon != nullptr;
     EXPECT_LT(shown, 15) << "the icons of a burst do not all start together";
     layer->removeChildren();
     advance(4000);
     EXPECT_EQ(arrived, 15) << "icons whose parent was emptied still report";
     EXPECT_GE(AddIcon::vGlobalDelay, 0);
+    for (const auto& icon : burst) EXPECT_TRUE(icon.expired()) << "an icon that arrived is gone";
 }
 
 }  // namespace

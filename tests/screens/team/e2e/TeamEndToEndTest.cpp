@@ -1,7 +1,8 @@
 // The squad screens against the local backend, started by the test on 127.0.0.1 with a
-// throw-away data directory: a developer account trains a piece from the squad screen and
-// buys a card in the shop, every step a scripted touch on a button found by its name, and
-// the backend's account afterwards shows both.
+// throw-away data directory: from the home hub's tab bar a developer account trains a piece
+// on the squad screen, buys a card in the shop, looks at its cards, and buys and wears a
+// shirt, every step a scripted touch on a button found by its name; the backend's account
+// afterwards shows it all.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,6 +24,7 @@
 #include "app/MsgBox.h"
 #include "app/Raster.h"
 #include "app/ScreenLinks.h"
+#include "app/SlidePanel.h"
 #include "app/SoundList.h"
 #include "backend/BackendSettings.h"
 #include "display/mcToBitmapMk2.h"
@@ -39,6 +41,7 @@
 #include "runtime/platform/DataDirectory.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/sound/Sound.h"
+#include "screens/account/AccountScreens.h"
 #include "screens/team/TeamScreens.h"
 #include "screens/team/UpgradeChar.h"
 
@@ -76,6 +79,9 @@ public:
         posix_spawn_file_actions_init(&io);
         posix_spawn_file_actions_addopen(&io, 1, (dir.path / "backend.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
+        // Its messages go to the same file: a backend left behind by a test that crashed must
+        // not hold the test's output open (the test runner would wait for it).
+        posix_spawn_file_actions_adddup2(&io, 1, 2);
         if (posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), environ) != 0) pid = 0;
         posix_spawn_file_actions_destroy(&io);
         fs::path settings = dir.path / "client-settings.json";
@@ -127,6 +133,7 @@ protected:
         host.setSettings(&settings);
         OnlineStartup::bind();
         teamtest::buildShell(host, stage, root, std::make_shared<NoAnalytics>());
+        registerAccountScreens();
         online = std::make_shared<Online>();
         online->vServiceUrlLive = online->vServiceUrlPreview = backend.url;
         online->vApiSecret = backend.secret;
@@ -178,6 +185,17 @@ protected:
         stage->input().mouseUp(b.x + b.width / 2, b.y + b.height / 2);
         host.step(1);
     }
+    // Scrolls the list that holds an object so that the object stands in the middle of the list's
+    // window (where a player would drag it before tapping it).
+    void reveal(const std::string& name) {
+        auto object = find(name);
+        auto panel = std::dynamic_pointer_cast<SlidePanel>(find("mcList"));
+        ASSERT_TRUE(object && panel) << name;
+        rt::Rectangle b = object->getBounds(stage.get());
+        rt::Point centre = panel->localToGlobal(rt::Point(0, 0));
+        panel->vContent->setY(panel->vContent->y() - (b.y + b.height / 2 - centre.y));
+        host.step(1);
+    }
     std::shared_ptr<MsgBox> box() const {
         for (int i = root->layerPopup->numChildren() - 1; i >= 0; --i)
             if (auto b = std::dynamic_pointer_cast<MsgBox>(root->layerPopup->getChildAt(i))) return b;
@@ -191,6 +209,18 @@ protected:
         stage->input().mouseDown(b.x + b.width / 2, b.y + b.height / 2);
         stage->input().mouseUp(b.x + b.width / 2, b.y + b.height / 2);
         host.step(1);
+    }
+    // Touches the latest message box until it has closed (a card reveal takes a touch per step).
+    void closeBoxes() {
+        for (int i = 0; i < 6 && box(); ++i) {
+            pump([&] { return !box() || !box()->vDone; });
+            if (!box()) break;
+            rt::Point at = box()->localToGlobal(rt::Point(0, 0));
+            stage->input().mouseDown(at.x, at.y);
+            stage->input().mouseUp(at.x, at.y);
+            wait(0.8);
+        }
+        ASSERT_FALSE(box()) << "the message box stays open";
     }
     // A developer update of the account; false when the backend refused it.
     bool devUpdate(const std::string& todo, int value = 0) {
@@ -207,7 +237,7 @@ TEST_F(TeamEndToEnd, TrainingAndPurchaseByTouch) {
     ASSERT_TRUE(pump([&] { return connected.has_value(); }) && *connected) << "no connection";
     online->login([&](bool ok) { signedIn = ok; }, DEV_USER, DEV_PASSWORD);
     ASSERT_TRUE(pump([&] { return signedIn.has_value(); }) && *signedIn) << "the developer account did not sign in";
-    if (!devUpdate("xp", 3)) GTEST_SKIP() << "this local backend has no squad services yet";
+    ASSERT_TRUE(devUpdate("xp", 3));
     ASSERT_TRUE(devUpdate("money", 500));
     ASSERT_TRUE(devUpdate("fullcards"));
     Online_User& user = *online->vUser;
@@ -218,8 +248,13 @@ TEST_F(TeamEndToEnd, TrainingAndPurchaseByTouch) {
     int forceBefore = trained->getForce();
     int cardsBefore = user.getCards("AF");
 
-    // Training: the squad screen, the piece of position 1, its training popup, Force.
-    root->launchMenu("TeamManager", 0.01);
+    // The home hub, as after signing in; its tab bar leads to the squad and the shop.
+    root->launchMenu("Home", 0.01);
+    ASSERT_TRUE(pump([&] { return Global::vTopBar && find("mcButton4"); })) << "no tab bar";
+    wait(0.5);
+
+    // Training: the squad tab, the piece of position 1, its training popup, Force.
+    tap("mcButton4");
     wait(1.5);
     if (find("mcLine1")) root->quitPopup(0.3);  // the first-visit help
     wait(0.8);
@@ -242,20 +277,43 @@ TEST_F(TeamEndToEnd, TrainingAndPurchaseByTouch) {
     // Purchase: the shop, a Force card, yes; the cards are revealed and the gold is charged.
     int gold = online->vUser->vHardCurrency;
     int cards = online->vUser->getCards("AF");
-    root->launchMenu("Shop", 0.01);
+    tap("mcButton1");
     tap("good_AF");
     answerYes();
     ASSERT_TRUE(pump([&] { return box() && box()->vType == MsgBox::TYPE_NEWCARD; })) << "no card revealed";
     EXPECT_LT(online->vUser->vHardCurrency, gold);
     EXPECT_EQ(online->vUser->getCards("AF"), cards + 1);
+    closeBoxes();
 
-    // What the backend holds: the account read again shows the training and the card.
+    // The cards tab lists the cards, the Force cards among them.
+    tap("mcButton2");
+    ASSERT_TRUE(pump([&] { return find("card_AF") != nullptr; })) << "no card manager";
+
+    // Shirts: the shirts tab, a shirt paid with a shirt card, yes; then it is worn.
+    int shirtCards = online->vUser->getCards("SA");
+    ASSERT_GE(shirtCards, 1);
+    tap("mcButton5");
+    ASSERT_TRUE(pump([&] { return find("sale_SA_002") != nullptr; })) << "no shirts for sale";
+    reveal("sale_SA_002");
+    tap("sale_SA_002");
+    answerYes();
+    ASSERT_TRUE(pump([&] { return find("owned_SA_002") != nullptr; })) << "the shirt bought is not listed as owned";
+    EXPECT_TRUE(online->vUser->hasShirt("SA_002"));
+    EXPECT_EQ(online->vUser->getCards("SA"), shirtCards - 1);
+    reveal("owned_SA_002");
+    tap("owned_SA_002");
+    ASSERT_TRUE(pump([&] { return online->vUser->getCurShirt() == "SA_002"; })) << "the shirt is not worn";
+    ASSERT_TRUE(pump([&] { return find("owned_SA_001") != nullptr; })) << "the shirt taken off takes its place";
+
+    // What the backend holds: the account read again shows the training, the card and the shirt.
     std::optional<bool> reloaded;
     online->loadUserDetails([&](bool ok) { reloaded = ok; });
     ASSERT_TRUE(pump([&] { return reloaded.has_value(); }) && *reloaded);
     EXPECT_EQ(online->vUser->getChar(code)->vStatus, "training");
     EXPECT_EQ(online->vUser->getCards("AF"), cards + 1);
     EXPECT_LT(online->vUser->vHardCurrency, gold);
+    EXPECT_TRUE(online->vUser->hasShirt("SA_002"));
+    EXPECT_EQ(online->vUser->getCurShirt(), "SA_002");
 }
 
 }  // namespace
