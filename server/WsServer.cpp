@@ -1,13 +1,10 @@
 #include "server/WsServer.h"
 
+#include "wss/Stream.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
 #include <deque>
 #include <unordered_map>
@@ -15,10 +12,8 @@
 namespace srv {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
+using Error = wss::Error;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
@@ -31,6 +26,7 @@ struct Shared {
 
 constexpr std::size_t KEEP_BUFFER_BYTES = 16 * 1024;
 constexpr auto SWEEP_INTERVAL = std::chrono::milliseconds(250);
+constexpr int NORMAL_CLOSE = 1000;
 
 }  // namespace
 
@@ -67,16 +63,16 @@ public:
     ~Session() { --vShared->live; }
 
     void start() {
-        beast::error_code ec;
-        auto& socket = beast::get_lowest_layer(vWs).socket();
         // Small frames go out at once instead of waiting for the peer's acknowledgement.
-        socket.set_option(tcp::no_delay(true), ec);
-        if (vServer.limits.socketSendBuffer > 0)
-            socket.set_option(asio::socket_base::send_buffer_size(vServer.limits.socketSendBuffer), ec);
+        vWs.setNoDelay();
+        if (vServer.limits.socketSendBuffer > 0) {
+            Error ec;
+            vWs.socket().set_option(asio::socket_base::send_buffer_size(vServer.limits.socketSendBuffer), ec);
+        }
         // The whole handshake (TLS, then the upgrade request) runs under one deadline.
-        beast::get_lowest_layer(vWs).expires_after(vServer.limits.handshakeTimeout);
-        vWs.next_layer().async_handshake(asio::ssl::stream_base::server,
-                                         [self = shared_from_this()](beast::error_code e) { self->onHandshake(e); });
+        vWs.expiresAfter(vServer.limits.handshakeTimeout);
+        vWs.asyncTlsHandshake(wss::Stream::Side::Server,
+                              [self = shared_from_this()](const Error& e) { self->onHandshake(e); });
     }
 
     void send(std::string text, bool droppable) {
@@ -107,9 +103,7 @@ public:
     // caller (which may be the backend in the middle of a request).
     void abort() {
         vClosing = true;
-        beast::error_code ec;
-        beast::get_lowest_layer(vWs).socket().shutdown(tcp::socket::shutdown_both, ec);
-        beast::get_lowest_layer(vWs).socket().close(ec);
+        vWs.shutdownSocket();
         asio::post(vServer.ioc, [self = shared_from_this()] { self->finish(); });
     }
 
@@ -123,7 +117,7 @@ public:
     void addStats(NetworkStats& s) const {
         s.queuedMessages += vQueue.size();
         s.queuedBytes += vQueuedBytes;
-        s.bufferBytes += vBuffer.capacity();
+        s.bufferBytes += vWs.readBufferCapacity();
     }
 
 private:
@@ -143,60 +137,45 @@ private:
         }
     }
 
-    void onHandshake(beast::error_code ec) {
+    void onHandshake(const Error& ec) {
         if (ec) return;
-        vParser.emplace();
-        vParser->header_limit(8 * 1024);
-        vParser->body_limit(4 * 1024);
-        http::async_read(vWs.next_layer(), vBuffer, *vParser,
-                         [self = shared_from_this()](beast::error_code e, std::size_t) { self->onRequest(e); });
+        vWs.asyncReadRequest(
+            8 * 1024, 4 * 1024,
+            [self = shared_from_this()](const Error& e, const wss::HttpRequest& req) { self->onRequest(e, req); });
     }
 
-    void onRequest(beast::error_code ec) {
+    void onRequest(const Error& ec, const wss::HttpRequest& req) {
         if (ec) return;
-        auto req = vParser->release();
-        vParser.reset();
-        std::string target(req.target());
-        if (!websocket::is_upgrade(req)) {
-            answerHttp(req, target);
+        if (!req.upgrade) {
+            answerHttp(req);
             return;
         }
-        if (target.rfind("/ws/", 0) != 0) {
+        if (req.target.rfind("/ws/", 0) != 0) {
             HttpAnswer a{404, R"({"error":"not found"})"};
-            respond(req, a);
+            respond(a);
             return;
         }
-        vApiKey = target.substr(4);
-        beast::get_lowest_layer(vWs).expires_never();
-        websocket::stream_base::timeout t;
-        t.handshake_timeout = vServer.limits.closeTimeout;  // the upgrade answer and the closing handshake
-        t.idle_timeout = websocket::stream_base::none();
-        t.keep_alive_pings = false;
-        vWs.set_option(t);
-        vWs.read_message_max(vServer.limits.maxFrameBytes);
-        vWs.async_accept(req, [self = shared_from_this()](beast::error_code e) { self->onAccept(e); });
+        vApiKey = req.target.substr(4);
+        vWs.expiresNever();
+        vWs.setHandshakeTimeout(vServer.limits.closeTimeout);  // the upgrade answer and the closing handshake
+        vWs.setReadLimit(vServer.limits.maxFrameBytes);
+        vWs.asyncAccept([self = shared_from_this()](const Error& e) { self->onAccept(e); });
     }
 
-    void answerHttp(const http::request<http::string_body>& req, const std::string& target) {
+    void answerHttp(const wss::HttpRequest& req) {
         HttpAnswer a;
-        if (req.method() == http::verb::get && vServer.http) a = vServer.http(target, vAddress);
+        if (req.method == "GET" && vServer.http) a = vServer.http(req.target, vAddress);
         if (a.body.empty()) a.body = R"({"error":"not found"})";
-        respond(req, a);
+        respond(a);
     }
 
-    void respond(const http::request<http::string_body>& req, const HttpAnswer& a) {
-        auto res =
-            std::make_shared<http::response<http::string_body>>(static_cast<http::status>(a.status), req.version());
-        res->set(http::field::content_type, "application/json");
-        res->keep_alive(false);
-        res->body() = a.body;
-        res->prepare_payload();
-        http::async_write(vWs.next_layer(), *res, [self = shared_from_this(), res](beast::error_code, std::size_t) {
-            self->vWs.next_layer().async_shutdown([self](beast::error_code) { self->shutdown(); });
+    void respond(const HttpAnswer& a) {
+        vWs.asyncRespond(a.status, "application/json", a.body, [self = shared_from_this()](const Error&) {
+            self->vWs.asyncTlsShutdown([self](const Error&) { self->shutdown(); });
         });
     }
 
-    void onAccept(beast::error_code ec) {
+    void onAccept(const Error& ec) {
         if (ec || vServer.stopped || !vServer.backend) return;
         vOpen = true;
         vServer.sessions[vId] = shared_from_this();
@@ -207,18 +186,16 @@ private:
     void read() {
         if (vReading || !vOpen || vClosing) return;
         vReading = true;
-        vWs.async_read(vBuffer, [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+        vWs.asyncRead([self = shared_from_this()](const Error& ec, std::string text) { self->onRead(ec, text); });
     }
 
-    void onRead(beast::error_code ec) {
+    void onRead(const Error& ec, const std::string& text) {
         vReading = false;
         if (ec) {
             finish();
             return;
         }
-        std::string text = beast::buffers_to_string(vBuffer.data());
-        vBuffer.consume(vBuffer.size());
-        if (vBuffer.capacity() > KEEP_BUFFER_BYTES) vBuffer.shrink_to_fit();
+        if (vWs.readBufferCapacity() > KEEP_BUFFER_BYTES) vWs.shrinkReadBuffer();
         if (vServer.backend && !vClosing) vServer.backend->onText(vId, text);
         // Requests are answered as they are read; while too many answers wait to be
         // written, the connection is not read further.
@@ -228,12 +205,10 @@ private:
     void write() {
         vWriting = true;
         vWriteStarted = SteadyClock::now();
-        vWs.text(true);
-        vWs.async_write(asio::buffer(vQueue.front().text),
-                        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onWrite(ec); });
+        vWs.asyncWrite(vQueue.front().text, [self = shared_from_this()](const Error& ec) { self->onWrite(ec); });
     }
 
-    void onWrite(beast::error_code ec) {
+    void onWrite(const Error& ec) {
         vWriting = false;
         if (ec) {
             finish();
@@ -258,8 +233,7 @@ private:
     }
 
     void closeNow() {
-        vWs.async_close(websocket::close_code::normal,
-                        [self = shared_from_this()](beast::error_code) { self->finish(); });
+        vWs.asyncClose(NORMAL_CLOSE, {}, [self = shared_from_this()](const Error&) { self->finish(); });
     }
 
     // Reports the end of the connection once and lets go of what it held.
@@ -272,22 +246,16 @@ private:
         vQueue.clear();
         vQueuedBytes = 0;
         vDroppable = vOthers = 0;
-        beast::error_code ec;
-        beast::get_lowest_layer(vWs).socket().close(ec);
+        vWs.closeSocket();
     }
 
-    void shutdown() {
-        beast::error_code ec;
-        beast::get_lowest_layer(vWs).socket().close(ec);
-    }
+    void shutdown() { vWs.closeSocket(); }
 
     WsServer::Impl& vServer;
     std::shared_ptr<Shared> vShared;
     ConnId vId;
     std::string vAddress;
-    websocket::stream<beast::ssl_stream<beast::tcp_stream>> vWs;
-    beast::flat_buffer vBuffer;
-    std::optional<http::request_parser<http::string_body>> vParser;
+    wss::Stream vWs;
     std::string vApiKey;
     std::deque<Out> vQueue;
     std::size_t vQueuedBytes = 0;
@@ -304,10 +272,10 @@ private:
 };
 
 void WsServer::Impl::accept() {
-    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+    acceptor.async_accept([this](Error ec, tcp::socket socket) {
         if (stopped) return;
         if (!ec) {
-            beast::error_code e;
+            Error e;
             if (shared->live >= limits.maxConnections) {
                 // Full: the connection is closed before anything is spent on it.
                 socket.close(e);
@@ -322,7 +290,7 @@ void WsServer::Impl::accept() {
         // Out of descriptors or a similar failure: try again a little later instead of
         // spinning on the error.
         retry.expires_after(std::chrono::milliseconds(100));
-        retry.async_wait([this](beast::error_code e) {
+        retry.async_wait([this](Error e) {
             if (!e && !stopped) accept();
         });
     });
@@ -330,7 +298,7 @@ void WsServer::Impl::accept() {
 
 void WsServer::Impl::sweep() {
     sweeper.expires_after(SWEEP_INTERVAL);
-    sweeper.async_wait([this](beast::error_code ec) {
+    sweeper.async_wait([this](Error ec) {
         if (ec || stopped) return;
         auto now = SteadyClock::now();
         std::vector<std::shared_ptr<Session>> late;
@@ -352,7 +320,7 @@ void WsServer::setHttpHandler(HttpHandler handler) { vImpl->http = std::move(han
 
 unsigned short WsServer::listen(const std::string& host, unsigned short port) {
     // An address, or a host name such as localhost (its first address is used).
-    beast::error_code ec;
+    Error ec;
     asio::ip::address address = asio::ip::make_address(host, ec);
     if (ec) {
         tcp::resolver resolver(vImpl->ioc);
@@ -372,7 +340,7 @@ unsigned short WsServer::listen(const std::string& host, unsigned short port) {
 
 void WsServer::stop() {
     vImpl->stopped = true;
-    beast::error_code ec;
+    Error ec;
     vImpl->acceptor.close(ec);
     vImpl->retry.cancel();
     vImpl->sweeper.cancel();

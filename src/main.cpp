@@ -14,6 +14,7 @@
 #include "runtime/settings/Settings.h"
 #include "runtime/window/GameRunner.h"
 #include "screens/account/AccountScreens.h"
+#include "screens/match/MatchScreens.h"
 #include "screens/team/TeamScreens.h"
 
 namespace {
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     OnlineStartup::bind();
     registerAccountScreens();
     registerTeamScreens();
+    registerMatchScreens();
     rt::Settings settings;
     rt::GameRunner::defineSettings(settings);
     defineGameSettings(settings);

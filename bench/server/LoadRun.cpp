@@ -17,6 +17,7 @@
 // after each cycle.
 #include "server/Crypto.h"
 #include "server/Json.h"
+#include "wss/Stream.h"
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -25,12 +26,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
 #include <algorithm>
 #include <array>
@@ -53,10 +51,9 @@ extern char** environ;
 namespace {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using srv::Json;
+using wss::Error;
 using Clock = std::chrono::steady_clock;
 
 constexpr int MATCHES = 1000;
@@ -235,26 +232,22 @@ public:
 
     void start() {
         auto self = shared_from_this();
-        beast::get_lowest_layer(vWs).async_connect(
-            tcp::endpoint(asio::ip::make_address("127.0.0.1"), vRun.server.port), [self](beast::error_code ec) {
-                if (ec) return self->fail();
-                beast::error_code nd;
-                beast::get_lowest_layer(self->vWs).socket().set_option(tcp::no_delay(true), nd);
-                self->vWs.next_layer().async_handshake(asio::ssl::stream_base::client, [self](beast::error_code e) {
-                    if (e) return self->fail();
-                    self->vWs.async_handshake("127.0.0.1", "/ws/" + self->vRun.server.apiKey,
-                                              [self](beast::error_code e2) {
-                                                  if (e2) return self->fail();
-                                                  self->read();
-                                              });
+        vWs.asyncConnect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), vRun.server.port), [self](const Error& ec) {
+            if (ec) return self->fail();
+            self->vWs.setNoDelay();
+            self->vWs.asyncTlsHandshake(wss::Stream::Side::Client, [self](const Error& e) {
+                if (e) return self->fail();
+                self->vWs.asyncHandshake("127.0.0.1", "/ws/" + self->vRun.server.apiKey, [self](const Error& e2) {
+                    if (e2) return self->fail();
+                    self->read();
                 });
             });
+        });
     }
 
     void stop() {
         vTimer.cancel();
-        beast::error_code ec;
-        beast::get_lowest_layer(vWs).socket().close(ec);
+        vWs.closeSocket();
     }
 
 private:
@@ -262,11 +255,10 @@ private:
 
     void read() {
         auto self = shared_from_this();
-        vWs.async_read(vBuffer, [self](beast::error_code ec, std::size_t) {
+        vWs.asyncRead([self](const Error& ec, std::string text) {
             if (ec) return;
             ++self->vLane.tally.frames;
-            Json j = Json::parse(beast::buffers_to_string(self->vBuffer.data()), nullptr, false);
-            self->vBuffer.consume(self->vBuffer.size());
+            Json j = Json::parse(text, nullptr, false);
             self->onMessage(j);
             self->read();
         });
@@ -282,8 +274,7 @@ private:
     void write() {
         vWriting = true;
         auto self = shared_from_this();
-        vWs.text(true);
-        vWs.async_write(asio::buffer(vQueue.front()), [self](beast::error_code ec, std::size_t) {
+        vWs.asyncWrite(vQueue.front(), [self](const Error& ec) {
             self->vWriting = false;
             if (ec) return self->fail();
             ++self->vLane.tally.frames;
@@ -297,7 +288,7 @@ private:
     void later(Step step) {
         if (!vRun.paced) return step();
         vTimer.expires_after(vLane.think());
-        vTimer.async_wait([self = shared_from_this(), step](beast::error_code ec) {
+        vTimer.async_wait([self = shared_from_this(), step](Error ec) {
             if (!ec) step();
         });
     }
@@ -414,9 +405,8 @@ private:
     Lane& vLane;
     int vIndex;
     int vMatch;
-    websocket::stream<beast::ssl_stream<beast::tcp_stream>> vWs;
+    wss::Stream vWs;
     asio::steady_timer vTimer;
-    beast::flat_buffer vBuffer;
     std::deque<std::string> vQueue;
     bool vWriting = false;
     int vRequest = 0;

@@ -3,7 +3,8 @@
 # libraries it declares (DEPS of brobs_library, as the build wrote them to layers.txt), and
 # declares only libraries of lower layers. The lockstep core includes nothing of the game
 # but the number rules; the local backend (server/, its tests and benchmarks) includes
-# none of the game's libraries. Lists every offending include and fails.
+# none of the game's libraries but the transport (wss), which sits below them all. Lists
+# every offending include and fails.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${BUILD:-build}
@@ -15,7 +16,8 @@ fi
 
 # The layers from the bottom up; libraries on one line are side by side and may not use
 # each other.
-order='rt
+order='wss
+rt
 art
 torvik
 shell matchcore
@@ -76,6 +78,7 @@ awk -v order="$order" -F'|' '
     target = owner("src/" inc)
     if (target == "") next  # a header of the folder itself, a system or test header
     if (file ~ /^(server|tests\/server|bench\/server)\//) {
+      if (target == "wss") next
       printf "%s:%s: includes %s: the local backend uses none of the game'"'"'s libraries\n", file, line, inc; bad++
       next
     }

@@ -1,22 +1,18 @@
 #include "online/SocialSignIn.h"
 
-#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <chrono>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "runtime/host/Host.h"
 #include "runtime/net/NetLoop.h"
 #include "runtime/settings/Settings.h"
+#include "wss/Stream.h"
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
 namespace ssl = asio::ssl;
 
 namespace {
@@ -67,10 +63,7 @@ void DesktopSocialSignIn::requestToken(Done done) { done(false, "Facebook not su
 struct DevSocialSignIn::Fetch : std::enable_shared_from_this<DevSocialSignIn::Fetch> {
     ssl::context tls{ssl::context::tls_client};
     asio::ip::tcp::resolver resolver;
-    beast::ssl_stream<beast::tcp_stream> stream;
-    http::request<http::empty_body> request;
-    http::response<http::string_body> response;
-    beast::flat_buffer buffer;
+    wss::Stream stream;
     Done done;
     bool finished = false;
 
@@ -79,11 +72,10 @@ struct DevSocialSignIn::Fetch : std::enable_shared_from_this<DevSocialSignIn::Fe
     void finish(bool ok, const std::string& text) {
         if (finished) return;
         finished = true;
-        beast::error_code ignored;
-        stream.next_layer().socket().close(ignored);
+        stream.closeSocket();
         if (done) done(ok, text);
     }
-    void fail(const char* step, const beast::error_code& ec) { finish(false, std::string(step) + ": " + ec.message()); }
+    void fail(const char* step, const wss::Error& ec) { finish(false, std::string(step) + ": " + ec.message()); }
 };
 
 DevSocialSignIn::DevSocialSignIn(std::string host, std::string port, std::string caFile, std::string user,
@@ -116,36 +108,32 @@ void DevSocialSignIn::requestToken(Done done) {
     auto f = std::make_shared<Fetch>(io);
     vFetch = f;
     f->done = std::move(done);
-    beast::error_code ec;
+    wss::Error ec;
     f->tls.set_verify_mode(ssl::verify_peer);
     if (vCaFile.empty()) f->tls.set_default_verify_paths(ec);
     else f->tls.load_verify_file(vCaFile, ec);
     if (ec) return f->fail("certificates", ec);
-    f->stream.set_verify_mode(ssl::verify_peer);
-    f->stream.set_verify_callback(ssl::host_name_verification(vHost));
-    f->request = {http::verb::get, "/social/token?user=" + percentEncode(vUser) + "&name=" + percentEncode(vName), 11};
-    f->request.set(http::field::host, vHost);
-    beast::get_lowest_layer(f->stream).expires_after(std::chrono::seconds(10));
-    f->resolver.async_resolve(vHost, vPort, [f](beast::error_code e, asio::ip::tcp::resolver::results_type found) {
-        if (e) return f->fail("resolve", e);
-        beast::get_lowest_layer(f->stream).async_connect(found, [f](beast::error_code e2, auto) {
-            if (e2) return f->fail("connect", e2);
-            f->stream.async_handshake(ssl::stream_base::client, [f](beast::error_code e3) {
-                if (e3) return f->fail("handshake", e3);
-                http::async_write(f->stream, f->request, [f](beast::error_code e4, std::size_t) {
-                    if (e4) return f->fail("write", e4);
-                    http::async_read(f->stream, f->buffer, f->response, [f](beast::error_code e5, std::size_t) {
-                        if (e5) return f->fail("read", e5);
-                        auto body = nlohmann::json::parse(f->response.body(), nullptr, false);
+    f->stream.verifyPeer(vHost);
+    std::string target = "/social/token?user=" + percentEncode(vUser) + "&name=" + percentEncode(vName);
+    f->stream.expiresAfter(std::chrono::seconds(10));
+    f->resolver.async_resolve(
+        vHost, vPort, [f, host = vHost, target](const wss::Error& e, asio::ip::tcp::resolver::results_type found) {
+            if (e) return f->fail("resolve", e);
+            f->stream.asyncConnect(found, [f, host, target](const wss::Error& e2) {
+                if (e2) return f->fail("connect", e2);
+                f->stream.asyncTlsHandshake(wss::Stream::Side::Client, [f, host, target](const wss::Error& e3) {
+                    if (e3) return f->fail("handshake", e3);
+                    f->stream.asyncGet(host, target, [f](const wss::Error& e4, const wss::HttpResponse& response) {
+                        if (e4) return f->fail("request", e4);
+                        auto body = nlohmann::json::parse(response.body, nullptr, false);
                         auto token = body.is_object() ? body.find("accessToken") : body.end();
-                        if (f->response.result() != http::status::ok || !body.is_object() || token == body.end() ||
-                            !token->is_string() || token->get<std::string>().empty()) {
-                            return f->finish(false, "no token (HTTP " + std::to_string(f->response.result_int()) + ")");
+                        if (response.status != 200 || !body.is_object() || token == body.end() || !token->is_string() ||
+                            token->get<std::string>().empty()) {
+                            return f->finish(false, "no token (HTTP " + std::to_string(response.status) + ")");
                         }
                         f->finish(true, token->get<std::string>());
                     });
                 });
             });
         });
-    });
 }

@@ -1,21 +1,19 @@
 #include "runtime_net/LoopbackTlsServer.h"
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <deque>
 #include <list>
+
+#include "wss/Stream.h"
 
 namespace testnet {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
 namespace ssl = asio::ssl;
-namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
+using wss::Error;
 
 struct Session;
 
@@ -35,8 +33,7 @@ struct LoopbackTlsServer::Impl : std::enable_shared_from_this<LoopbackTlsServer:
 
 struct Session : std::enable_shared_from_this<Session> {
     LoopbackTlsServer::Impl& server;
-    websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws;
-    beast::flat_buffer buffer;
+    wss::Stream ws;
     std::deque<std::string> outbox;
     bool writing = false;
     bool isOpen = false;
@@ -45,24 +42,21 @@ struct Session : std::enable_shared_from_this<Session> {
     Session(LoopbackTlsServer::Impl& s, tcp::socket socket) : server(s), ws(std::move(socket), s.ssl) {}
 
     void start() {
-        ws.next_layer().async_handshake(ssl::stream_base::server,
-                                        [self = shared_from_this()](const boost::system::error_code& ec) {
-                                            if (ec) return;
-                                            self->ws.async_accept([self](const boost::system::error_code& e) {
-                                                if (e) return;
-                                                self->isOpen = true;
-                                                self->server.open++;
-                                                if (!self->server.greeting.empty()) self->write(self->server.greeting);
-                                                self->read();
-                                            });
-                                        });
+        ws.asyncTlsHandshake(wss::Stream::Side::Server, [self = shared_from_this()](const Error& ec) {
+            if (ec) return;
+            self->ws.asyncAccept([self](const Error& e) {
+                if (e) return;
+                self->isOpen = true;
+                self->server.open++;
+                if (!self->server.greeting.empty()) self->write(self->server.greeting);
+                self->read();
+            });
+        });
     }
 
     void read() {
-        ws.async_read(buffer, [self = shared_from_this()](const boost::system::error_code& ec, std::size_t) {
+        ws.asyncRead([self = shared_from_this()](const Error& ec, std::string text) {
             if (ec) return self->ended(ec);
-            std::string text = beast::buffers_to_string(self->buffer.data());
-            self->buffer.consume(self->buffer.size());
             if (auto reply = self->server.responder(text)) self->write(std::move(*reply));
             self->read();
         });
@@ -80,27 +74,24 @@ struct Session : std::enable_shared_from_this<Session> {
             return;
         }
         writing = true;
-        ws.text(true);
-        ws.async_write(asio::buffer(outbox.front()),
-                       [self = shared_from_this()](const boost::system::error_code& ec, std::size_t) {
-                           self->outbox.pop_front();
-                           if (ec) {
-                               self->writing = false;
-                               return;
-                           }
-                           self->writeNext();
-                       });
+        ws.asyncWrite(outbox.front(), [self = shared_from_this()](const Error& ec) {
+            self->outbox.pop_front();
+            if (ec) {
+                self->writing = false;
+                return;
+            }
+            self->writeNext();
+        });
     }
 
     void close(int code) {
         if (!isOpen || closing) return;
         closing = true;
-        ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(code)),
-                       [self = shared_from_this()](const boost::system::error_code&) {});
+        ws.asyncClose(code, {}, [self = shared_from_this()](const Error&) {});
     }
 
-    void ended(const boost::system::error_code& ec) {
-        if (ec == websocket::error::closed) server.lastClientClose = ws.reason().code;
+    void ended(const Error& ec) {
+        if (wss::isClosed(ec)) server.lastClientClose = ws.peerCloseCode();
         if (isOpen) server.open--;
         isOpen = false;
     }
@@ -108,7 +99,7 @@ struct Session : std::enable_shared_from_this<Session> {
 
 void LoopbackTlsServer::Impl::accept() {
     // A weak reference: the context that holds this handler belongs to the server itself.
-    acceptor.async_accept([weak = weak_from_this()](const boost::system::error_code& ec, tcp::socket socket) {
+    acceptor.async_accept([weak = weak_from_this()](const Error& ec, tcp::socket socket) {
         auto self = weak.lock();
         if (ec || !self) return;
         self->accepted++;
@@ -134,7 +125,7 @@ LoopbackTlsServer::~LoopbackTlsServer() {
     boost::system::error_code ignored;
     vImpl->acceptor.close(ignored);
     for (auto& weak : vImpl->sessions) {
-        if (auto s = weak.lock()) beast::get_lowest_layer(s->ws).socket().close(ignored);
+        if (auto s = weak.lock()) s->ws.closeSocket();
     }
     for (int i = 0; i < 8 && vImpl->ioc.poll() > 0; ++i) {
     }

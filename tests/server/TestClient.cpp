@@ -2,29 +2,24 @@
 
 #include "server/Crypto.h"
 
-#include <boost/asio/connect.hpp>
+#include "wss/Stream.h"
+
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+#include <boost/asio/ssl/context.hpp>
 
 #include <array>
 
 namespace srvtest {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
+using wss::Error;
 
 struct TestClient::Impl {
     asio::io_context ioc;
     asio::ssl::context tls{asio::ssl::context::tls_client};
-    std::unique_ptr<websocket::stream<beast::ssl_stream<beast::tcp_stream>>> ws;
-    beast::flat_buffer buffer;
+    std::unique_ptr<wss::Stream> ws;
     std::deque<Json> inbox;
     bool open = false;
     bool reading = false;
@@ -46,14 +41,12 @@ struct TestClient::Impl {
     void startRead() {
         if (reading || closed || !open || paused) return;
         reading = true;
-        ws->async_read(buffer, [this](beast::error_code ec, std::size_t) {
+        ws->asyncRead([this](const Error& ec, std::string text) {
             reading = false;
             if (ec) {
                 closed = true;
                 return;
             }
-            std::string text = beast::buffers_to_string(buffer.data());
-            buffer.consume(buffer.size());
             Json j = Json::parse(text, nullptr, false);
             inbox.push_back(j.is_discarded() ? Json{{"_raw", text}} : j);
             startRead();
@@ -65,34 +58,31 @@ TestClient::TestClient(unsigned short port, const std::string& caFile, const std
     : vImpl(std::make_unique<Impl>()) {
     Impl& m = *vImpl;
     m.tls.load_verify_file(caFile);
-    m.tls.set_verify_mode(asio::ssl::verify_peer);
-    m.tls.set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
-    m.ws = std::make_unique<websocket::stream<beast::ssl_stream<beast::tcp_stream>>>(m.ioc, m.tls);
+    m.ws = std::make_unique<wss::Stream>(m.ioc, m.tls);
+    m.ws->verifyPeer("127.0.0.1");
     bool done = false;
-    beast::error_code result;
-    auto& lowest = beast::get_lowest_layer(*m.ws);
+    Error result;
     if (receiveBuffer > 0) {
-        beast::error_code ec;
-        lowest.socket().open(tcp::v4(), ec);
-        lowest.socket().set_option(asio::socket_base::receive_buffer_size(receiveBuffer), ec);
+        Error ec;
+        m.ws->socket().open(tcp::v4(), ec);
+        m.ws->socket().set_option(asio::socket_base::receive_buffer_size(receiveBuffer), ec);
     }
-    lowest.expires_after(5s);
-    lowest.async_connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), [&](beast::error_code ec) {
+    m.ws->expiresAfter(5s);
+    m.ws->asyncConnect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), [&](const Error& ec) {
         if (ec) {
             result = ec;
             done = true;
             return;
         }
-        beast::error_code nd;
-        lowest.socket().set_option(tcp::no_delay(true), nd);
-        m.ws->next_layer().async_handshake(asio::ssl::stream_base::client, [&](beast::error_code ec2) {
+        m.ws->setNoDelay();
+        m.ws->asyncTlsHandshake(wss::Stream::Side::Client, [&](const Error& ec2) {
             if (ec2) {
                 result = ec2;
                 done = true;
                 return;
             }
-            lowest.expires_never();
-            m.ws->async_handshake("127.0.0.1", path, [&](beast::error_code ec3) {
+            m.ws->expiresNever();
+            m.ws->asyncHandshake("127.0.0.1", path, [&](const Error& ec3) {
                 result = ec3;
                 done = true;
             });
@@ -111,7 +101,7 @@ void TestClient::close() {
     Impl& m = *vImpl;
     if (!m.open || m.closed) return;
     bool done = false;
-    m.ws->async_close(websocket::close_code::normal, [&](beast::error_code) { done = true; });
+    m.ws->asyncClose(1000, {}, [&](const Error&) { done = true; });
     m.runUntil([&] { return done && !m.reading; }, 2s);
     m.closed = true;
 }
@@ -119,8 +109,7 @@ void TestClient::close() {
 void TestClient::drop() {
     Impl& m = *vImpl;
     if (!m.open || m.closed) return;
-    beast::error_code ec;
-    beast::get_lowest_layer(*m.ws).socket().close(ec);
+    m.ws->closeSocket();
     m.runUntil([&] { return !m.reading; }, 1s);
     m.closed = true;
 }
@@ -135,8 +124,7 @@ void TestClient::sendText(const std::string& text) {
     if (!m.open || m.closed) return;
     bool done = false;
     auto payload = std::make_shared<std::string>(text);
-    m.ws->text(true);
-    m.ws->async_write(asio::buffer(*payload), [&, payload](beast::error_code ec, std::size_t) {
+    m.ws->asyncWrite(*payload, [&, payload](const Error& ec) {
         if (ec) m.closed = true;
         done = true;
     });
@@ -216,13 +204,13 @@ bool TestClient::waitClosed(std::chrono::milliseconds timeout) {
 bool silentTcpIsClosed(unsigned short port, std::chrono::milliseconds timeout) {
     asio::io_context ioc;
     tcp::socket socket(ioc);
-    beast::error_code ec;
+    Error ec;
     socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
     if (ec) return false;
     bool closed = false;
     std::array<char, 256> buf{};
     std::function<void()> readMore = [&] {
-        socket.async_read_some(asio::buffer(buf), [&](beast::error_code e, std::size_t) {
+        socket.async_read_some(asio::buffer(buf), [&](Error e, std::size_t) {
             if (e) {
                 closed = true;
                 return;
@@ -237,28 +225,26 @@ bool silentTcpIsClosed(unsigned short port, std::chrono::milliseconds timeout) {
 
 std::pair<int, std::string> httpsGet(unsigned short port, const std::string& caFile, const std::string& target,
                                      const std::string& address) {
-    namespace http = beast::http;
     asio::io_context ioc;
     asio::ssl::context tls{asio::ssl::context::tls_client};
     tls.load_verify_file(caFile);
-    tls.set_verify_mode(asio::ssl::verify_peer);
-    if (address == "127.0.0.1") tls.set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
-    beast::ssl_stream<beast::tcp_stream> stream(ioc, tls);
-    beast::get_lowest_layer(stream).expires_after(5s);
-    beast::error_code ec;
-    beast::get_lowest_layer(stream).connect(tcp::endpoint(asio::ip::make_address(address), port), ec);
-    if (ec) return {0, ""};
-    stream.handshake(asio::ssl::stream_base::client, ec);
-    if (ec) return {0, ""};
-    http::request<http::empty_body> req{http::verb::get, target, 11};
-    req.set(http::field::host, "127.0.0.1");
-    http::write(stream, req, ec);
-    if (ec) return {0, ""};
-    beast::flat_buffer buffer;
-    http::response<http::string_body> res;
-    http::read(stream, buffer, res, ec);
-    if (ec) return {0, ""};
-    return {static_cast<int>(res.result_int()), res.body()};
+    wss::Stream stream(ioc, tls);
+    // The local certificate names only 127.0.0.1 and localhost: another address is checked
+    // against the authority alone.
+    stream.verifyPeer(address == "127.0.0.1" ? address : std::string());
+    stream.expiresAfter(5s);
+    std::pair<int, std::string> out{0, ""};
+    stream.asyncConnect(tcp::endpoint(asio::ip::make_address(address), port), [&](const Error& ec) {
+        if (ec) return;
+        stream.asyncTlsHandshake(wss::Stream::Side::Client, [&](const Error& ec2) {
+            if (ec2) return;
+            stream.asyncGet("127.0.0.1", target, [&](const Error& ec3, const wss::HttpResponse& res) {
+                if (!ec3) out = {res.status, res.body};
+            });
+        });
+    });
+    ioc.run();
+    return out;
 }
 
 }  // namespace srvtest

@@ -44,19 +44,23 @@ Picture read(const std::filesystem::path& file) {
 
 TEST(Window, TheGameDrawsItsStageInAWindow) {
     auto out = std::filesystem::temp_directory_path() / ("brobs-window-" + std::to_string(::getpid()) + ".png");
+    // A fresh data folder: a first run, which opens the tutorial.
+    auto data = std::filesystem::temp_directory_path() / ("brobs-window-data-" + std::to_string(::getpid()));
     std::filesystem::remove(out);
+    std::filesystem::remove_all(data);
     std::string cmd = "SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 800x1000x24' " +
                       std::string(BROBS_EXE) + " --assets-dir " + BROBS_SOURCE_DIR + "/assets --data-dir " +
-                      (std::filesystem::temp_directory_path() / "brobs-window-data").string() + " --screenshot " +
-                      out.string() + " --frames 30";
+                      data.string() + " --screenshot " + out.string() + " --frames 60";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     Picture p = read(out);
     EXPECT_EQ(p.width, 640);
     EXPECT_EQ(p.height, 960);
-    // Until the screens exist the start-up stops before the first screen: the window shows the
-    // stage as the game's root set it up.
-    EXPECT_EQ(p.centre, 0x3C4155u) << "the game's root did not set up the stage";
+    // A first run opens the tutorial: the window shows its field and welcome panel, not the
+    // bare stage of the game's root.
+    EXPECT_NE(p.centre, 0x3C4155u) << "the tutorial did not open";
+    EXPECT_GT(p.colours, 50u) << "the tutorial's field is not drawn";
     std::filesystem::remove(out);
+    std::filesystem::remove_all(data);
 }
 
 TEST(Window, WithoutADisplayTheGameStopsAtOnceAndSaysWhy) {

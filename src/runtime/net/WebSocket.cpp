@@ -1,34 +1,24 @@
 #include "runtime/net/WebSocket.h"
 
-#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <chrono>
 #include <deque>
 #include <optional>
 #include <stdexcept>
 
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
 #include "runtime/host/Host.h"
 #include "runtime/net/NetLoop.h"
 #include "runtime/platform/ProgramInfo.h"
+#include "wss/Stream.h"
 
 namespace rt {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
 namespace ssl = asio::ssl;
-namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
-using Stream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 
 namespace {
 
@@ -73,12 +63,6 @@ ParsedUrl parseWssUrl(const std::string& url) {
     return out;
 }
 
-bool isIpLiteral(const std::string& host) {
-    boost::system::error_code ec;
-    asio::ip::make_address(host, ec);
-    return !ec;
-}
-
 }  // namespace
 
 struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
@@ -92,8 +76,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     asio::io_context& ioc;
     WebSocket* owner;
     ssl::context sslContext{ssl::context::tls_client};
-    std::optional<Stream> ws;
-    beast::flat_buffer buffer;
+    std::optional<wss::Stream> ws;
     std::deque<Op> queue;
     bool writing = false;
     bool used = false;
@@ -136,13 +119,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
         if (ec) return fail("trusted certificates " + options.caFile, ec);
 
         ws.emplace(ioc, sslContext);
-        auto& tls = ws->next_layer();
-        tls.set_verify_mode(ssl::verify_peer);
-        tls.set_verify_callback(ssl::host_name_verification(url.host));
-        // SSL_set_tlsext_host_name is a macro with a C cast; this is its call, written out.
-        if (!isIpLiteral(url.host))
-            SSL_ctrl(tls.native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
-                     const_cast<char*>(url.host.c_str()));
+        ws->verifyPeer(url.host);
 
         // Name resolution is done here, on the main thread: Asio's asynchronous resolver
         // would start a thread of its own, and the runtime has only one.
@@ -150,58 +127,47 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
         auto results = resolver.resolve(url.host, url.port, ec);
         if (ec) return fail("resolve " + url.host, ec);
         log("connecting to " + url.host + ":" + url.port);
-        auto& lowest = beast::get_lowest_layer(*ws);
-        lowest.expires_after(std::chrono::milliseconds(options.handshakeTimeoutMs));
-        lowest.async_connect(results, [self = shared_from_this()](const boost::system::error_code& e,
-                                                                  const tcp::endpoint&) { self->onConnect(e); });
+        ws->expiresAfter(std::chrono::milliseconds(options.handshakeTimeoutMs));
+        ws->asyncConnect(results, [self = shared_from_this()](const wss::Error& e) { self->onConnect(e); });
     }
 
-    void onConnect(const boost::system::error_code& ec) {
+    void onConnect(const wss::Error& ec) {
         if (finished) return;
         if (ec) return fail("connect", ec);
         // Orders and pushes are small frames that must leave at once, not wait for more data.
-        boost::system::error_code ignored;
-        beast::get_lowest_layer(*ws).socket().set_option(tcp::no_delay(true), ignored);
-        beast::get_lowest_layer(*ws).expires_after(std::chrono::milliseconds(options.handshakeTimeoutMs));
-        ws->next_layer().async_handshake(
-            ssl::stream_base::client,
-            [self = shared_from_this()](const boost::system::error_code& e) { self->onTlsHandshake(e); });
+        ws->setNoDelay();
+        ws->expiresAfter(std::chrono::milliseconds(options.handshakeTimeoutMs));
+        ws->asyncTlsHandshake(wss::Stream::Side::Client,
+                              [self = shared_from_this()](const wss::Error& e) { self->onTlsHandshake(e); });
     }
 
-    void onTlsHandshake(const boost::system::error_code& ec) {
+    void onTlsHandshake(const wss::Error& ec) {
         if (finished) return;
         if (ec) {
-            long verify = SSL_get_verify_result(ws->next_layer().native_handle());
             std::string what = "TLS handshake";
-            if (verify != X509_V_OK) what += std::string(" (") + X509_verify_cert_error_string(verify) + ")";
+            std::string refused = ws->verifyError();
+            if (!refused.empty()) what += " (" + refused + ")";
             return fail(what, ec);
         }
-        beast::get_lowest_layer(*ws).expires_never();
-        websocket::stream_base::timeout timeouts{std::chrono::milliseconds(options.handshakeTimeoutMs),
-                                                 websocket::stream_base::none(), false};
-        ws->set_option(timeouts);
-        auto origin = options.origin;
+        ws->expiresNever();
+        ws->setHandshakeTimeout(std::chrono::milliseconds(options.handshakeTimeoutMs));
         std::string protocols;
         for (const auto& p : options.protocols) protocols += (protocols.empty() ? "" : ", ") + p;
-        ws->set_option(websocket::stream_base::decorator([origin, protocols](websocket::request_type& req) {
-            req.set(http::field::user_agent, programInfo().name);
-            if (!origin.empty()) req.set(http::field::origin, origin);
-            if (!protocols.empty()) req.set(http::field::sec_websocket_protocol, protocols);
-        }));
-        ws->control_callback([weak = weak_from_this()](websocket::frame_type kind, beast::string_view) {
+        std::vector<std::pair<std::string, std::string>> fields{{"User-Agent", programInfo().name}};
+        if (!options.origin.empty()) fields.emplace_back("Origin", options.origin);
+        if (!protocols.empty()) fields.emplace_back("Sec-WebSocket-Protocol", protocols);
+        ws->setRequestFields(std::move(fields));
+        ws->setPongHandler([weak = weak_from_this()] {
             auto self = weak.lock();
-            if (self && kind == websocket::frame_type::pong && !self->finished && self->owner && self->owner->onPong) {
-                call(self->owner->onPong);
-            }
+            if (self && !self->finished && self->owner && self->owner->onPong) call(self->owner->onPong);
         });
         std::string hostHeader = url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host;
         if (url.port != "443") hostHeader += ":" + url.port;
-        ws->async_handshake(hostHeader, url.target, [self = shared_from_this()](const boost::system::error_code& e) {
-            self->onWsHandshake(e);
-        });
+        ws->asyncHandshake(hostHeader, url.target,
+                           [self = shared_from_this()](const wss::Error& e) { self->onWsHandshake(e); });
     }
 
-    void onWsHandshake(const boost::system::error_code& ec) {
+    void onWsHandshake(const wss::Error& ec) {
         if (finished) return;
         if (ec) return fail("WebSocket handshake", ec);
         state = OPEN;
@@ -212,19 +178,14 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
 
     void read() {
         if (finished) return;
-        ws->async_read(buffer, [self = shared_from_this()](const boost::system::error_code& ec, std::size_t) {
-            self->onRead(ec);
-        });
+        ws->asyncRead(
+            [self = shared_from_this()](const wss::Error& ec, std::string text) { self->onRead(ec, std::move(text)); });
     }
 
-    void onRead(const boost::system::error_code& ec) {
+    void onRead(const wss::Error& ec, std::string text) {
         if (finished) return;
-        if (ec == websocket::error::closed || (closeQueued && !aborting && ec == asio::error::operation_aborted)) {
-            return finishClosed();
-        }
+        if (wss::isClosed(ec) || (closeQueued && !aborting && wss::isAborted(ec))) return finishClosed();
         if (ec) return fail("read", ec);
-        std::string text = beast::buffers_to_string(buffer.data());
-        buffer.consume(buffer.size());
         // The handler may close or drop the socket; the next read then finds it finished.
         if (owner && owner->onMessage) call(owner->onMessage, text);
         read();
@@ -247,36 +208,31 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
         switch (op.kind) {
             case OpKind::Text: {
                 auto text = std::make_shared<std::string>(std::move(op.payload));
-                ws->text(true);
-                ws->async_write(asio::buffer(*text),
-                                [self, text](const boost::system::error_code& ec, std::size_t) { self->onWrite(ec); });
+                ws->asyncWrite(*text, [self, text](const wss::Error& ec) { self->onWrite(ec); });
                 break;
             }
             case OpKind::Ping:
-                ws->async_ping(websocket::ping_data(op.payload.substr(0, 125).c_str()),
-                               [self](const boost::system::error_code& ec) { self->onWrite(ec); });
+                ws->asyncPing(op.payload, [self](const wss::Error& ec) { self->onWrite(ec); });
                 break;
             case OpKind::Close:
                 state = CLOSING;
                 sentCloseCode = op.code;
-                ws->async_close(
-                    websocket::close_reason(static_cast<websocket::close_code>(op.code), op.payload.substr(0, 123)),
-                    [self](const boost::system::error_code& ec) {
-                        // The closing handshake is over once the close completes.
-                        if (!ec) return self->finishClosed();
-                        self->onWrite(ec);
-                    });
+                ws->asyncClose(op.code, op.payload, [self](const wss::Error& ec) {
+                    // The closing handshake is over once the close completes.
+                    if (!ec) return self->finishClosed();
+                    self->onWrite(ec);
+                });
                 break;
         }
     }
 
-    void onWrite(const boost::system::error_code& ec) {
+    void onWrite(const wss::Error& ec) {
         if (finished) return;
         if (ec) return fail("write", ec);
         writeNext();
     }
 
-    void fail(const std::string& what, const boost::system::error_code& ec) {
+    void fail(const std::string& what, const wss::Error& ec) {
         if (finished) return;
         if (aborting) return finish(CLOSE_ABNORMAL);
         std::string text = what + ": " + ec.message();
@@ -288,7 +244,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     // A completed closing handshake: the code that the peer sent back, else ours, else
     // "no status".
     void finishClosed() {
-        int code = ws->reason().code;
+        int code = ws->peerCloseCode();
         if (code == 0) code = sentCloseCode;
         finish(code == 0 ? CLOSE_NO_STATUS : code);
     }
@@ -307,8 +263,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
 
     void dropTransport() {
         if (!ws) return;
-        boost::system::error_code ignored;
-        beast::get_lowest_layer(*ws).socket().close(ignored);
+        ws->closeSocket();
     }
 
     // Reported from the loop, like every other event.

@@ -1,0 +1,76 @@
+#pragma once
+// The local matches in which one player orders the pieces of both sides: the solo demo (the
+// player's own squad on both sides, the full HUD), the offline demo (a fixed team, no account
+// needed) and the instant-replay viewer (one recorded turn set up again, then play goes on).
+// None talks to the backend; each plays on until its quit button.
+#include <memory>
+#include <string>
+
+#include "app/MenuXXX.h"
+
+namespace match {
+class VRN_Main;
+}
+
+class DemoSolo : public MenuXXX {
+public:
+    std::shared_ptr<match::VRN_Main> vGame;
+
+    std::string className() const override { return "DemoSolo"; }
+    void init() override;
+    void onGameReady();
+    void onTeamsReady();
+    void quitDemo();
+    void restartRound();
+    void nextRound();
+    void askOrders(int team = 0);
+    void onOrdersPlayed(const std::string& orders);
+    void afterResolution(int result);
+    void launchParticles(bool won);
+};
+
+class DemoOffline : public MenuXXX {
+public:
+    static const char* const TEAM;
+    std::shared_ptr<match::VRN_Main> vGame;
+
+    std::string className() const override { return "DemoOffline"; }
+    void rasterizeImages(torvik::mcToBitmapQueue& queue) override;
+    void init() override;
+    void onGameReady();
+    void onTeamsReady();
+    void showInfo();
+    void quitDemo();
+    void restartRound();
+    void nextRound();
+    void askOrders(int team = 0);
+    void onOrdersPlayed(const std::string& orders);
+    void afterResolution(int result);
+};
+
+class InstantReplay : public MenuXXX {
+public:
+    // The record to show (the developer menu puts it here).
+    static inline std::string vReplay;
+
+    std::shared_ptr<match::VRN_Main> vGame;
+    std::string vOrdersToParse;
+
+    std::string className() const override { return "InstantReplay"; }
+    void rasterizeImages(torvik::mcToBitmapQueue& queue) override;
+    void init() override;
+    void onGameReady();
+    void onTeamsReady();
+    void parseOrders(const std::string& orders);
+    void parseOrdersDo();
+    void askOrders(int winner = 0);
+    void onOrdersPlayed(const std::string& orders);
+    void afterResolution(int result);
+    void nextRound();
+    void restartRound();
+    void quitDemo();
+
+private:
+    // The record's field, or "" when the record is shorter.
+    std::string field(size_t index) const;
+};

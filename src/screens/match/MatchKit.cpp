@@ -1,0 +1,158 @@
+#include "screens/match/MatchKit.h"
+
+#include "app/GAStats.h"
+#include "app/Global.h"
+#include "app/Lang.h"
+#include "app/MenuXXX.h"
+#include "app/TopBar.h"
+#include "match/VRN_Main.h"
+#include "match/perso/RewardPopup.h"
+#include "online/Online.h"
+#include "online/Online_Char.h"
+#include "online/Online_User.h"
+#include "runtime/geom/Rectangle.h"
+#include "screens/team/Card.h"
+#include "screens/team/Countdown.h"
+
+namespace matchscreens {
+
+Online* server() { return Global::vServer.get(); }
+
+void sound(void (SoundList::*fn)()) {
+    if (Global::vSound) (Global::vSound.get()->*fn)();
+}
+
+void pageView(const std::string& page) {
+    if (Global::vStats) Global::vStats->Stats_PageView(page);
+}
+
+void event(const std::string& category, const std::string& action, const std::string& label, int value) {
+    if (Global::vStats) Global::vStats->Stats_Event(category, action, label, value);
+}
+
+std::string text(const std::string& key) { return Global::getText(key, true); }
+
+int intOf(const nlohmann::json& v) {
+    if (v.is_number()) return v.get<int>();
+    if (v.is_string()) {
+        try {
+            return std::stoi(v.get<std::string>());
+        } catch (...) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+std::shared_ptr<MsgBox> message(rt::DisplayObjectContainer* parent, const std::string& text,
+                                std::function<void()> onClose, double delay) {
+    Global::addLogTrace("MsgBox " + text);
+    MsgBox::Callback cb = nullptr;
+    if (onClose) cb = [onClose](bool, const MsgBox::ArgsPtr&) { onClose(); };
+    return MsgBox::create(parent, text, std::move(cb), MsgBox::TYPE_OK, nullptr, "", 1, delay);
+}
+
+std::shared_ptr<MsgBox> question(rt::DisplayObjectContainer* parent, const std::string& text,
+                                 std::function<void(bool)> answer) {
+    Global::addLogTrace("MsgBox " + text);
+    return MsgBox::create(
+        parent, text,
+        [answer](bool yes, const MsgBox::ArgsPtr&) {
+            if (answer) answer(yes);
+        },
+        MsgBox::TYPE_YESNO);
+}
+
+namespace {
+
+std::shared_ptr<torvik::mcToBitmapMk2> sharedImage(const std::string& name) {
+    if (!Global::vImages) return nullptr;
+    auto it = Global::vImages->find(name);
+    return it == Global::vImages->end() ? nullptr : it->second;
+}
+
+// The strip across the screen at the height y of the HUD layer, in the screen's coordinates.
+rt::Rectangle stripAt(MenuXXX& screen, match::VRN_Main& game, double y) {
+    rt::Point c = Global::ConvertPoint(0, y, game.layerInterface.get(), &screen);
+    double W = Global::vSize.x;
+    return rt::Rectangle(c.x - 0.4 * W, c.y, 0.8 * W, 32);
+}
+
+}  // namespace
+
+void goalBurst(MenuXXX& screen, match::VRN_Main& game, bool confetti) {
+    if (!game.layerInterface) return;
+    double H = Global::vSize.y, dy = Global::vScreenDelta ? Global::vScreenDelta->y : 0;
+    auto area = stripAt(screen, game, -0.6 * H - dy / Global::vResolution);
+    if (confetti) {
+        if (auto img = sharedImage("particle_confetti"))
+            Global::startParticles(&screen, area, img, 8, 0, 240, 90, 0.5, true, 1, 0.1, 0.25, 4, -4, 5, -2, 0.98,
+                                   "normal", true, true);
+    } else if (auto img = sharedImage("particle_smoke")) {
+        Global::startParticles(&screen, area, img, 8, 0, 120, 90, 0.5, true, 1.5, 0.5, 0.1, 4, -4, 5, -2, 0.98,
+                               "normal", true, true);
+    }
+}
+
+void failBurst(MenuXXX& screen, match::VRN_Main& game) {
+    if (!game.layerInterface) return;
+    double H = Global::vSize.y, dy = Global::vScreenDelta ? Global::vScreenDelta->y : 0;
+    auto area = stripAt(screen, game, -0.6 * (H + 0.5 * dy));
+    if (auto img = sharedImage("particle_smoke"))
+        Global::startParticles(&screen, area, img, 8, 0, 120, 90, 0.5, true, 1.5, 0.5, 0.1, 4, -4, 5, -2, 0.98,
+                               "normal", true, true);
+}
+
+namespace {
+
+// The popup's view of the live account, top bar, sounds and team widgets.
+class GameRewardHost : public match::RewardHost {
+public:
+    std::string getText(const std::string& pKey) override { return Global::getText(pKey, true); }
+    void checkSans(rt::TextField& field) override {
+        if (Global::vLang) Global::vLang->checkSans(field, true);
+    }
+    Online_User* user() { return Global::vServer ? Global::vServer->vUser.get() : nullptr; }
+    std::string userId() override { return user() ? user()->vUserId : ""; }
+    int trophies() override { return user() ? user()->vTrophy : 0; }
+    void setTrophies(int pTrophies) override {
+        if (user()) user()->vTrophy = pTrophies;
+    }
+    void addCards(const std::string& pCode, int pCount) override {
+        if (user()) user()->addCards(pCode, pCount);
+    }
+    int addInjury(const std::string& pCode, double pStarted, double pDurationSec) override {
+        auto piece = user() ? user()->getChar(pCode) : nullptr;
+        if (!piece) return -1;
+        piece->addInjury(pStarted, static_cast<int>(pDurationSec));
+        return piece->vPosition;
+    }
+    double getTimeLeft(double pStarted, double pDurationSec) override {
+        return Global::vServer ? Global::vServer->getTimeLeft(pStarted, pDurationSec) : pDurationSec;
+    }
+    std::shared_ptr<rt::DisplayObject> getPersoGraf(int pPosition) override {
+        return user() ? user()->getPersoGraf(pPosition, true) : nullptr;
+    }
+    int getDeltaXP(int pLevel, int pPoints) override {
+        return Global::vTopBar ? Global::vTopBar->getDeltaXP(pLevel, pPoints) : 0;
+    }
+    void onGoldAdded(int pGold) override {
+        if (Global::vTopBar) Global::vTopBar->onGoldAdded(pGold);
+    }
+    void firework() override { sound(&SoundList::firework); }
+    std::shared_ptr<rt::DisplayObject> makeCard(const std::string& pCode) override {
+        return rt::make<Card>("Card", pCode, 0, false);
+    }
+    std::shared_ptr<rt::DisplayObject> makeCountdown(double pSeconds) override {
+        // The popup draws its content into a bitmap at once, so the countdown draws itself now.
+        auto countdown = rt::make<Countdown>(nullptr, pSeconds, true);
+        countdown->init();
+        return countdown;
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<match::RewardHost> rewardHost() { return std::make_shared<GameRewardHost>(); }
+
+}  // namespace matchscreens

@@ -1,0 +1,72 @@
+#pragma once
+// The wait for an online opponent: the search runs through the session while a world map
+// shows figures of players popping up; after 10 seconds the player is invited to a training
+// match against a local bot on the real field, with the player's own squad. As soon as the
+// backend assigns a seat, the online match screen takes over.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/MenuXXX.h"
+#include "runtime/geom/Point.h"
+
+namespace match {
+class VRN_Main;
+class VRN_Bot;
+class PersoGrafMain;
+}  // namespace match
+
+class Matchmaking : public MenuXXX {
+public:
+    // The bot's team in the training match.
+    static const char* const BOT_TEAM;
+
+    int vStatsTimer = 0;
+    bool vCanQuit = true;
+    int vCharIndex = 0;
+    int vShirtIndex = 0;
+    int vPersoIndex = 0;
+    bool vBotStarted = false;
+    std::shared_ptr<match::VRN_Main> vGame;
+    std::string vStatus;
+    std::shared_ptr<rt::Sprite> vMap;
+    std::vector<std::string> vCharCode;
+    std::vector<std::string> vShirtCode;
+    std::vector<rt::Point> vPersoPos;
+    std::vector<std::shared_ptr<match::PersoGrafMain>> vPersoMC;
+    std::shared_ptr<match::VRN_Bot> vBot;
+    std::string vPlayerOrders;
+
+    Matchmaking();
+    ~Matchmaking() override;
+    std::string className() const override { return "Matchmaking"; }
+
+    void init() override;
+    void onDeactivate(rt::Event&) override;
+    void onGameReady();
+    void onTeamsReady();
+    void startMatchmake();
+    void onMatchmakeInfo(const std::string& text);
+    void onServerInfo(const std::string& info, const nlohmann::json* args);
+    void doStats(const std::string& action);
+    void onButtonQuitGame();
+    void backToMenu();
+    void onFatalError(const std::string& message);
+    void startMap();
+    void showNextPerso();
+    void addPersoOnMap(const std::string& charCode, const std::string& shirtCode, rt::Point position);
+    void removePuppet(const std::shared_ptr<match::PersoGrafMain>& figure);
+    void startBot();
+    void swapToGame();
+    void launchBot();
+    void prepareBot(int level);
+    bool canContinue() const;
+    void restartRound(bool full = true);
+    void nextRound();
+    void askOrders(int winner = 0);
+    void onOrdersPlayed(const std::string& orders);
+    void afterResolution(int result);
+    void addTrace(const std::string& text);
+};

@@ -1,0 +1,398 @@
+#include "screens/match/PlayOnline.h"
+
+#include "app/GAStats.h"
+#include "app/Global.h"
+#include "app/Main.h"
+#include "match/VRN_Interface.h"
+#include "match/VRN_Main.h"
+#include "match/core/VRN_Team.h"
+#include "match/perso/RewardPopup.h"
+#include "online/Online.h"
+#include "online/Online_User.h"
+#include "runtime/events/Event.h"
+#include "runtime/host/Host.h"
+#include "runtime/tween/Tween.h"
+#include "screens/match/MatchKit.h"
+
+using matchscreens::server;
+
+PlayOnline::PlayOnline() {
+    vGetRewardsTempo = 2;
+    vCanQuit = true;
+    // Online matches always play with hit points; the matchmaking's training match turns them off.
+    Global::vHitPoints = true;
+    if (Global::vSound) Global::vSound->stopMusic();
+    matchscreens::pageView("PlayOnline");
+}
+
+PlayOnline::~PlayOnline() = default;
+
+void PlayOnline::addTrace(const std::string& text) { Global::addLogTrace("[Game] " + text); }
+
+void PlayOnline::init() {
+    addTrace("new VRN_Main");
+    vStatus = "Init";
+    vGame = rt::make<match::VRN_Main>();
+    // The match's rules are the ones this session received at sign-in.
+    if (server()) {
+        double zoom = vGame->vRules.vZoomCoef;
+        vGame->setRules(server()->vRules);
+        vGame->vRules.vZoomCoef = zoom;
+    }
+    addChild(vGame);
+    vGame->setCurTeam(1);
+    vGame->init([this] { onGameReady(); });
+    initCheckLeaver();
+}
+
+void PlayOnline::onGameReady() {
+    addTrace("onGameReady");
+    vStatus = "Playing";
+    vGame->showGameBG();
+    if (server())
+        server()->initMatch(Online::MatchCallback(
+            rt::Owner(this),
+            [this](const std::string& info, const Online::JsonPtr& args) { onServerInfo(info, args.get()); }));
+    if (vSeat != 0) {
+        vGame->setCurTeam(vSeat);
+        sendReady();
+    } else {
+        vStatus = "Matchmake";
+        addTrace("Start Matchmake");
+        if (server())
+            server()->startMatchmake(OnlineCallback<void(const std::string&)>(
+                rt::Owner(this), [this](const std::string& t) { onMatchmakeInfo(t); }));
+        vGame->showInfoBox(matchscreens::text("txtMatchmakeRunning"));
+    }
+    if (showMessageTrainingDone) {
+        showMessageTrainingDone = false;
+        rt::Tween::delayedCall(0.3, this, [this] { showTrainingDone(); });
+    }
+    if (vGame->vInterface) vGame->vInterface->addQuit([this] { onButtonQuitGame(); });
+}
+
+void PlayOnline::showTrainingDone() {
+    matchscreens::message(Global::vRoot.get(), matchscreens::text("txtMatchmakeTrainingDone"), nullptr, 3);
+}
+
+void PlayOnline::sendReady() {
+    if (!vSendReadyDone) {
+        vSendReadyDone = true;
+        addTrace("sendReady");
+        if (server()) server()->sendReady();
+        return;
+    }
+    std::string user = server() && server()->vUser ? server()->vUser->vUserId : "";
+    std::string matchId = server() && server()->vMatchId ? *server()->vMatchId : "";
+    std::string opponent = server() ? server()->vOpponentId : "";
+    if (Global::vStats)
+        Global::vStats->Stats_Error("vSendReadyDone=true userId=" + user + " vMatchId=" + matchId +
+                                    " vStatus:" + vStatus + " vOpponentId=" + opponent);
+}
+
+void PlayOnline::onMatchmakeInfo(const std::string& text) { addTrace("[Matchmake] " + text); }
+
+void PlayOnline::onServerInfo(const std::string& info, const nlohmann::json* args) {
+    Global::myTrace("onServerInfo:" + info);
+    if (info != "Trace") addTrace("onServerInfo:" + info);
+    if (!vGame) return;
+    static const nlohmann::json none = nlohmann::json::object();
+    const nlohmann::json& a = args && args->is_object() ? *args : none;
+    if (info == "Trace") {
+        addTrace("[Server] " + a.value("trace", std::string()));
+    } else if (info == "MatchFound") {
+        vStatus = "MatchFound";
+    } else if (info == "onSeatChange") {
+        vGame->setCurTeam(matchscreens::intOf(a.value("seat", nlohmann::json())));
+        sendReady();
+    } else if (info == "onOpponentLeft") {
+        if (vGame->isStarted) onForfeitOpponent();
+        else onGameReady();
+    } else if (info == "onGameStart") {
+        onGameStart(a);
+    } else if (info == "onOrders") {
+        onWholeOrdersReceived(a.value("orders", std::string()));
+    } else if (info == "onFatalError") {
+        onFatalError(a.value("message", std::string()));
+    } else if (info == "ChatMsg") {
+        if (vGame->vInterface)
+            vGame->vInterface->onChatMessage(a.value("senderId", std::string()),
+                                             matchscreens::intOf(a.value("chatMsg", nlohmann::json())));
+    } else {
+        Global::onError("onServerInfo unknown info : " + info);
+    }
+}
+
+void PlayOnline::onGameStart(const nlohmann::json& args) {
+    addTrace("onGameStart id=" + (args.contains("gameId") && args["gameId"].is_string()
+                                      ? args["gameId"].get<std::string>()
+                                      : std::string()));
+    vStatus = "Running";
+    vGame->removeInfoBox();
+    vGameArgs = args;
+    for (int n = 1; n <= 2; ++n) {
+        auto team = std::make_shared<match::VRN_Team>();
+        std::string key = "team" + std::to_string(n);
+        std::string desc = args.contains(key) ? args[key].dump() : "{}";
+        std::string error;
+        if (!team->parseTeam(n, desc, &error)) Global::onError("onGameStart team" + std::to_string(n) + ": " + error);
+        vGame->addTeam(n, team);
+    }
+    // This match's rules: the sudden death and the hit points the backend set for it.
+    if (args.contains("suddendeath")) vGame->vRules.parseDataSuddenDeath(&args["suddendeath"]);
+    if (args.contains("hitpoints")) vGame->vRules.parseDataHitPoints(&args["hitpoints"]);
+    vGame->onGameStart();
+    vGame->prepareTeams([this] { onTeamsReady(); });
+    vGame->startTimebank(30);
+}
+
+void PlayOnline::onTeamsReady() {
+    addTrace("onTeamsReady");
+    vGame->showTeams(true);
+    vGame->initPseudos(vGameArgs.value("name1", std::string()), vGameArgs.value("name2", std::string()));
+    if (auto hud = vGame->vInterface) {
+        hud->startTimer();
+        hud->showBoosters();
+        hud->showChatMessages();
+    }
+    vGame->restartRound([this] { nextRound(); }, true);
+}
+
+void PlayOnline::nextRound() {
+    addTrace("nextRound");
+    vGame->nextRound([this](int winner) { askOrders(winner); });
+}
+
+void PlayOnline::sendExchange(int number, const std::string& text) {
+    if (server()) server()->sendOrders(number, text);
+}
+
+void PlayOnline::askOrders(int winner) {
+    addTrace("askOrders pWinner=" + std::to_string(winner));
+    if (vGame->vSuddenDeath && vGame->vSuddenDeathEffective && vGame->vSuddenDeathBothTeam) {
+        vNbRoundInSuddenDeath += 1;
+        auto hud = vGame->vInterface;
+        if (hud && hud->vScore1 != hud->vScore2) {
+            Global::addLogTrace("vNbRoundInSuddenDeath=" + std::to_string(vNbRoundInSuddenDeath));
+            if (vNbRoundInSuddenDeath == 1) {
+                vGame->vSuddenDeathEffective = false;
+                hud->setTimerZero();
+            }
+            sendExchange(vGame->vNbRound + vGame->vNbGoal, "gameover");
+            return;
+        }
+    }
+    vGame->askOrders([this](const std::string& orders) { onOrdersPlayed(orders); });
+}
+
+void PlayOnline::onOrdersPlayed(const std::string& orders) {
+    addTrace("onOrdersPlayed pOrders=" + orders);
+    addTrace("Round=" + std::to_string(vGame->vNbRound) + " Goals=" + std::to_string(vGame->vNbGoal));
+    vGame->showInfoBox(matchscreens::text("txtWaitingOpponent"));
+    startCheckLeaver();
+    sendExchange(vGame->vNbRound + vGame->vNbGoal, orders);
+}
+
+void PlayOnline::onWholeOrdersReceived(const std::string& orders) {
+    addTrace("onWholeOrdersReceived pOrders=" + orders);
+    vGame->removeInfoBox();
+    stopCheckLeaver();
+    if (orders.compare(0, 4, "goal") != 0) {
+        if (orders == "gameover") getRewards(true);
+        else vGame->startResolution(orders, [this](int result) { afterResolution(result); });
+        return;
+    }
+    if (vWinner < 1) vGame->restartRound([this] { nextRound(); }, true);
+    else sendExchange(vGame->vNbRound + vGame->vNbGoal + 1, "gameover");
+}
+
+void PlayOnline::afterResolution(int result) {
+    addTrace("afterResolution pScored=" + std::to_string(result) +
+             " vGame.vSuddenDeath=" + (vGame->vSuddenDeath ? "true" : "false"));
+    stopCheckLeaver();
+    vLastScore = result;
+    int goals = vGame->vRules.vSuddenDeathGoals;
+    if (auto hud = vGame->vInterface) {
+        if (hud->vScore1 == goals) vWinner = 1;
+        if (hud->vScore2 == goals) vWinner = 2;
+    }
+    int seat = server() ? server()->vSeat : vSeat;
+    if (result == seat || result == 3 - seat) {
+        bool won = result == seat;
+        matchscreens::goalBurst(*this, *vGame, won);
+        rt::Tween::delayedCall(2, this, [this, won] { launchParticles(won); });
+        rt::Tween::delayedCall(4, this, [this] { afterGoal(); });
+    } else if (result == 3) {
+        std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
+        matchscreens::message(
+            this, matchscreens::text("MsgGameScoreTie"),
+            [weak] {
+                if (auto self = std::dynamic_pointer_cast<PlayOnline>(weak.lock())) self->afterGoal();
+            },
+            3);
+    } else {
+        nextRound();
+    }
+}
+
+void PlayOnline::afterGoal() {
+    addTrace("afterGoal vWinner=" + std::to_string(vWinner));
+    startCheckLeaver();
+    vGame->vNbGoal += 1;
+    vGame->showInfoBox(matchscreens::text("txtWaitingOpponent"));
+    sendExchange(vGame->vNbRound + vGame->vNbGoal, "goal:" + std::to_string(vLastScore));
+}
+
+void PlayOnline::launchParticles(bool won) {
+    if (!Global::vRoot || !Global::vImages || !vGame->layerPlayers) return;
+    auto* layer = Global::vRoot->layerPopup.get();
+    if (!layer) return;
+    if (won) {
+        matchscreens::sound(&SoundList::firework);
+        rt::Point at = Global::ConvertPoint(208, 40, vGame->layerPlayers.get(), this);
+        auto it = Global::vImages->find("particle_confetti");
+        if (it != Global::vImages->end())
+            Global::startParticles(layer, at, it->second, 5, 0, 30, 60, 0.25, true, 1, 0.1, 0.1, 10, -10, 10, -10, 0.98,
+                                   "normal", true, false);
+    } else {
+        rt::Point at = Global::ConvertPoint(208, -40, vGame->layerPlayers.get(), this);
+        auto it = Global::vImages->find("particle_smoke");
+        if (it != Global::vImages->end())
+            Global::startParticles(layer, at, it->second, 30, 0, 30, 60, 0.5, true, 1, 0.1, 0, 8, -8, 8, -8, 1,
+                                   "normal", true, false);
+    }
+}
+
+void PlayOnline::getRewards(bool forced) {
+    addTrace(std::string("getRewards pForced=") + (forced ? "true" : "false"));
+    matchscreens::sound(&SoundList::onGameEnd);
+    endCheckLeaver();
+    vGetRewardsTempo -= 1;
+    if (forced) vGetRewardsTempo = 0;
+    if (vGetRewardsTempo != 0) return;
+    vGame->stopRunning();
+    if (server())
+        server()->getRewards(OnlineCallback<void(const Online::JsonPtr&)>(
+                                 rt::Owner(this), [this](const Online::JsonPtr& r) { onRewards(r.get()); }),
+                             vGame->vNbRound + vGame->vNbGoal);
+}
+
+void PlayOnline::onRewards(const nlohmann::json* rewards) {
+    addTrace("onRewards");
+    endCheckLeaver();
+    if (vGame) vGame->removeInfoBox();
+    if (!rewards || rewards->is_null() || vRewardPopup) return;
+    std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
+    vRewardPopup = match::RewardPopup::open(
+        this, *rewards,
+        [weak] {
+            if (auto self = std::dynamic_pointer_cast<PlayOnline>(weak.lock())) self->backToMenu();
+        },
+        matchscreens::rewardHost());
+    if (vRewardPopup) vRewardPopup->setName("mcRewardPopup");
+}
+
+void PlayOnline::backToMenu() {
+    addTrace("backToMenu");
+    endCheckLeaver();
+    if (Global::vRoot) Global::vRoot->goMainMenu();
+}
+
+void PlayOnline::initCheckLeaver() {
+    addTrace("initCheckLeaver");
+    if (!vLeaverListener)
+        vLeaverListener =
+            addEventListener(rt::Event::ENTER_FRAME, rt::Owner(this), [this](rt::Event&) { onFrameCheckLeaver(); });
+}
+
+void PlayOnline::startCheckLeaver() {
+    vCheckLeaverRunning = true;
+    vCheckLeaverTime0 = rt::getTimer();
+}
+
+void PlayOnline::stopCheckLeaver() { vCheckLeaverRunning = false; }
+
+void PlayOnline::endCheckLeaver() {
+    vCheckLeaverRunning = false;
+    if (vLeaverListener) removeEventListener(vLeaverListener);
+    vLeaverListener = 0;
+}
+
+void PlayOnline::onFrameCheckLeaver() {
+    if (!vCheckLeaverRunning) return;
+    double limit = vGame ? vGame->vRules.vTimeoutLeaver : 10;
+    if (rt::getTimer() - vCheckLeaverTime0 <= limit * 1000) return;
+    if (stage()) {
+        startCheckLeaver();
+        addTrace("vServer.checkLeaver !");
+        if (server()) server()->checkLeaver();
+    } else {
+        endCheckLeaver();
+    }
+}
+
+void PlayOnline::onButtonQuitGame() {
+    matchscreens::sound(&SoundList::onButton);
+    if (vStatus == "Matchmake") {
+        if (!vCanQuit) return;
+        vStatus = "Quit";
+        vCanQuit = false;
+        if (server()) server()->stopMatchmake();
+        backToMenu();
+        return;
+    }
+    if (vStatus == "MatchFound") return;
+    if (vWinner != 0) {
+        // The match is over and stopped, but no reward popup came (the backend refused the
+        // rewards or had already counted the forfeit): the quit button is the way home.
+        if (!vRewardPopup && vGame && !vGame->vRunning) backToMenu();
+        return;
+    }
+    std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
+    matchscreens::question(this, matchscreens::text("txtForfeitConfirm"), [weak](bool yes) {
+        if (auto self = std::dynamic_pointer_cast<PlayOnline>(weak.lock())) self->onForfeitConfirm(yes);
+    });
+}
+
+void PlayOnline::onForfeitConfirm(bool yes) {
+    if (!yes) return;
+    addTrace("onForfeitConfirm");
+    if (!vCanQuit) return;
+    vStatus = "Quit";
+    vCanQuit = false;
+    int seat = server() ? server()->vSeat : vSeat;
+    vWinner = 3 - seat;
+    vGame->stopRunning();
+    if (server())
+        server()->forfeitMatch(OnlineCallback<void(const Online::JsonPtr&)>(
+            rt::Owner(this), [this](const Online::JsonPtr& r) { onRewards(r.get()); }));
+}
+
+void PlayOnline::onForfeitOpponent() {
+    addTrace("onForfeitOpponent");
+    endCheckLeaver();
+    vGame->removeInfoBox();
+    vWinner = server() ? server()->vSeat : vSeat;
+    vGame->stopRunning();
+    std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
+    matchscreens::message(this, matchscreens::text("txtForfeitOpponent"), [weak] {
+        if (auto self = std::dynamic_pointer_cast<PlayOnline>(weak.lock())) self->afterForfeitOpponent();
+    });
+}
+
+void PlayOnline::afterForfeitOpponent() {
+    addTrace("afterForfeitOpponent");
+    getRewards(true);
+}
+
+void PlayOnline::onFatalError(const std::string& message) {
+    if (vGame) vGame->stopRunning();
+    auto* parent = Global::vRoot && Global::vRoot->vMenu
+                       ? static_cast<rt::DisplayObjectContainer*>(Global::vRoot->vMenu.get())
+                       : static_cast<rt::DisplayObjectContainer*>(this);
+    matchscreens::message(parent, message, nullptr);
+}
+
+void PlayOnline::showInfo() {
+    if (vGame && vGame->vInterface) vGame->vInterface->showCharsInfos();
+}

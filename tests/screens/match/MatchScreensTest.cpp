@@ -1,0 +1,594 @@
+// The match screens on their own, on the headless host with its virtual clock: the tutorial's
+// steps, stored step and skip; the online match screen's reaction to the session's messages
+// (exchange numbers, goals, game over, forfeits, the leaver clock) with a session whose backend
+// the test plays; the matchmaking screen's search and training match.
+#include <filesystem>
+
+#include "app/MsgBox.h"
+#include "app/Raster.h"
+#include "app/Store.h"
+#include "display/mcToBitmapMk2.h"
+#include "match/CoreLinksToGlobal.h"
+#include "match/VRN_Challenge.h"
+#include "match/VRN_Interface.h"
+#include "match/VRN_Main.h"
+#include "match/core/OrderString.h"
+#include "match/core/VRN_Bot.h"
+#include "match/core/VRN_Brob.h"
+#include "match/perso/PersoClasses.h"
+#include "online/Login.h"
+#include "online/Online.h"
+#include "runtime/artlib/ArtLibrary.h"
+#include "runtime/render/Renderer.h"
+#include "screens/account/AccountTest.h"
+#include "screens/account/Home.h"
+#include "screens/match/LocalMatch.h"
+#include "screens/match/MatchScreens.h"
+#include "screens/match/Matchmaking.h"
+#include "screens/match/PlayOnline.h"
+#include "screens/match/Tutorial.h"
+
+namespace accounttest {
+namespace {
+
+struct MatchScreensTest : AccountTest {
+    void SetUp() override {
+        AccountTest::SetUp();
+        match::linkCoreToGlobal();
+        match::registerPersoClasses();
+        registerMatchScreens();
+        // The shared images the start-up makes: the world map and the particles.
+        Global::vImages = std::make_shared<std::map<std::string, std::shared_ptr<torvik::mcToBitmapMk2>>>();
+        auto queue = raster::newQueue();
+        for (const char* name : {"MapMonde", "particle_confetti", "particle_smoke"})
+            if (auto clip = rt::ArtLibrary::createAs<rt::MovieClip>(name))
+                (*Global::vImages)[name == std::string("MapMonde") ? "mapmonde" : name] =
+                    raster::convert(clip, *queue, 1);
+        bool done = false;
+        raster::start(*queue, [&done] { done = true; });
+        until([&] { return done; });
+    }
+    void TearDown() override {
+        AccountTest::TearDown();
+        Global::vImages.reset();
+    }
+    std::string trail() const {
+        std::string t;
+        for (const auto& l : rig->traces) t += l + "\n";
+        return t.size() > 5000 ? t.substr(t.size() - 5000) : t;
+    }
+    void shoot(const std::string& name) {
+        auto folder = std::filesystem::path(BROBS_BINARY_DIR) / "screenshots" / "matchscreens";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(rt::Renderer::saveStagePNG(*stage, (folder / (name + ".png")).string()));
+    }
+    template <class F>
+    bool until(F done, int frames = 3000) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            step(1);
+        }
+        return done();
+    }
+};
+
+TEST_F(MatchScreensTest, AFirstRunWelcomesThePlayerAndStoresTheStep) {
+    open("Tutorial");
+    auto tuto = screen<Tutorial>();
+    ASSERT_NE(tuto, nullptr);
+    ASSERT_TRUE(until([&] { return find("btWelcome") != nullptr; }));
+    EXPECT_EQ(tuto->vStep, 0);
+    EXPECT_EQ(store::value("tuto_step").toNumber(), -1);
+    EXPECT_EQ(analytics->count("view Tutorial 0"), 1);
+    EXPECT_EQ(analytics->countStarting("event Funnel|Tuto Step 0|Timer|"), 1);
+}
+
+TEST_F(MatchScreensTest, TheStoredStepIsResumedWithoutASecondFunnelEvent) {
+    // Left during step 3: the box of step 3 comes back; the step is not new.
+    store::write("tuto_step", 2);
+    open("Tutorial");
+    auto tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return tuto->vStep == 3; }));
+    EXPECT_EQ(analytics->countStarting("event Funnel|"), 0);
+    EXPECT_EQ(analytics->count("event Tuto|Step_3|Start|0"), 1);
+    EXPECT_NE(popup<MsgBox>(), nullptr);
+    EXPECT_TRUE(tuto->vGame->isChallenge());
+    EXPECT_EQ(tuto->vGame->vChallenge->vArrowHelp.size(), 2u);
+
+    // Left during the match (step 5 is stored as 4): back at step 4's invite.
+    for (auto [stored, expected] : {std::pair{3, 4}, std::pair{-1, 0}}) {
+        store::write("tuto_step", stored);
+        EXPECT_EQ(Tutorial::loadStep() + 1, expected);
+    }
+}
+
+TEST_F(MatchScreensTest, TheWelcomeLeadsToTheFirstChallenge) {
+    open("Tutorial");
+    auto tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return find("btWelcome") != nullptr; }));
+    advance(300);
+    ASSERT_TRUE(press("btWelcome"));
+    ASSERT_TRUE(until([&] { return tuto->vStep == 1; }));
+    EXPECT_EQ(find("btWelcome"), nullptr);
+    EXPECT_TRUE(tuto->vGame->isChallenge());
+    EXPECT_EQ(analytics->count("event Tuto|Step_1|Start|0"), 1);
+    EXPECT_EQ(analytics->count("view Tutorial 1"), 1);
+    EXPECT_NE(popup<MsgBox>(), nullptr) << "the invite of step 1";
+}
+
+TEST_F(MatchScreensTest, TwoQuickTapsOnTheHiddenCornerEndTheTutorial) {
+    open("Tutorial");
+    auto tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return find("btWelcome") != nullptr; }));
+    advance(500);
+    // One tap, or two taps far apart, do nothing; two within 200 ms end the tutorial.
+    ASSERT_TRUE(press("btSkip"));
+    advance(400);
+    ASSERT_TRUE(press("btSkip"));
+    EXPECT_FALSE(tuto->vEnded);
+    ASSERT_TRUE(press("btSkip"));
+    EXPECT_TRUE(tuto->vEnded);
+    EXPECT_TRUE(::Login::isTutorialDone());
+    EXPECT_EQ(store::value("tuto_step").toNumber(), -1);
+}
+
+TEST_F(MatchScreensTest, TheTutorialBotWeakensAtEachAttempt) {
+    open("Tutorial");
+    auto tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return tuto->vStep == 0; }));
+    std::vector<double> coefs;
+    for (int i = 0; i < 6; ++i) {
+        tuto->prepareBot(1);
+        coefs.push_back(tuto->vBot->vFirstShootCoef);
+    }
+    std::vector<double> want = {0.7, 0.6, 0.5, 0.4, 0.3, 0.3};
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(coefs[i], want[i], 1e-9) << i;
+}
+
+TEST_F(MatchScreensTest, AChallengeLostIsSetUpAgainAndAChallengeWonSkipsStepTwo) {
+    store::write("tuto_step", 0);
+    open("Tutorial");
+    auto tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return tuto->vStep == 1 && popup<MsgBox>(); }));
+    ASSERT_TRUE(answerBox());
+    // Lost: the failure event, then the same step and its box again 2.5 s later.
+    tuto->onChallengeResult(0);
+    EXPECT_EQ(analytics->count("event Tuto|Step_1|Fail|0"), 1);
+    advance(2600);
+    EXPECT_EQ(tuto->vStep, 1);
+    EXPECT_EQ(analytics->count("event Tuto|Step_1|Start|0"), 2);
+    EXPECT_FALSE(tuto->vButtonLaunchDone);
+    ASSERT_TRUE(answerBox());
+    // Won: step 2 is passed over (its page view only), step 3 follows.
+    tuto->onChallengeResult(1);
+    EXPECT_EQ(analytics->count("event Tuto|Step_1|Success|0"), 1);
+    ASSERT_TRUE(until([&] { return tuto->vStep == 3; }));
+    EXPECT_EQ(analytics->count("view Tutorial 2"), 1);
+    EXPECT_EQ(analytics->countStarting("event Funnel|Tuto Step 2|"), 1);
+    EXPECT_EQ(store::value("tuto_step").toNumber(), 2);
+}
+
+TEST_F(MatchScreensTest, TheTutorialMatchIsWonLostOrGivenUp) {
+    // Resumed during the match: step 4's invite, then the match against a first bot.
+    store::write("tuto_step", 3);
+    open("Tutorial");
+    auto tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return tuto->vStep == 4 && popup<MsgBox>(); }));
+    EXPECT_FALSE(Global::vHitPoints);
+    ASSERT_TRUE(answerBox());
+    ASSERT_TRUE(until([&] { return tuto->vStep == 5 && popup<MsgBox>(); }));
+    EXPECT_EQ(store::value("tuto_step").toNumber(), 3) << "the match is stored as step 4";
+    ASSERT_TRUE(answerBox());
+    ASSERT_TRUE(until([&] { return tuto->vGame->hasTouchControls(); }));
+    EXPECT_NEAR(tuto->vBot->vFirstShootCoef, 0.7, 1e-9);
+
+    // The bot scores first: back to step 4 with the failure event, then a weaker bot.
+    tuto->vGame->vInterface->vScore2 = 1;
+    tuto->afterGoal();
+    EXPECT_EQ(analytics->count("event Tuto|Step_4|Fail|0"), 1);
+    ASSERT_TRUE(until([&] { return tuto->vStep == 4 && popup<MsgBox>(); }));
+    ASSERT_TRUE(answerBox());
+    ASSERT_TRUE(until([&] { return tuto->vStep == 5 && popup<MsgBox>(); }));
+    EXPECT_NEAR(tuto->vBot->vFirstShootCoef, 0.6, 1e-9);
+    ASSERT_TRUE(answerBox());
+    ASSERT_TRUE(until([&] { return tuto->vGame->hasTouchControls(); }));
+
+    // Ten turns without a decision give the match up.
+    tuto->vGame->vNbRound = 10;
+    tuto->nextRound();
+    EXPECT_EQ(tuto->vStep, 6);
+    EXPECT_EQ(analytics->count("event Funnel|Tuto Bot Aborted|null|0"), 1);
+    EXPECT_EQ(analytics->count("event Tuto|Step_End|Start|0"), 1);
+    // The closing box ends the tutorial and starts the connection.
+    ASSERT_TRUE(answerBox());
+    EXPECT_TRUE(tuto->vEnded);
+    EXPECT_TRUE(::Login::isTutorialDone());
+}
+
+// The online match screen against a session whose backend the test plays.
+struct PlayOnlineTest : MatchScreensTest {
+    std::shared_ptr<PlayOnline> game;
+
+    void start(int seat) {
+        connect();
+        signIn(onlinetest::accountDetails("U1"));
+        online().vMatchId = "M1";
+        online().vSeat = seat;
+        PlayOnline::vSeat = seat;
+        open("PlayOnline");
+        game = screen<PlayOnline>();
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(until([&] { return game->vSendReadyDone; }));
+        EXPECT_EQ(rig->countEvents("Game_PlayerReady"), 1);
+    }
+    void push(const std::string& info, const Json& args = Json::object()) { game->onServerInfo(info, &args); }
+    static Json team(const std::string& shirt) {
+        Json t = {{"shirt", shirt}};
+        for (int i = 1; i <= 3; ++i)
+            t["player" + std::to_string(i)] = {{"code", "PA_00" + std::to_string(i)},
+                                               {"name", "P" + std::to_string(i)},
+                                               {"force", 1},
+                                               {"speed", 1},
+                                               {"vitality", 1},
+                                               {"category", "A"}};
+        return t;
+    }
+    void startMatch() {
+        push("onGameStart", {{"gameId", "G1"},
+                             {"team1", team("SA_001")},
+                             {"team2", team("SA_004")},
+                             {"name1", "Ann"},
+                             {"name2", "Bob"},
+                             {"hitpoints", {{"HP_Start", 3}, {"HP_Regen", 1}}}});
+        EXPECT_EQ(game->vStatus, "Running");
+        ASSERT_TRUE(until([&] { return game->vGame->hasTouchControls(); })) << "no order phase";
+    }
+    // The launch: the side's orders go out; returns the exchange number sent.
+    int launch() {
+        game->vGame->sendOrders();
+        step(1);
+        Json sent = rig->lastEvent("Game_Orders");
+        return sent.value("Round", -1);
+    }
+    // Both sides' orders of a quiet turn (nobody moves).
+    std::string quietTurn() {
+        std::string mine = rig->lastEvent("Game_Orders").value("Orders", "");
+        std::vector<std::string> items;
+        for (const auto& b : game->vGame->brobs())
+            if (b->vTeam == 3 - game->vGame->vCurTeam) items.push_back(std::to_string(b->vId) + ",0,0");
+        return mine + "_" + match::OrderString::buildSide(items, 3 - game->vGame->vCurTeam, 30, "");
+    }
+    void playQuietTurn() {
+        int round = game->vGame->vNbRound;
+        push("onOrders", {{"orders", quietTurn()}});
+        ASSERT_TRUE(until([&] { return game->vGame->vNbRound == round + 1 && game->vGame->hasTouchControls(); }));
+    }
+};
+
+TEST_F(PlayOnlineTest, ExchangesAreNumberedWithoutGapsThroughTurnsAndGoals) {
+    start(1);
+    startMatch();
+    EXPECT_EQ(launch(), 1);
+    playQuietTurn();
+    EXPECT_EQ(launch(), 2);
+    // A goal by the player in that turn: the goal exchange 4 s later, numbered 3.
+    game->vGame->stopRunning();
+    game->vGame->vRunning = true;
+    game->afterResolution(1);
+    advance(3900);
+    EXPECT_EQ(rig->countEvents("Game_Orders"), 2);
+    advance(200);
+    Json goal = rig->lastEvent("Game_Orders");
+    EXPECT_EQ(goal.value("Orders", ""), "goal:1");
+    EXPECT_EQ(goal.value("Round", -1), 3);
+    // The backend's answer: kick-off and the next turn, numbered 4.
+    push("onOrders", {{"orders", "goal:1"}});
+    ASSERT_TRUE(until([&] { return game->vGame->hasTouchControls() && game->vGame->vNbRound == 3; }));
+    EXPECT_EQ(launch(), 4);
+}
+
+TEST_F(PlayOnlineTest, TheDecidingGoalLeadsToGameOverAndTheRewards) {
+    start(2);
+    EXPECT_EQ(game->vGame->vCurTeam, 2);
+    startMatch();
+    EXPECT_EQ(launch(), 1);
+    game->vGame->vInterface->vScore2 = 2;
+    game->afterResolution(2);
+    EXPECT_EQ(game->vWinner, 2);
+    advance(4100);
+    EXPECT_EQ(rig->lastEvent("Game_Orders").value("Orders", ""), "goal:2");
+    push("onOrders", {{"orders", "goal:2"}});
+    Json over = rig->lastEvent("Game_Orders");
+    EXPECT_EQ(over.value("Orders", ""), "gameover");
+    EXPECT_EQ(over.value("Round", -1), 3);
+    // A winner is known: the quit button does nothing.
+    game->onButtonQuitGame();
+    EXPECT_EQ(popup<MsgBox>(), nullptr);
+    push("onOrders", {{"orders", "gameover"}});
+    step(1);
+    Json ask = rig->lastEvent("Game_GetRewards");
+    ASSERT_FALSE(ask.is_null());
+    rig->answerData(ask, {{"winner", 2}, {"trophies", {{"add", 20}}}});
+    ASSERT_TRUE(until([&] { return find("mcRewardPopup") != nullptr; }));
+}
+
+TEST_F(PlayOnlineTest, WithoutRewardsTheQuitButtonLeadsHomeOnceTheMatchIsOver) {
+    start(1);
+    startMatch();
+    push("onOpponentLeft");
+    ASSERT_TRUE(until([&] { return popup<MsgBox>() != nullptr; }));
+    ASSERT_TRUE(answerBox());
+    step(2);
+    Json ask = rig->lastEvent("Game_GetRewards");
+    ASSERT_FALSE(ask.is_null());
+    rig->answerData(ask, {{"warning", "already counted"}});
+    step(2);
+    EXPECT_EQ(find("mcRewardPopup"), nullptr);
+    ASSERT_TRUE(press("mcQuitButton"));
+    ASSERT_TRUE(until([&] { return screen<Home>() != nullptr; }));
+}
+
+TEST_F(PlayOnlineTest, SuddenDeathWithUnequalScoresEndsTheMatchInsteadOfAskingOrders) {
+    start(1);
+    startMatch();
+    EXPECT_EQ(launch(), 1);
+    playQuietTurn();
+    auto& g = *game->vGame;
+    g.vSuddenDeath = g.vSuddenDeathEffective = g.vSuddenDeathBothTeam = true;
+    // Level scores: the turn is played, the count still rises.
+    int sent = rig->countEvents("Game_Orders");
+    game->askOrders(0);
+    EXPECT_EQ(game->vNbRoundInSuddenDeath, 1);
+    EXPECT_EQ(rig->countEvents("Game_Orders"), sent);
+    // 1 to 0: "gameover" with the turn's own number, no orders asked.
+    g.vInterface->vScore1 = 1;
+    game->askOrders(1);
+    Json over = rig->lastEvent("Game_Orders");
+    EXPECT_EQ(over.value("Orders", ""), "gameover");
+    EXPECT_EQ(over.value("Round", -1), g.vNbRound + g.vNbGoal);
+}
+
+TEST_F(PlayOnlineTest, MatchMessagesOfEveryKind) {
+    start(1);
+    // A second seat message: the seat as text, and no second readiness (an analytics error).
+    push("onSeatChange", {{"seat", "2"}});
+    EXPECT_EQ(game->vGame->vCurTeam, 2);
+    EXPECT_EQ(rig->countEvents("Game_PlayerReady"), 1);
+    EXPECT_EQ(analytics->countStarting("error vSendReadyDone=true userId=U1 vMatchId=M1"), 1);
+    push("Success");
+    EXPECT_GE(traced("onServerInfo unknown info : Success"), 1);
+    push("MatchFound");
+    EXPECT_EQ(game->vStatus, "MatchFound");
+    push("Trace", {{"trace", "hello"}});
+    EXPECT_GE(traced("[Server] hello"), 1);
+    // Messages without their arguments are taken as empty, never a crash.
+    game->onServerInfo("onOrders", nullptr);
+    game->onServerInfo("ChatMsg", nullptr);
+}
+
+TEST_F(PlayOnlineTest, TheLeaverClockAsksTheBackendEveryTenSecondsWhileAnAnswerIsOverdue) {
+    start(1);
+    startMatch();
+    launch();
+    advance(9900);
+    EXPECT_EQ(rig->countEvents("Game_CheckLeaver"), 0);
+    advance(300);
+    EXPECT_EQ(rig->countEvents("Game_CheckLeaver"), 1);
+    advance(10000);
+    EXPECT_EQ(rig->countEvents("Game_CheckLeaver"), 2);
+    // The answer stops the clock.
+    push("onOrders", {{"orders", quietTurn()}});
+    advance(15000);
+    EXPECT_EQ(rig->countEvents("Game_CheckLeaver"), 2);
+}
+
+TEST_F(PlayOnlineTest, TheForfeitAsksFirstAndGoesOutOnce) {
+    start(1);
+    startMatch();
+    game->onButtonQuitGame();
+    ASSERT_TRUE(until([&] { return popup<MsgBox>() != nullptr; }));
+    ASSERT_TRUE(answerBox(false));
+    EXPECT_EQ(rig->countEvents("Game_Forfeit"), 0);
+    EXPECT_EQ(game->vWinner, 0);
+    ASSERT_TRUE(press("mcQuitButton"));
+    ASSERT_TRUE(until([&] { return popup<MsgBox>() != nullptr; }));
+    ASSERT_TRUE(answerBox(true));
+    EXPECT_EQ(rig->countEvents("Game_Forfeit"), 1);
+    EXPECT_EQ(game->vWinner, 2);
+    game->onForfeitConfirm(true);
+    EXPECT_EQ(rig->countEvents("Game_Forfeit"), 1);
+}
+
+TEST_F(PlayOnlineTest, TheOpponentLeavingBeforeTheStartKeepsWaitingAndAfterItWins) {
+    start(1);
+    push("onOpponentLeft");
+    EXPECT_EQ(rig->countEvents("Game_PlayerReady"), 1);
+    startMatch();
+    push("onOpponentLeft");
+    EXPECT_EQ(game->vWinner, 1);
+    ASSERT_TRUE(until([&] { return popup<MsgBox>() != nullptr; }));
+    ASSERT_TRUE(answerBox());
+    step(2);
+    EXPECT_EQ(rig->countEvents("Game_GetRewards"), 1);
+}
+
+// The matchmaking screen: the search, the invitation to the training match, the quit.
+struct MatchmakingTest : MatchScreensTest {
+    std::shared_ptr<Matchmaking> mm;
+    void start() {
+        connect();
+        signIn(onlinetest::accountDetails("U1"));
+        open("Matchmaking");
+        mm = screen<Matchmaking>();
+        ASSERT_NE(mm, nullptr);
+        ASSERT_TRUE(until([&] { return mm->vStatus == "Matchmake"; }));
+        // The backend takes the search (it answers a match later, by a pushed message).
+        Json ask = lastOf(".MatchmakingRequest");
+        ASSERT_FALSE(ask.is_null());
+        rig->answer(ask, {{"@class", ".MatchmakingResponse"}});
+        step(1);
+    }
+};
+
+TEST_F(MatchmakingTest, AFoundMatchOpensTheOnlineMatchWithItsSeat) {
+    start();
+    EXPECT_EQ(analytics->count("event Matchmaking|Start|Timer|0"), 1);
+    Json args = {{"seat", 2}};
+    mm->onServerInfo("MatchFound", nullptr);
+    mm->onServerInfo("onSeatChange", &args);
+    EXPECT_EQ(PlayOnline::vSeat, 2);
+    EXPECT_FALSE(PlayOnline::showMessageTrainingDone);
+    ASSERT_TRUE(until([&] { return screen<PlayOnline>() != nullptr; }));
+}
+
+TEST_F(MatchmakingTest, AfterTenSecondsTheTrainingMatchStartsAndStopsWhenAMatchIsFound) {
+    start();
+    advance(9000);
+    EXPECT_EQ(popup<MsgBox>(), nullptr);
+    advance(1500);
+    ASSERT_NE(popup<MsgBox>(), nullptr) << trail();
+    advance(3000 + 1500);
+    ASSERT_TRUE(until([&] { return mm->vBotStarted && mm->vGame->hasTouchControls(); }));
+    EXPECT_FALSE(Global::vHitPoints);
+    mm->onServerInfo("MatchFound", nullptr);
+    EXPECT_FALSE(mm->canContinue());
+    Json args = {{"seat", "1"}};
+    mm->onServerInfo("onSeatChange", &args);
+    EXPECT_TRUE(PlayOnline::showMessageTrainingDone);
+    EXPECT_EQ(PlayOnline::vSeat, 1);
+}
+
+TEST_F(MatchmakingTest, QuittingCancelsTheSearchOnce) {
+    start();
+    advance(2000);
+    ASSERT_TRUE(press("mcQuitButton"));
+    EXPECT_EQ(mm->vStatus, "Quit");
+    EXPECT_EQ(analytics->count("event Matchmaking|Cancel|Timer|2"), 1);
+    mm->onButtonQuitGame();
+    EXPECT_EQ(analytics->countStarting("event Matchmaking|Cancel"), 1);
+    ASSERT_TRUE(until([&] { return screen<Home>() != nullptr; }));
+}
+
+TEST_F(MatchmakingTest, PicturesOfTheWorldMapAndTheTrainingMatch) {
+    start();
+    advance(3000);
+    EXPECT_GE(mm->vPersoMC.size(), 5u);
+    EXPECT_LE(mm->vPersoMC.size(), 11u);
+    shoot("matchmaking_map");
+    advance(7300);
+    shoot("matchmaking_invite");
+    advance(3000 + 1500);
+    ASSERT_TRUE(until([&] { return mm->vBotStarted && mm->vGame->hasTouchControls(); }));
+    advance(600);
+    shoot("matchmaking_training");
+}
+
+TEST_F(MatchScreensTest, PicturesOfTheTutorialSteps) {
+    store::write("tuto_step", 0);
+    open("Tutorial");
+    auto tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return tuto->vStep == 1 && popup<MsgBox>(); }));
+    advance(600);
+    shoot("tutorial_step1_invite");
+    ASSERT_TRUE(answerBox());
+    advance(900);
+    shoot("tutorial_step1_hand");
+    store::write("tuto_step", 2);
+    open("Tutorial");
+    tuto = screen<Tutorial>();
+    ASSERT_TRUE(until([&] { return tuto && tuto->vStep == 3 && popup<MsgBox>(); }));
+    ASSERT_TRUE(answerBox());
+    advance(900);
+    shoot("tutorial_step3");
+}
+
+// The local matches: both sides ordered by one player, no backend.
+struct LocalMatchTest : MatchScreensTest {
+    template <class T>
+    std::shared_ptr<T> openLocal(const std::string& name) {
+        open(name);
+        auto s = screen<T>();
+        EXPECT_NE(s, nullptr);
+        if (!s) return nullptr;
+        EXPECT_TRUE(until([&] { return s->vGame && s->vGame->hasTouchControls(); })) << name << " asks no orders";
+        return s;
+    }
+};
+
+TEST_F(LocalMatchTest, TheSoloDemoPlaysOnAfterGoalsAndTiesUntilQuit) {
+    connect();
+    signIn(onlinetest::accountDetails("U1", "Ann"));
+    auto demo = openLocal<DemoSolo>("DemoSolo");
+    ASSERT_NE(demo, nullptr);
+    EXPECT_TRUE(demo->vGame->vDemoSolo);
+    EXPECT_NE(find("mcQuitButton"), nullptr);
+    advance(500);
+    shoot("demo_solo");
+    // A goal: the kick-off and a new turn 4 s later.
+    demo->vGame->stopRunning();
+    demo->vGame->vRunning = true;
+    int round = demo->vGame->vNbRound;
+    demo->afterResolution(1);
+    advance(3900);
+    EXPECT_EQ(demo->vGame->vNbRound, round);
+    ASSERT_TRUE(until([&] { return demo->vGame->vNbRound == round + 1 && demo->vGame->hasTouchControls(); }));
+    // Both sides out: the next turn only once the box is closed.
+    demo->vGame->stopRunning();
+    demo->vGame->vRunning = true;
+    demo->afterResolution(3);
+    advance(5000);
+    EXPECT_EQ(demo->vGame->vNbRound, round + 1);
+    ASSERT_TRUE(answerBox());
+    ASSERT_TRUE(until([&] { return demo->vGame->vNbRound == round + 2; }));
+    ASSERT_TRUE(press("mcQuitButton"));
+    ASSERT_TRUE(until([&] { return screen<Home>() != nullptr; }));
+}
+
+TEST_F(LocalMatchTest, TheOfflineDemoNeedsNoAccountAndADevBuildSeesSide2) {
+    for (bool dev : {false, true}) {
+        Global::vDev = dev;
+        auto demo = openLocal<DemoOffline>("DemoOffline");
+        ASSERT_NE(demo, nullptr);
+        EXPECT_EQ(demo->vGame->vCurTeam, dev ? 2 : 1);
+        EXPECT_NE(find("btQuit"), nullptr);
+        EXPECT_NE(find("btInfo"), nullptr);
+        if (!dev) {
+            advance(500);
+            shoot("demo_offline");
+        }
+    }
+    Global::vDev = false;
+    ASSERT_TRUE(press("btQuit"));
+    step(2);
+    EXPECT_EQ(screen<DemoOffline>(), nullptr);
+}
+
+TEST_F(LocalMatchTest, TheReplayViewerSetsARecordedTurnUpAgain) {
+    // A turn of the offline demo with one piece aimed gives the record.
+    auto demo = openLocal<DemoOffline>("DemoOffline");
+    ASSERT_NE(demo, nullptr);
+    auto& g = *demo->vGame;
+    auto piece = g.brobs()[0];
+    piece->aimAt(match::DPoint{piece->vPos.x + 40, piece->vPos.y - 90});
+    g.sendOrders();
+    step(1);
+    std::string record = g.getInstantReplayDesc();
+    ASSERT_FALSE(record.empty());
+    InstantReplay::vReplay = record;
+    auto viewer = openLocal<InstantReplay>("InstantReplay");
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->vGame->vInstantReplayTab.size(), 5u);
+    EXPECT_EQ(viewer->vGame->vNbRound, std::stoi(viewer->vGame->vInstantReplayTab[3])) << trail();
+    advance(600);
+    EXPECT_NE(find("btQuit"), nullptr);
+    shoot("instant_replay");
+
+    // A malformed record still opens a field, with the error reported.
+    InstantReplay::vReplay = "garbage";
+    auto broken = openLocal<InstantReplay>("InstantReplay");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_GE(traced("InstantReplay: record without a readable team"), 1);
+}
+
+}  // namespace
+}  // namespace accounttest

@@ -1,0 +1,337 @@
+// Two games against one local backend, each in its own process (the shell's state is one per
+// process), both driven by scripted touches that find the buttons by their instance names.
+// The first starts as on a first run: the tutorial opens and its hidden skip ends it; the second
+// has played the tutorial already. Both sign in as new guests from the account choice, press
+// Play on the hub, wait on the matchmaking screen until the backend pairs them, and play a turn
+// of the online match by pressing the launch button. Then the first forfeits through the quit
+// button: it gets its rewards popup, the second is told that its opponent left and gets its
+// own; closing the popups takes both back to the hub. Virtual time runs three times faster
+// than the real clock, which the network keeps.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/Lang.h"
+#include "app/MsgBox.h"
+#include "app/Store.h"
+#include "backend/BackendSettings.h"
+#include "match/CoreLinksToGlobal.h"
+#include "match/VRN_Interface.h"
+#include "match/VRN_Main.h"
+#include "match/perso/PersoClasses.h"
+#include "online/OnlineStartup.h"
+#include "online/Online_User.h"
+#include "runtime/input/InputRouter.h"
+#include "runtime/platform/ProgramInfo.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/settings/Settings.h"
+#include "screens/account/AccountScreens.h"
+#include "screens/account/AccountTest.h"
+#include "screens/account/Home.h"
+#include "screens/account/Login.h"
+#include "screens/match/MatchScreens.h"
+#include "screens/match/Matchmaking.h"
+#include "screens/match/PlayOnline.h"
+#include "screens/match/Tutorial.h"
+#include "screens/team/TeamScreens.h"
+
+extern char** environ;
+
+namespace accounttest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double SPEED = 3;
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// brobs-backend in a child process, stopped (SIGTERM, then SIGKILL) with the object.
+struct LocalBackend {
+    TempDir dir;
+    pid_t pid = 0;
+    std::string url, caFile, secret;
+
+    LocalBackend() {
+        std::string exe = BROBS_BACKEND_EXE;
+        std::vector<std::string> args = {exe, "--data-dir", dir.str(), "--port", "0", "--dev", "--quiet"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t io;
+        posix_spawn_file_actions_init(&io);
+        posix_spawn_file_actions_addopen(&io, 1, (dir.path / "backend.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        // Its messages go to the same file: a backend left behind by a test that crashed must
+        // not hold the test's output open (the test runner would wait for it).
+        posix_spawn_file_actions_adddup2(&io, 1, 2);
+        if (posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), environ) != 0) pid = 0;
+        posix_spawn_file_actions_destroy(&io);
+        for (int i = 0; i < 300 && pid; ++i) {
+            std::ifstream in(dir.path / "client-settings.json");
+            auto j = nlohmann::json::parse(in, nullptr, false);
+            if (j.is_object() && j.contains("caFile")) {
+                url = j["url"];
+                caFile = j["caFile"];
+                std::ifstream s(j["appSecretFile"].get<std::string>());
+                std::getline(s, secret);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~LocalBackend() {
+        if (!pid) return;
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+// One player's game: the whole shell on a headless host, against the backend the parent
+// started (its address in the environment).
+struct MatchPlayer : AccountTest {
+    std::unique_ptr<rt::Settings> settings;
+    int role = 0;
+
+    void SetUp() override {
+        role = std::atoi(env("BROBS_MATCH_ROLE").c_str());
+        if (role == 0) GTEST_SKIP() << "one player of the two-process match; the parent test runs it";
+        resetGlobals();
+        rt::setProgramInfo({"brobs", BROBS_VERSION});
+        rig = std::make_unique<onlinetest::Rig>();
+        rig->online.reset();
+        settings = std::make_unique<rt::Settings>();
+        backend::defineSettings(*settings);
+        defineAccountSettings(*settings);
+        settings->set("backend-url", env("BROBS_MATCH_URL"));
+        settings->set("ca-file", env("BROBS_MATCH_CA"));
+        settings->set("app-secret", env("BROBS_MATCH_SECRET"));
+        host().setSettings(settings.get());
+        loadGameAssets();
+        match::linkCoreToGlobal();
+        match::registerPersoClasses();
+        OnlineStartup::bind();
+        registerAccountScreens();
+        registerTeamScreens();
+        registerMatchScreens();
+        Lang::vDeviceLanguage = [] { return "en"; };
+        Main::vAnalytics = analytics;
+        stage = rt::make<rt::Stage>();
+    }
+    void TearDown() override {
+        if (role == 0) return;
+        Main::vAnalytics = nullptr;
+        AccountTest::TearDown();
+        settings.reset();
+    }
+    // Runs frames until `done` holds (at most `seconds` of real time), virtual time running
+    // SPEED times faster than the real clock.
+    bool pump(const std::function<bool()>& done, double seconds = 40) {
+        auto start = std::chrono::steady_clock::now();
+        auto last = start;
+        while (!done()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            auto now = std::chrono::steady_clock::now();
+            if (now - start > std::chrono::duration<double>(seconds)) return false;
+            double ms = std::chrono::duration<double, std::milli>(now - last).count();
+            if (ms < 1000.0 / rt::Host::DEFAULT_FRAME_RATE) continue;
+            host().advance(ms * SPEED);
+            last = now;
+        }
+        return true;
+    }
+    void settle(double ms) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(ms / SPEED));
+        pump([until] { return std::chrono::steady_clock::now() >= until; });
+    }
+    std::string trail() const {
+        std::string t;
+        for (const auto& l : rig->traces) t += l + "\n";
+        return t.size() > 8000 ? t.substr(t.size() - 8000) : t;
+    }
+    void shoot(const std::string& name) {
+        auto folder = fs::path(BROBS_BINARY_DIR) / "screenshots" / "matchscreens";
+        fs::create_directories(folder);
+        EXPECT_TRUE(rt::Renderer::saveStagePNG(*stage, (folder / (name + ".png")).string()));
+    }
+    // A message box anywhere on the stage (null when none).
+    std::shared_ptr<MsgBox> anyBox(rt::DisplayObject* from = nullptr) const {
+        if (!from) from = stage.get();
+        if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(from))
+            for (const auto& child : c->children()) {
+                if (auto box = std::dynamic_pointer_cast<MsgBox>(child)) return box;
+                if (auto box = anyBox(child.get())) return box;
+            }
+        return nullptr;
+    }
+    // A tap on the launch button of the HUD, on its gauge.
+    bool tapLaunch() {
+        rt::DisplayObject* gauge = find("mcButtonLaunch");
+        if (!gauge) return false;
+        rt::Point p = gauge->localToGlobal(rt::Point(-62, 0));
+        stage->input().mouseDown(p.x, p.y);
+        step(1);
+        stage->input().mouseUp(p.x, p.y);
+        step(1);
+        return true;
+    }
+    std::shared_ptr<PlayOnline> match() const { return screen<PlayOnline>(); }
+    bool ordersOpen() const {
+        auto m = match();
+        return m && m->vGame && m->vGame->hasTouchControls() && find("mcButtonLaunch") != nullptr;
+    }
+    rt::DisplayObject* rewardPopup() const { return find("mcRewardPopup"); }
+
+    void play();
+};
+
+void MatchPlayer::play() {
+    if (role == 2) store::write("login_type", "tutorialdone");
+    root = Main::start(*stage);
+    if (role == 1) {
+        // A first run: the tutorial opens; two quick taps on its hidden corner button end it.
+        ASSERT_TRUE(pump([&] { return screen<Tutorial>() && find("btSkip"); })) << trail();
+        settle(1500);
+        shoot("tutorial_welcome");
+        ASSERT_TRUE(press("btSkip"));
+        ASSERT_TRUE(press("btSkip"));
+        EXPECT_TRUE(::Login::isTutorialDone());
+    }
+    ASSERT_TRUE(pump([&] {
+        auto login = screen<account::Login>();
+        return login && login->vScreen;
+    })) << "the account choice did not open: "
+        << trail();
+    settle(500);
+    ASSERT_TRUE(press("btChoiceGuest"));
+    ASSERT_TRUE(pump([&] { return screen<Home>() && Global::vServer && Global::vServer->isLogged(); }))
+        << "the hub did not open: " << trail();
+    settle(2500);
+    for (int i = 0; i < 4 && popup<MsgBox>(); ++i) {
+        answerBox();
+        settle(300);
+    }
+    ASSERT_TRUE(press("btPlay")) << trail();
+    ASSERT_TRUE(pump([&] { return screen<Matchmaking>() != nullptr; })) << trail();
+    settle(1200);
+    if (role == 1 && screen<Matchmaking>()) shoot("matchmaking");
+
+    // The backend pairs the two players: the online match opens and the first turn asks for orders.
+    ASSERT_TRUE(pump([&] { return ordersOpen(); }, 60)) << "no online match: " << trail();
+    EXPECT_EQ(match()->vStatus, "Running");
+    EXPECT_EQ(match()->vGame->vCurTeam, Global::vServer->vSeat);
+    settle(600);
+    if (role == 1) shoot("online_match");
+    // First turn: the launch sends the orders; both sides' orders come back and the turn plays.
+    ASSERT_TRUE(tapLaunch());
+    ASSERT_TRUE(pump([&] { return match() && match()->vGame->vNbRound >= 2 && ordersOpen(); }, 60))
+        << "the first turn did not come round: " << trail();
+    EXPECT_EQ(match()->vWinner, 0);
+
+    if (role == 1) {
+        // The forfeit: the quit button asks, "yes" gives the match away and shows the rewards.
+        ASSERT_TRUE(press("mcQuitButton"));
+        ASSERT_TRUE(pump([&] { return popup<MsgBox>() != nullptr; }));
+        ASSERT_TRUE(answerBox(true));
+        EXPECT_EQ(match()->vWinner, 3 - Global::vServer->vSeat);
+    } else {
+        // The opponent left: the notice, then the rewards of a won match.
+        ASSERT_TRUE(pump(
+            [&] {
+                if (ordersOpen() && match()->vGame->vNbRound < 3) tapLaunch();
+                return popup<MsgBox>() != nullptr;
+            },
+            60))
+            << trail();
+        ASSERT_TRUE(answerBox());
+        EXPECT_EQ(match()->vWinner, Global::vServer->vSeat);
+    }
+    ASSERT_TRUE(pump([&] { return rewardPopup() != nullptr; }, 30)) << "no rewards: " << trail();
+    settle(2500);
+    shoot(role == 1 ? "rewards_lost" : "rewards_won");
+    ASSERT_TRUE(press("mcRewardPopup"));
+    ASSERT_TRUE(pump([&] { return screen<Home>() != nullptr; }, 30)) << "not back on the hub: " << trail();
+}
+
+TEST_F(MatchPlayer, PlaysAnOnlineMatchFromTheFirstStartToTheRewards) { play(); }
+
+// The parent: the backend and the two players.
+TEST(OnlineMatchEndToEnd, TwoPlayersMeetOnlineAndBothReachTheirRewards) {
+    if (!env("BROBS_MATCH_ROLE").empty()) GTEST_SKIP() << "inside a player process";
+    LocalBackend backend;
+    ASSERT_FALSE(backend.url.empty()) << "the local backend did not start";
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    pid_t pids[2] = {0, 0};
+    fs::path logs[2];
+    for (int role = 1; role <= 2; ++role) {
+        logs[role - 1] = backend.dir.path / ("player" + std::to_string(role) + ".log");
+        std::vector<std::string> vars;
+        for (char** e = environ; *e; ++e) vars.emplace_back(*e);
+        vars.push_back("BROBS_MATCH_ROLE=" + std::to_string(role));
+        vars.push_back("BROBS_MATCH_URL=" + backend.url);
+        vars.push_back("BROBS_MATCH_CA=" + backend.caFile);
+        vars.push_back("BROBS_MATCH_SECRET=" + backend.secret);
+        std::vector<char*> envp;
+        for (auto& v : vars) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> args = {self, "--gtest_filter=MatchPlayer.*"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t io;
+        posix_spawn_file_actions_init(&io);
+        posix_spawn_file_actions_addopen(&io, 1, logs[role - 1].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&io, 1, 2);
+        ASSERT_EQ(posix_spawn(&pids[role - 1], self.c_str(), &io, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&io);
+    }
+    int status[2] = {-1, -1};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    for (int done = 0; done < 2;) {
+        for (int i = 0; i < 2; ++i)
+            if (pids[i] && waitpid(pids[i], &status[i], WNOHANG) == pids[i]) {
+                pids[i] = 0;
+                ++done;
+            }
+        if (std::chrono::steady_clock::now() > deadline) {
+            for (pid_t& p : pids)
+                if (p) {
+                    kill(p, SIGKILL);
+                    waitpid(p, nullptr, 0);
+                    p = 0;
+                }
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (int i = 0; i < 2; ++i) {
+        std::ifstream in(logs[i]);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string out = text.str();
+        EXPECT_TRUE(WIFEXITED(status[i]) && WEXITSTATUS(status[i]) == 0)
+            << "player " << i + 1 << " failed:\n"
+            << (out.size() > 12000 ? out.substr(out.size() - 12000) : out);
+        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << "player " << i + 1 << " did not play";
+    }
+}
+
+}  // namespace
+}  // namespace accounttest
