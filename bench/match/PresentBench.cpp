@@ -30,6 +30,12 @@
 
 namespace {
 
+// One timed frame, apart from the first (which draws the bitmap caches) so that a profiler
+// can count the frames of the loop alone.
+[[gnu::noinline]] void drawFrame(cairo_surface_t* target, const rt::Stage& stage) {
+    rt::Renderer::renderStage(target, stage);
+}
+
 std::string team(const char* kind) {
     std::string k = kind;
     std::string out = "{\"shirt\":\"S" + k + "_001\",\"boosters\":[\"BA\",\"BV\"]";
@@ -113,14 +119,42 @@ void BM_MatchFramePlayback(benchmark::State& state) {
     m.host.step(2);
     for (const auto& b : m.game->brobs()) m.game->previewArrow(*b, match::DPoint{30, -40});
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
+    // The caches of the piece graphics are drawn on the first frame; the loop measures the
+    // frames after it.
+    rt::Renderer::renderStage(target, *m.stage);
     for (auto _ : state) {
-        rt::Renderer::renderStage(target, *m.stage);
+        drawFrame(target, *m.stage);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
     }
     state.counters["per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     cairo_surface_destroy(target);
 }
 BENCHMARK(BM_MatchFramePlayback)->Unit(benchmark::kMillisecond);
+
+// The same turn played on: one display frame of the playback between two drawn frames
+// (untimed), so that the bodies move, turn and squash and the particles fly as they do on the
+// screen. Thirty frames from mid-turn, within the turn's run.
+void BM_MatchFramePlaybackMoving(benchmark::State& state) {
+    Match m;
+    const std::string orders = "0,4000,-9000_1,-3000,-8000_2,6000,-6000_timer,1,230_3,0,9000_4,3000,7000_timer,2,230";
+    m.game->startResolution(orders, [](int) {});
+    m.host.advance(500 + 700);
+    m.game->addImpact(20, 40, 2);
+    m.host.step(2);
+    for (const auto& b : m.game->brobs()) m.game->previewArrow(*b, match::DPoint{30, -40});
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
+    rt::Renderer::renderStage(target, *m.stage);
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.host.step(1);
+        state.ResumeTiming();
+        drawFrame(target, *m.stage);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+    }
+    state.counters["per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    cairo_surface_destroy(target);
+}
+BENCHMARK(BM_MatchFramePlaybackMoving)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 void BM_AimingPreviewUpdate(benchmark::State& state) {
     Match m;

@@ -42,7 +42,10 @@ void report(benchmark::State& state, size_t allocatedBefore) {
         benchmark::Counter(double(gAllocated - allocatedBefore) / double(std::max<int64_t>(1, state.iterations())));
 }
 
+// Arg 0: the scene stands still (turned bitmaps are copied from pixels filtered once);
+// arg 1: every bitmap moves by a fraction of a pixel each frame (all are filtered again).
 void BM_Stage200Bitmaps(benchmark::State& state) {
+    const bool moving = state.range(0) != 0;
     auto stage = make<Stage>();
     auto tile = std::make_shared<BitmapData>(64, 64, true, 0);
     for (int y = 0; y < 64; ++y)
@@ -59,14 +62,19 @@ void BM_Stage200Bitmaps(benchmark::State& state) {
     }
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
     size_t before = gAllocated;
+    double shift = 0;
     for (auto _ : state) {
+        if (moving) {
+            shift = shift > 0.5 ? 0 : shift + 0.125;
+            for (int i = 0; i < stage->numChildren(); ++i) stage->getChildAt(i)->setX((i * 37) % 600 + shift);
+        }
         Renderer::renderStage(target, *stage);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
     }
     report(state, before);
     cairo_surface_destroy(target);
 }
-BENCHMARK(BM_Stage200Bitmaps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stage200Bitmaps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 std::shared_ptr<MovieClip> vectorClip() {
     auto clip = make<MovieClip>();

@@ -28,11 +28,11 @@ uint64_t TextPanelView::textSignature(const rt::DisplayObject& pObject) {
 void TextPanelView::renderContent(cairo_t* cr, const rt::ColorTransform& ct, const rt::RenderOptions&) const {
     if (!vSource || !vSource->visible()) return;
     uint64_t texts = textSignature(*vSource);
-    if (texts != vText) {
-        vText = texts;
-        vWhole.bitmap.reset();
-    }
-    renderWhole(cr, ct, shownScale(cr));
+    bool changed = texts != vText;
+    vText = texts;
+    if (changed) vWhole.made = false;
+    // The panel stays put on the screen: drawn in the screen's pixels, copied as it is.
+    renderAligned(cr, ct, changed);
 }
 
 }  // namespace match

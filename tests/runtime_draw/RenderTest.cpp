@@ -293,3 +293,68 @@ TEST(Render, ThreeDChildrenAreDrawnWhereTheyProject) {
 }
 
 }  // namespace rt
+
+namespace rt {
+
+// A bitmap shown turned, scaled and half transparent the same way frame after frame is
+// copied from pixels filtered once: every frame shows the pixels that painting it directly
+// gives, also after a move by whole pixels, a move by a fraction, and new pixels.
+TEST(Render, ABitmapShownTheSameWayAgainShowsTheSamePixels) {
+    auto tile = std::make_shared<BitmapData>(24, 16, true, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) tile->setPixel32(x, y, 0xC0000000u | uint32_t(x * 10) << 16 | uint32_t(y * 15));
+    auto stage = make<Stage>();
+    auto under = square(100, 0x408040);
+    stage->addChild(under);
+    auto bmp = make<Bitmap>(tile, "auto", true);
+    bmp->setRotation(33);
+    bmp->setScaleX(1.7);
+    bmp->setScaleY(0.8);
+    bmp->setAlpha(0.6);
+    stage->addChild(bmp);
+    auto expect = [&](const char* when) {
+        // The general path: the bitmap painted straight under its matrix.
+        cairo_surface_t* want = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
+        cairo_t* cr = cairo_create(want);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        auto plain = make<Stage>();
+        plain->addChild(square(100, 0x408040));
+        Renderer::renderStage(want, *plain);
+        cr = cairo_create(want);
+        Renderer::paintBitmap(cr, *tile, bmp->matrixTo(nullptr), bmp->colorTransform(), true);
+        cairo_destroy(cr);
+        cairo_surface_flush(want);
+        for (int frame = 0; frame < 3; ++frame) {
+            cairo_surface_t* got = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
+            Renderer::renderStage(got, *stage);
+            int worst = 0;
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 100; ++x) {
+                    auto row = [y](cairo_surface_t* s) {
+                        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                                 y * cairo_image_surface_get_stride(s));
+                    };
+                    uint32_t p = row(got)[x], q = row(want)[x];
+                    for (int s = 0; s < 32; s += 8)
+                        worst = std::max(worst, std::abs(int(channel(p, s)) - int(channel(q, s))));
+                }
+            EXPECT_LE(worst, 1) << when << " frame " << frame;
+            cairo_surface_destroy(got);
+        }
+        cairo_surface_destroy(want);
+    };
+    bmp->setX(40.3);
+    bmp->setY(20.6);
+    expect("first shown");
+    bmp->setX(52.3);
+    bmp->setY(31.6);
+    expect("moved by whole pixels");
+    bmp->setX(52.55);
+    expect("moved by a fraction");
+    tile->fillRect(Rectangle(0, 0, 12, 8), 0xFFFFFF00);
+    expect("new pixels");
+}
+
+}  // namespace rt

@@ -65,6 +65,56 @@ double deviceScale(const cairo_matrix_t& m) { return std::sqrt(std::abs(m.xx * m
 // Scales in quarter steps, so that small changes (a squash, a tween) reuse a bitmap.
 double quantize(double s) { return std::clamp(std::ceil(s * 4) / 4, 0.25, 8.0); }
 
+// The 2x2 blocks of a bitmap drawn at twice the scale, averaged: pixel i of the result covers
+// pixels 2i-1 and 2i of the source in each direction (both images keep one pixel of border).
+std::shared_ptr<rt::BitmapData> halve(const rt::BitmapData& big, int w, int h) {
+    auto out = std::make_shared<rt::BitmapData>(w, h, true, 0);
+    cairo_surface_t* src = big.surface();
+    cairo_surface_t* dst = out->surface();
+    cairo_surface_flush(src);
+    cairo_surface_flush(dst);
+    const int bw = big.width(), bh = big.height();
+    const int ss = cairo_image_surface_get_stride(src), ds = cairo_image_surface_get_stride(dst);
+    const unsigned char* sd = cairo_image_surface_get_data(src);
+    unsigned char* dd = cairo_image_surface_get_data(dst);
+    auto at = [&](int x, int y) -> uint32_t {
+        if (x < 0 || y < 0 || x >= bw || y >= bh) return 0;
+        return reinterpret_cast<const uint32_t*>(sd + size_t(y) * size_t(ss))[x];
+    };
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(dd + size_t(y) * size_t(ds));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p[4] = {at(2 * x - 1, 2 * y - 1), at(2 * x, 2 * y - 1), at(2 * x - 1, 2 * y),
+                                   at(2 * x, 2 * y)};
+            uint32_t v = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                uint32_t sum = 2;
+                for (uint32_t q : p) sum += (q >> shift) & 0xFF;
+                v |= (sum / 4) << shift;
+            }
+            row[x] = v;
+        }
+    }
+    cairo_surface_mark_dirty(dst);
+    return out;
+}
+
+// Cuts the fully transparent border off img's bitmap (none left when nothing shows).
+void crop(std::shared_ptr<rt::BitmapData>& bitmap, int& x0, int& y0) {
+    x0 = y0 = 0;
+    rt::Rectangle kept = bitmap->getColorBoundsRect(0xFF000000u, 0, false);
+    if (kept.isEmpty()) {
+        bitmap = nullptr;
+        return;
+    }
+    if (kept.width == bitmap->width() && kept.height == bitmap->height()) return;
+    auto cut = std::make_shared<rt::BitmapData>(int(kept.width), int(kept.height), true, 0);
+    cut->copyPixels(*bitmap, kept, rt::Point(0, 0));
+    bitmap = cut;
+    x0 = int(kept.x);
+    y0 = int(kept.y);
+}
+
 void apply(cairo_t* cr, const rt::Matrix& m) {
     cairo_matrix_t cm;
     cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
@@ -112,18 +162,25 @@ bool PersoCache::rigid() const {
     return true;
 }
 
-void CachedView::draw(Image& img, const rt::DisplayObject& obj, const rt::Rectangle& area, double scale) const {
+void CachedView::draw(Image& img, const rt::DisplayObject& obj, const rt::Rectangle& area, double scale,
+                      bool pHalved) const {
     img.area = area;
     img.scale = scale;
     img.bitmap = nullptr;
+    img.cropX = img.cropY = 0;
+    img.made = true;
     if (area.isEmpty()) return;
     int w = int(std::ceil(area.width * scale)) + 2, h = int(std::ceil(area.height * scale)) + 2;
-    if (w > rt::BitmapData::kMaxSide || h > rt::BitmapData::kMaxSide) return;
-    img.bitmap = std::make_shared<rt::BitmapData>(w, h, true, 0);
+    double drawn = pHalved ? scale * 2 : scale;
+    int dw = int(std::ceil(area.width * drawn)) + 2, dh = int(std::ceil(area.height * drawn)) + 2;
+    if (dw > rt::BitmapData::kMaxSide || dh > rt::BitmapData::kMaxSide) return;
+    img.bitmap = std::make_shared<rt::BitmapData>(dw, dh, true, 0);
     rt::Matrix m(1, 0, 0, 1, -area.x, -area.y);
-    m.scale(scale, scale);
+    m.scale(drawn, drawn);
     m.translate(1, 1);
     img.bitmap->draw(obj, m);
+    if (pHalved) img.bitmap = halve(*img.bitmap, w, h);
+    crop(img.bitmap, img.cropX, img.cropY);
     ++vRedraws;
 }
 
@@ -136,7 +193,7 @@ void CachedView::paint(cairo_t* cr, const Image& img, const rt::ColorTransform& 
     cairo_translate(cr, img.area.x, img.area.y);
     cairo_scale(cr, 1 / img.scale, 1 / img.scale);
     cairo_translate(cr, -1, -1);
-    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_set_source_surface(cr, src, img.cropX, img.cropY);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     if (own || ct.alphaMultiplier >= 1) cairo_paint(cr);
     else cairo_paint_with_alpha(cr, std::max(0.0, ct.alphaMultiplier));
@@ -146,7 +203,7 @@ void CachedView::paint(cairo_t* cr, const Image& img, const rt::ColorTransform& 
 
 void CachedView::renderWhole(cairo_t* cr, const rt::ColorTransform& ct, double scale) const {
     uint64_t sig = signature(*vSource, false);
-    if (!vWhole.bitmap || sig != vWhole.signature || scale != vWhole.scale) {
+    if (!vWhole.made || sig != vWhole.signature || scale != vWhole.scale) {
         draw(vWhole, *vSource, vSource->getBounds(vSource.get()), scale);
         vWhole.signature = sig;
     }
@@ -156,6 +213,52 @@ void CachedView::renderWhole(cairo_t* cr, const rt::ColorTransform& ct, double s
     apply(cr, vSource->matrix());
     paint(cr, vWhole, own);
     cairo_restore(cr);
+}
+
+void CachedView::renderAligned(cairo_t* cr, const rt::ColorTransform& ct, bool pRedraw) const {
+    cairo_matrix_t cm;
+    cairo_get_matrix(cr, &cm);
+    rt::Matrix shown = vSource->matrix().then(rt::Matrix(cm.xx, cm.yx, cm.xy, cm.yy, cm.x0, cm.y0));
+    if (shown.b != 0 || shown.c != 0 || !(shown.a > 0) || !(shown.d > 0)) {
+        renderWhole(cr, ct, shownScale(cr));
+        return;
+    }
+    rt::Rectangle pixels = shown.transformRect(vSource->getBounds(vSource.get()));
+    if (pixels.isEmpty()) return;
+    int x0 = int(std::floor(pixels.x)) - 1, y0 = int(std::floor(pixels.y)) - 1;
+    int w = int(std::ceil(pixels.right())) + 1 - x0, h = int(std::ceil(pixels.bottom())) + 1 - y0;
+    rt::Matrix at = shown;
+    at.tx -= x0;
+    at.ty -= y0;
+    uint64_t sig = signature(*vSource, false);
+    const rt::Matrix& was = vAlignedAt;
+    bool same = was.a == at.a && was.d == at.d && was.tx == at.tx && was.ty == at.ty;
+    if (pRedraw || !vAligned.made || sig != vAligned.signature || !same) {
+        vAligned = Image{};
+        vAligned.made = true;
+        vAligned.signature = sig;
+        vAlignedAt = at;
+        if (w > rt::BitmapData::kMaxSide || h > rt::BitmapData::kMaxSide) return;
+        vAligned.bitmap = std::make_shared<rt::BitmapData>(w, h, true, 0);
+        vAligned.bitmap->draw(*vSource, at);
+        crop(vAligned.bitmap, vAligned.cropX, vAligned.cropY);
+        ++vRedraws;
+    }
+    if (!vAligned.bitmap) return;
+    rt::ColorTransform own = ct;
+    own.concat(vSource->colorTransform());
+    // Whole pixels: the copy needs no filtering.
+    cairo_surface_t* src = vAligned.bitmap->surface();
+    bool copy = !own.isAlphaOnly();
+    if (copy) src = rt::Renderer::transformedCopy(src, own);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, src, x0 + vAligned.cropX, y0 + vAligned.cropY);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    if (copy || own.alphaMultiplier >= 1) cairo_paint(cr);
+    else cairo_paint_with_alpha(cr, std::max(0.0, own.alphaMultiplier));
+    cairo_restore(cr);
+    if (copy) cairo_surface_destroy(src);
 }
 
 void PersoCache::renderParts(cairo_t* cr, const rt::ColorTransform& ct, double scale) const {
@@ -179,7 +282,7 @@ void PersoCache::renderParts(cairo_t* cr, const rt::ColorTransform& ct, double s
     if (perso.visible()) {
         Hash h;
         for (const auto& child : perso.children()) hashTree(*child, h, bodyRole);
-        if (!vBody.bitmap || h.h != vBody.signature || scale != vBody.scale) {
+        if (!vBody.made || h.h != vBody.signature || scale != vBody.scale) {
             bool headShown = head && head->visible();
             if (headShown) fig.v3DHead->setVisible(false);
             fig.poseParts(0);
@@ -199,8 +302,8 @@ void PersoCache::renderParts(cairo_t* cr, const rt::ColorTransform& ct, double s
         // The head, by steps of its turn.
         if (head && head->visible()) {
             // The mesh is drawn without edge smoothing (its triangles must not show seams),
-            // so its bitmaps are drawn at twice the size and shown smoothed down.
-            double headScale = scale * 2;
+            // so its bitmaps are drawn at twice the size and averaged down once, when made.
+            double headScale = scale;
             if (vHeadOf != head || vHeads.empty() || vHeads.begin()->second.scale != headScale) {
                 vHeads.clear();
                 vHeadOf = head;
@@ -208,9 +311,9 @@ void PersoCache::renderParts(cairo_t* cr, const rt::ColorTransform& ct, double s
             double turn = std::remainder(fig.vHeadTurn, 360.0);
             int step = int(std::lround(turn / HEAD_STEP));
             Image& img = vHeads[step];
-            if (!img.bitmap) {
+            if (!img.made) {
                 fig.v3DHead->AbsRotateSphere(0, step * HEAD_STEP, 0);
-                draw(img, *head, head->getBounds(head), headScale);
+                draw(img, *head, head->getBounds(head), headScale, true);
                 fig.v3DHead->AbsRotateSphere(0, fig.vHeadTurn, 0);
             }
             rt::ColorTransform headCt = bodyCt;

@@ -40,17 +40,30 @@ protected:
         rt::Rectangle area;  // in the drawn object's space
         double scale = 0;
         uint64_t signature = 0;
+        // Where the kept pixels start in the drawing: the fully transparent border around
+        // them is cut off, so that showing the image touches only pixels that can change.
+        int cropX = 0, cropY = 0;
+        bool made = false;  // drawn at least once (a bitmap may be left out: nothing shows)
     };
-    // Draws obj's content (its own transform ignored) into img at scale, over area.
-    void draw(Image& img, const rt::DisplayObject& obj, const rt::Rectangle& area, double scale) const;
+    // Draws obj's content (its own transform ignored) into img at scale, over area. With
+    // pHalved it is drawn at twice the scale and each 2x2 block averaged into one pixel: edges
+    // drawn without smoothing come out smooth, and showing the image costs a plain bitmap.
+    void draw(Image& img, const rt::DisplayObject& obj, const rt::Rectangle& area, double scale,
+              bool pHalved = false) const;
     static void paint(cairo_t* cr, const Image& img, const rt::ColorTransform& ct);
     // The whole source in one bitmap.
     void renderWhole(cairo_t* cr, const rt::ColorTransform& ct, double scale) const;
     // The scale the source is shown at, in quarter steps.
     double shownScale(cairo_t* cr) const;
+    // For a view that stays put (the HUD): the source drawn straight in the target's pixels
+    // when it is shown unturned, and copied pixel for pixel every frame; drawn again when it
+    // changes, moves by a fraction of a pixel or changes scale. Shown as renderWhole otherwise.
+    void renderAligned(cairo_t* cr, const rt::ColorTransform& ct, bool pRedraw) const;
 
     std::shared_ptr<rt::DisplayObject> vSource;
     mutable Image vWhole;
+    mutable Image vAligned;
+    mutable rt::Matrix vAlignedAt;  // the matrix vAligned was drawn with (within its pixels)
     mutable int vRedraws = 0;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // Shows a BitmapData, which may be swapped at any time (several Bitmaps may share one).
 // A disposed or missing bitmap shows nothing and has empty bounds.
+#include <cairo.h>
+
 #include <memory>
 
 #include "runtime/display/BitmapData.h"
@@ -29,9 +31,25 @@ public:
     bool hitTestContent(double x, double y) const override;
 
 private:
+    // A bitmap that stays turned or scaled the same way from one frame to the next (an arrow
+    // while the turn plays) is filtered once into device pixels and then copied each frame.
+    struct Shown {
+        const BitmapData* data = nullptr;
+        uint64_t version = 0;
+        Matrix at;  // the device matrix less its whole pixels
+        bool smoothing = false;
+        int frames = 0;  // consecutive frames shown this way
+        std::shared_ptr<cairo_surface_t> pixels;
+        int x = 0, y = 0;  // where pixels start, relative to the whole pixels of the matrix
+    };
+    // Paints through the cache when the way it is shown has not changed; false when it
+    // should be painted directly.
+    bool paintShown(cairo_t* cr, const Matrix& m, const ColorTransform& ct) const;
+
     std::shared_ptr<BitmapData> data_;
     std::string pixelSnapping_;
     bool smoothing_;
+    mutable Shown shown_;
 };
 
 }  // namespace rt

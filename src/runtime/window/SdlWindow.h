@@ -42,8 +42,11 @@ public:
     // Handles every pending window event.
     void pump();
     // The drawing surface for the next picture, in drawable pixels, and the letterbox
-    // that maps design coordinates onto it.
+    // that maps design coordinates onto it. The bars around the design area are black; the
+    // design area holds the last picture and is the caller's to draw whole.
     cairo_surface_t* beginFrame();
+    // The picture shown last (null before the first frame).
+    cairo_surface_t* picture() const { return surface_; }
     const Letterbox& pixelBox() const { return pixelBox_; }
     // Shows the picture drawn since beginFrame.
     void present();

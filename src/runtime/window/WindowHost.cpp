@@ -36,7 +36,6 @@ WindowHost::WindowHost(Stage& stage, const std::string& title)
 }
 
 WindowHost::~WindowHost() {
-    if (area_) cairo_surface_destroy(area_);
     // The device mixer goes with the window; sound falls back to the silent mixer.
     sound().useMixer(nullptr);
 }
@@ -75,18 +74,18 @@ void WindowHost::key(int keycode, bool down) {
 void WindowHost::render() {
     cairo_surface_t* target = window_->beginFrame();
     const Letterbox& box = window_->pixelBox();
-    // The stage is drawn into the design area only, so that the bars around it stay black.
+    // The stage is drawn straight into the design area of the window's picture (a view of
+    // that rectangle), so that the bars around it stay black and no second copy is made.
+    const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+    const int x = std::clamp(static_cast<int>(box.offsetX), 0, tw - 1);
+    const int y = std::clamp(static_cast<int>(box.offsetY), 0, th - 1);
     int w = std::max(1, static_cast<int>(std::ceil(stage_.stageWidth() * box.scale)));
     int h = std::max(1, static_cast<int>(std::ceil(stage_.stageHeight() * box.scale)));
-    if (!area_ || cairo_image_surface_get_width(area_) != w || cairo_image_surface_get_height(area_) != h) {
-        if (area_) cairo_surface_destroy(area_);
-        area_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    }
-    Renderer::renderStage(area_, stage_, Matrix(box.scale, 0, 0, box.scale, 0, 0));
-    cairo_t* cr = cairo_create(target);
-    cairo_set_source_surface(cr, area_, box.offsetX, box.offsetY);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    w = std::min(w, tw - x);
+    h = std::min(h, th - y);
+    cairo_surface_t* area = cairo_surface_create_for_rectangle(target, x, y, w, h);
+    Renderer::renderStage(area, stage_, Matrix(box.scale, 0, 0, box.scale, 0, 0));
+    cairo_surface_destroy(area);
     window_->present();
 }
 

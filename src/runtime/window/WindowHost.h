@@ -43,8 +43,7 @@ private:
     Stage& stage_;
     std::unique_ptr<SdlWindow> window_;
     TextInputFocus textFocus_;
-    cairo_surface_t* area_ = nullptr;  // the stage's picture at the window's scale
-    uint64_t startCounter_ = 0;        // SDL performance counter at start
+    uint64_t startCounter_ = 0;  // SDL performance counter at start
     bool quitting_ = false;
 };
 

@@ -8,10 +8,12 @@
 #include <filesystem>
 
 #include "PersoFixture.h"
+#include "match/TextPanelView.h"
 #include "match/perso/HeadMesh.h"
 #include "match/perso/PersoGrafMain.h"
 #include "match/perso/VRN_Perso_Puppet.h"
 #include "runtime/display/BitmapData.h"
+#include "runtime/display/Shape.h"
 
 using match::PersoGrafMain;
 using persotest::PersoTest;
@@ -186,3 +188,80 @@ TEST_F(PixelTest, ThePuppetsBitmapsShowItsFigure) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of two bitmaps of one size that differ by more than `by` in some channel.
+int differing(const rt::BitmapData& a, const rt::BitmapData& b, int by) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            uint32_t p = a.getPixel32(x, y), q = b.getPixel32(x, y);
+            int worst = 0;
+            for (int s = 0; s < 32; s += 8)
+                worst = std::max(worst, std::abs(int((p >> s) & 0xFF) - int((q >> s) & 0xFF)));
+            count += worst > by;
+        }
+    return count;
+}
+
+// A source that shows little of its bounds: two marks in the corners of a clear area.
+std::shared_ptr<rt::Sprite> sparseSource() {
+    auto source = rt::make<rt::Sprite>();
+    auto clear = rt::make<rt::Shape>();
+    clear->graphics().beginFill(0, 0);
+    clear->graphics().drawRect(0, 0, 300, 200);
+    source->addChild(clear);
+    auto mark = rt::make<rt::Shape>();
+    mark->graphics().beginFill(0xE03020);
+    mark->graphics().drawCircle(30, 25, 18);
+    mark->graphics().beginFill(0x2050F0);
+    mark->graphics().drawRect(230, 150, 50, 30);
+    source->addChild(mark);
+    return source;
+}
+
+}  // namespace
+
+// A cached view keeps only the pixels that show; the HUD's view draws its panel straight in the
+// target's pixels and copies them: both show what the source shows drawn directly, and the
+// panel is drawn again only when it moves by a fraction of a pixel or changes.
+TEST_F(PixelTest, CachedViewsShowWhatTheirSourceShows) {
+    const rt::Matrix at(0.92, 0, 0, 0.92, 20.68, 18.93);
+    auto direct = [&](const rt::DisplayObject& source, const rt::Matrix& m) {
+        auto out = std::make_shared<rt::BitmapData>(320, 240, false, 0xFF3E9A45);
+        rt::Matrix f = source.matrix();
+        f.concat(m);
+        out->draw(source, f, source.colorTransform());
+        return out;
+    };
+    auto viewed = [&](const rt::DisplayObject& view, const rt::Matrix& m) {
+        auto out = std::make_shared<rt::BitmapData>(320, 240, false, 0xFF3E9A45);
+        out->draw(view, m);
+        return out;
+    };
+    auto source = sparseSource();
+    source->setX(4);
+    auto view = rt::make<match::CachedView>(source);
+    EXPECT_EQ(differing(*viewed(*view, at), *direct(*source, at), 48), 0);
+
+    auto panel = sparseSource();
+    panel->setAlpha(0.5);
+    auto hud = rt::make<match::TextPanelView>(panel);
+    EXPECT_EQ(differing(*viewed(*hud, at), *direct(*panel, at), 2), 0);
+    int drawn = hud->redraws();
+    viewed(*hud, at);
+    EXPECT_EQ(hud->redraws(), drawn);
+    rt::Matrix moved = at;
+    moved.translate(7, 3);
+    viewed(*hud, moved);
+    EXPECT_EQ(hud->redraws(), drawn);
+    moved.translate(0.5, 0);
+    EXPECT_EQ(differing(*viewed(*hud, moved), *direct(*panel, moved), 2), 0);
+    EXPECT_EQ(hud->redraws(), drawn + 1);
+    // Turned, it is shown as any cached view.
+    rt::Matrix turned = at;
+    turned.rotate(0.3);
+    turned.translate(40, 0);
+    EXPECT_EQ(differing(*viewed(*hud, turned), *direct(*panel, turned), 48), 0);
+}
