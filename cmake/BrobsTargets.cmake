@@ -60,12 +60,14 @@ function(brobs_write_layers)
 endfunction()
 
 option(BROBS_TEST_PCH "Precompile GoogleTest's headers for each test program" ON)
+option(BROBS_TEST_UNITY "Compile each test program's sources in batches" ON)
 
-# brobs_test(NAME [LABELS label...] [LIBS lib...] [SOURCES file...])
+# brobs_test(NAME [NO_UNITY] [LABELS label...] [LIBS lib...] [SOURCES file...])
 # A GoogleTest program made of every .cpp in the current folder (or the given sources),
-# registered with CTest test by test under the given labels.
+# registered with CTest test by test under the given labels. NO_UNITY compiles each source
+# on its own (for programs whose files repeat a name in their anonymous namespaces).
 function(brobs_test name)
-  cmake_parse_arguments(ARG "" "" "LABELS;LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "LABELS;LIBS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -85,6 +87,15 @@ function(brobs_test name)
   if(BROBS_TEST_PCH)
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <map> <memory> <string>
                               <vector>)
+  endif()
+  # Test code is compiled lighter than the code it tests (line tables only, -O1), and in
+  # batches of sources per compiler run, since each test file spends most of its time on the
+  # same headers of the layers it drives.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" OR CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${name} PRIVATE -O1 -g1)
+  endif()
+  if(BROBS_TEST_UNITY AND NOT ARG_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
