@@ -6,8 +6,9 @@ function(brobs_warnings target)
 endfunction()
 
 # The stricter set (the one SFML builds with) for the code that has been brought up to it:
-# the runtime. -Wsign-conversion is left out: on this code it flagged only int indexes into
-# containers, checked before use. clang counts sign conversions under -Wconversion.
+# the runtime, the transport and the lockstep core (which adds -Wsign-conversion). Elsewhere
+# -Wsign-conversion flagged only int indexes into containers, checked before use, so the set
+# leaves it out; clang counts sign conversions under -Wconversion.
 set(BROBS_STRICT_WARNINGS -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
     -Wpedantic -Wconversion -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

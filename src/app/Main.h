@@ -88,7 +88,8 @@ public:
     void initLayers();
 
     // Internal steps.
-    void addLoadingInfo(const std::string& text);
+    // A line on the loading screen, when it is up.
+    static void addLoadingInfo(const std::string& text);
     void initServerTimeout();
     void stopServerTimeout();
 

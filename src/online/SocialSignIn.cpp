@@ -59,15 +59,23 @@ std::unique_ptr<SocialSignIn> SocialSignIn::fromSettings() {
 
 void DesktopSocialSignIn::requestToken(Done done) { done(false, "Facebook not supported"); }
 
-// One HTTPS GET on the runtime's network loop; its handlers run inside the frame cycle.
+// One HTTPS GET on the runtime's network loop; its handlers run inside the frame cycle. It
+// holds the loop, so its socket never outlives the io_context it was made on.
 struct DevSocialSignIn::Fetch : std::enable_shared_from_this<DevSocialSignIn::Fetch> {
+    std::shared_ptr<rt::NetLoop> loop;
     ssl::context tls{ssl::context::tls_client};
-    asio::ip::tcp::resolver resolver;
     wss::Stream stream;
     Done done;
     bool finished = false;
 
-    explicit Fetch(asio::io_context& io) : resolver(io), stream(io, tls) {}
+    explicit Fetch(std::shared_ptr<rt::NetLoop> pLoop)
+        : loop(std::move(pLoop)), stream(*static_cast<asio::io_context*>(loop->nativeContext()), tls) {}
+
+    // The answer reaches nobody and the connection ends now.
+    void drop() {
+        done = nullptr;
+        stream.closeSocket();
+    }
 
     void finish(bool ok, const std::string& text) {
         if (finished) return;
@@ -88,7 +96,7 @@ DevSocialSignIn::DevSocialSignIn(std::string host, std::string port, std::string
 
 DevSocialSignIn::~DevSocialSignIn() {
     // An answer after the provider is gone reaches nobody.
-    if (vFetch) vFetch->done = nullptr;
+    if (vFetch) vFetch->drop();
 }
 
 std::string DevSocialSignIn::plainUser(const std::string& text) {
@@ -101,39 +109,36 @@ std::string DevSocialSignIn::plainUser(const std::string& text) {
 }
 
 void DevSocialSignIn::requestToken(Done done) {
-    if (vFetch) vFetch->done = nullptr;
+    if (vFetch) vFetch->drop();
     rt::Host* host = rt::Host::current();
     if (!host || !host->netLoop()) return done(false, "no network loop");
-    auto& io = *static_cast<asio::io_context*>(host->netLoop()->nativeContext());
-    auto f = std::make_shared<Fetch>(io);
+    auto f = std::make_shared<Fetch>(host->netLoop());
     vFetch = f;
     f->done = std::move(done);
-    wss::Error ec;
-    f->tls.set_verify_mode(ssl::verify_peer);
-    if (vCaFile.empty()) f->tls.set_default_verify_paths(ec);
-    else f->tls.load_verify_file(vCaFile, ec);
+    wss::Error ec = wss::trustForClient(f->tls, vCaFile);
     if (ec) return f->fail("certificates", ec);
     f->stream.verifyPeer(vHost);
+    // Names are resolved here, on the main thread: Asio's asynchronous resolver would start
+    // a thread of its own, and the runtime has only one.
+    auto& io = *static_cast<asio::io_context*>(f->loop->nativeContext());
+    auto found = asio::ip::tcp::resolver(io).resolve(vHost, vPort, ec);
+    if (ec) return f->fail("resolve", ec);
     std::string target = "/social/token?user=" + percentEncode(vUser) + "&name=" + percentEncode(vName);
     f->stream.expiresAfter(std::chrono::seconds(10));
-    f->resolver.async_resolve(
-        vHost, vPort, [f, host = vHost, target](const wss::Error& e, asio::ip::tcp::resolver::results_type found) {
-            if (e) return f->fail("resolve", e);
-            f->stream.asyncConnect(found, [f, host, target](const wss::Error& e2) {
-                if (e2) return f->fail("connect", e2);
-                f->stream.asyncTlsHandshake(wss::Stream::Side::Client, [f, host, target](const wss::Error& e3) {
-                    if (e3) return f->fail("handshake", e3);
-                    f->stream.asyncGet(host, target, [f](const wss::Error& e4, const wss::HttpResponse& response) {
-                        if (e4) return f->fail("request", e4);
-                        auto body = nlohmann::json::parse(response.body, nullptr, false);
-                        auto token = body.is_object() ? body.find("accessToken") : body.end();
-                        if (response.status != 200 || !body.is_object() || token == body.end() || !token->is_string() ||
-                            token->get<std::string>().empty()) {
-                            return f->finish(false, "no token (HTTP " + std::to_string(response.status) + ")");
-                        }
-                        f->finish(true, token->get<std::string>());
-                    });
-                });
+    f->stream.asyncConnect(found, [f, host = vHost, target](const wss::Error& e2) {
+        if (e2) return f->fail("connect", e2);
+        f->stream.asyncTlsHandshake(wss::Stream::Side::Client, [f, host, target](const wss::Error& e3) {
+            if (e3) return f->fail("handshake", e3);
+            f->stream.asyncGet(host, target, [f](const wss::Error& e4, const wss::HttpResponse& response) {
+                if (e4) return f->fail("request", e4);
+                auto body = nlohmann::json::parse(response.body, nullptr, false);
+                auto token = body.is_object() ? body.find("accessToken") : body.end();
+                if (response.status != 200 || !body.is_object() || token == body.end() || !token->is_string() ||
+                    token->get<std::string>().empty()) {
+                    return f->finish(false, "no token (HTTP " + std::to_string(response.status) + ")");
+                }
+                f->finish(true, token->get<std::string>());
             });
         });
+    });
 }

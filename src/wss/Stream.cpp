@@ -10,6 +10,19 @@ bool isClosed(const Error& ec) { return ec == websocket::error::closed; }
 
 bool isAborted(const Error& ec) { return ec == asio::error::operation_aborted; }
 
+Error trustForClient(ssl::context& tls, const std::string& caFile) {
+    tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                    ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+    tls.set_verify_mode(ssl::verify_peer);
+    Error ec;
+    if (caFile.empty()) {
+        tls.set_default_verify_paths(ec);
+    } else {
+        tls.load_verify_file(caFile, ec);
+    }
+    return ec;
+}
+
 namespace {
 
 bool isIpLiteral(const std::string& host) {

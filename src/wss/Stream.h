@@ -1,7 +1,7 @@
 #pragma once
 // wss::Stream: one WebSocket connection over TLS over TCP, client or server side, with
 // callbacks instead of Beast's completion templates. Beast's stream is instantiated once,
-// in Stream.cpp, so that the game's socket, the local backend and the test and benchmark
+// in the wss library, so that the game's socket, the local backend and the test and benchmark
 // clients share one compiled copy of it instead of each compiling its own.
 //
 // It is a thin layer: it takes no decision about time-outs, queues or retries, which stay
@@ -48,6 +48,11 @@ struct HttpResponse {
 bool isClosed(const Error& ec);
 // The operation was cancelled (the socket was closed under it).
 bool isAborted(const Error& ec);
+
+// Sets a client's TLS context up the one way every client of the game uses: TLS 1.2 or
+// later, the peer's certificate verified against the system's trust store, or against
+// the given CA file when there is one (the local backend's).
+Error trustForClient(boost::asio::ssl::context& tls, const std::string& caFile);
 
 class Stream {
 public:

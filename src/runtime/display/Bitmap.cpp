@@ -27,8 +27,7 @@ bool Bitmap::paintShown(cairo_t* cr, const Matrix& m, const ColorTransform& ct) 
     at.tx -= wx;
     at.ty -= wy;
     Shown& s = shown_;
-    bool same = s.data == data_.get() && s.version == data_->version() && s.smoothing == smoothing_ && s.at.a == at.a &&
-                s.at.b == at.b && s.at.c == at.c && s.at.d == at.d && s.at.tx == at.tx && s.at.ty == at.ty;
+    bool same = s.data == data_.get() && s.version == data_->version() && s.smoothing == smoothing_ && s.at == at;
     if (!same) {
         s = Shown{data_.get(), data_->version(), at, smoothing_, 1, nullptr, 0, 0};
         return false;

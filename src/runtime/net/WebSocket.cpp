@@ -107,15 +107,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
 
     void start() {
         if (finished) return;
-        sslContext.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
-                               ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
-        sslContext.set_verify_mode(ssl::verify_peer);
-        boost::system::error_code ec;
-        if (options.caFile.empty()) {
-            sslContext.set_default_verify_paths(ec);
-        } else {
-            sslContext.load_verify_file(options.caFile, ec);
-        }
+        boost::system::error_code ec = wss::trustForClient(sslContext, options.caFile);
         if (ec) return fail("trusted certificates " + options.caFile, ec);
 
         ws.emplace(ioc, sslContext);

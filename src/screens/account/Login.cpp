@@ -43,7 +43,7 @@ void Login::doLogin() {
     bool present = false;
     std::string type = storedText(so->data, "login_type", present);
     Global::addLogTrace("login_type=" + type);
-    addLoadingInfo("Login type:" + type);
+    Main::addLoadingInfo("Login type:" + type);
 
     if (type == "guest") {
         bool hasId = false;
@@ -186,7 +186,7 @@ void Login::onLoginGuest(const std::string& displayName, bool newPlayer) {
 }
 
 void Login::onLoginFaceboook(bool success) {
-    addLoadingInfo(std::string("onLoginFaceboook:") + (success ? "true" : "false"));
+    Main::addLoadingInfo(std::string("onLoginFaceboook:") + (success ? "true" : "false"));
     if (!success) {
         onTutorialDone();
         messageThenInit("txtFacebookCancelled");
@@ -218,10 +218,6 @@ void Login::goSplash() {
 void Login::cleanScreen() {
     if (vScreen && vScreen->parent() == this) removeChild(vScreen);
     vScreen = nullptr;
-}
-
-void Login::addLoadingInfo(const std::string& text) {
-    if (auto* loading = dynamic_cast<LoadingLink*>(Global::vLoading.get())) loading->addInfo(text);
 }
 
 void Login::doStats(const std::string& action) {

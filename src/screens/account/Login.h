@@ -52,7 +52,6 @@ public:
     void onLogin(bool success);
     void goSplash();
     void cleanScreen();
-    void addLoadingInfo(const std::string& text);
     void doStats(const std::string& action);
 
 private:

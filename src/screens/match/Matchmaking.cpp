@@ -12,7 +12,6 @@
 #include "match/VRN_Main.h"
 #include "match/core/VRN_Bot.h"
 #include "match/core/VRN_Team.h"
-#include "match/perso/PersoClasses.h"
 #include "match/perso/PersoGrafMain.h"
 #include "online/Online.h"
 #include "online/Online_User.h"
@@ -238,7 +237,6 @@ void Matchmaking::showNextPerso() {
 }
 
 void Matchmaking::addPersoOnMap(const std::string& charCode, const std::string& shirtCode, rt::Point position) {
-    match::registerPersoClasses();
     auto figure = rt::ArtLibrary::createAs<match::PersoGrafMain>("PersoGrafMain");
     if (!figure) return;
     figure->init();

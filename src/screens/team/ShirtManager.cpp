@@ -97,9 +97,11 @@ int ShirtManager::sortShirts(const Json& a, const Json& b) {
 void ShirtManager::showActiveShirt() {
     if (vCurShirt && vCurShirt->parent() == layerMenu.get()) layerMenu->removeChild(vCurShirt);
     Online_User* user = teamui::account();
-    Global::vResolution *= 1.8;
+    // Drawn at the size it is shown; the shared resolution comes back exactly as it was.
+    const double resolution = Global::vResolution;
+    Global::vResolution = resolution * 1.8;
     vCurShirt = rt::make<Shirt>(user ? user->getCurShirt() : "", true);
-    Global::vResolution /= 1.8;
+    Global::vResolution = resolution;
     vCurShirt->setName("mcActiveShirt");
     vCurShirt->setScaleX(1.8);
     vCurShirt->setScaleY(1.8);

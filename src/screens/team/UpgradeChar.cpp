@@ -239,8 +239,7 @@ void UpgradeChar::onTrainingStarted(bool ok) {
     if (vChar)
         if (Online_User* user = teamui::account())
             if (auto reloaded = user->getChar(vChar->vCharId)) vChar = reloaded;
-    if (auto manager = vTeamManager.lock()) manager->refreshAll();
-    showMenu(0);
+    showMenu(0);  // which refreshes the team screen behind
     // A refused training (or an account that could not be read back) is said, rather than
     // leaving the player to wonder why nothing started.
     if (!ok) teamui::message(text("txtErrorOccured"));
@@ -248,8 +247,7 @@ void UpgradeChar::onTrainingStarted(bool ok) {
 
 void UpgradeChar::onCountDownDone() {
     if (vChar) vChar->finishCurJob();
-    showMenu(0);
-    if (auto manager = vTeamManager.lock()) manager->refreshAll();
+    showMenu(0);  // which refreshes the team screen behind
 }
 
 void UpgradeChar::showWaiting() {
