@@ -3,7 +3,6 @@
 // again only when the panel changes, its texts included: the scores, the names and the clock
 // change a few times a minute, while the panel's vector drawing and text would cost more to
 // draw every frame than the rest of the HUD.
-#include <cstdint>
 #include <memory>
 
 #include "match/perso/PersoCache.h"
@@ -15,14 +14,8 @@ public:
     explicit TextPanelView(std::shared_ptr<rt::DisplayObject> pPanel) : CachedView(std::move(pPanel)) {}
     std::string className() const override { return "TextPanelView"; }
 
-    // A fingerprint of every text in the tree (its HTML, so a colour change counts too).
-    static uint64_t textSignature(const rt::DisplayObject& pObject);
-
     void renderContent(cairo_t* cr, const rt::ColorTransform& ct, const rt::RenderOptions& opt) const override;
     bool hitTestContent(double, double) const override { return false; }
-
-private:
-    mutable uint64_t vText = 0;
 };
 
 }  // namespace match

@@ -105,18 +105,34 @@ TEST_F(DummyVideo, FingersGetTheirOwnPoints) {
     EXPECT_EQ(seen, want);
 }
 
-TEST_F(DummyVideo, FocusLossAndMinimisingDeactivateOnce) {
-    SdlWindow w("test", 640, 960);
-    std::vector<bool> seen;
-    SdlWindow::Handlers h;
-    h.activation = [&](bool on) { seen.push_back(on); };
-    w.setHandlers(h);
-    w.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
-    w.handle(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
-    w.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));  // still minimised
-    w.handle(windowEvent(SDL_WINDOWEVENT_RESTORED));
-    w.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
-    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+// The game goes to the background when it cannot be seen, as an application does on a phone;
+// keyboard focus moving to another window (a second game beside it) changes nothing.
+TEST_F(DummyVideo, MinimisingOrHidingDeactivatesFocusDoesNot) {
+    struct Case {
+        const char* name;
+        std::vector<Uint8> events;
+        std::vector<bool> want;
+    };
+    const std::vector<Case> cases = {
+        {"focus moves away and back", {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, {}},
+        {"minimised and restored",
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_RESTORED,
+          SDL_WINDOWEVENT_FOCUS_GAINED},
+         {false, true}},
+        {"hidden and shown", {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}, {false, true}},
+        {"hidden while minimised comes back only when both end",
+         {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_SHOWN},
+         {false, true}},
+    };
+    for (const auto& c : cases) {
+        SdlWindow w("test", 640, 960);
+        std::vector<bool> seen;
+        SdlWindow::Handlers h;
+        h.activation = [&](bool on) { seen.push_back(on); };
+        w.setHandlers(h);
+        for (Uint8 e : c.events) w.handle(windowEvent(e));
+        EXPECT_EQ(seen, c.want) << c.name;
+    }
 }
 
 TEST_F(DummyVideo, TextArrivesOnlyWhileTextInputIsOn) {
@@ -138,8 +154,11 @@ TEST_F(DummyVideo, TextArrivesOnlyWhileTextInputIsOn) {
 
 TEST_F(DummyVideo, PresentsAFrame) {
     SdlWindow w("test", 640, 960);
-    cairo_surface_t* s = w.beginFrame();
-    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(w.prepare());
+    EXPECT_FALSE(w.prepare());  // same size: the picture is kept
+    ASSERT_NE(w.picture(), nullptr);
     EXPECT_GT(w.pixelBox().scale, 0);
     w.present();
+    w.dropPicture();
+    EXPECT_TRUE(w.prepare());  // a new picture after one was dropped
 }

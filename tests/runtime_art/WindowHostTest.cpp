@@ -1,10 +1,12 @@
-// The window host on SDL's dummy video and audio drivers: frames run and draw, window
-// focus reaches the game as DEACTIVATE/ACTIVATE, the mouse reaches the stage as touch 1.
+// The window host on SDL's dummy video and audio drivers: frames run and draw, minimising the
+// window reaches the game as DEACTIVATE/ACTIVATE, the mouse reaches the stage as touch 1.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/BitmapData.h"
@@ -12,6 +14,7 @@
 #include "runtime/display/Stage.h"
 #include "runtime/input/TouchEvent.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/text/TextField.h"
 #include "runtime/window/WindowHost.h"
 
 using namespace rt;
@@ -42,9 +45,9 @@ TEST_F(DummyDrivers, WindowHostRunsFramesAndPassesFocusAndTouches) {
     EXPECT_EQ(host.run(3), 3u);
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
     host.window().handle(e);
-    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    e.window.event = SDL_WINDOWEVENT_RESTORED;
     host.window().handle(e);
     SDL_Event down{};
     down.type = SDL_MOUSEBUTTONDOWN;
@@ -91,10 +94,121 @@ TEST_F(DummyDrivers, TheWindowShowsTheStageDrawnOnceAtItsScale) {
         for (int x = 0; x < pw; ++x) {
             bool inside = x >= x0 && y >= y0 && x < x0 + w && y < y0 + h;
             uint32_t p = pixel(picture, x, y);
-            if (inside) differ += p != pixel(want, x - x0, y - y0);
-            else bars += (p & 0xFFFFFF) != 0;
+            if (inside) {
+                // A bitmap shown the same way again is copied from pixels filtered once, which
+                // may round a channel by one.
+                uint32_t q = pixel(want, x - x0, y - y0);
+                for (int shift = 0; shift < 32; shift += 8)
+                    if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > 1) {
+                        ++differ;
+                        break;
+                    }
+            } else bars += (p & 0xFFFFFF) != 0;
         }
     EXPECT_EQ(differ, 0);
     EXPECT_EQ(bars, 0);
     cairo_surface_destroy(want);
+}
+
+// A frame in which nothing that the stage's drawing depends on changed draws no picture; any
+// change does, whatever kind: a move, a new child, new pixels of a bitmap, a new text.
+TEST_F(DummyDrivers, OnlyFramesWithAChangeDrawAPicture) {
+    auto stage = std::make_shared<Stage>();
+    WindowHost host(*stage, "test");
+    auto pad = std::make_shared<Sprite>();
+    pad->graphics().beginFill(0x336699);
+    pad->graphics().drawRect(0, 0, 100, 100);
+    stage->addChild(pad);
+    auto pixels = std::make_shared<BitmapData>(8, 8, true, 0xFF00FF00);
+    auto shown = std::make_shared<Bitmap>(pixels);
+    pad->addChild(shown);
+    auto label = std::make_shared<TextField>();
+    label->setText("ready");
+    stage->addChild(label);
+    host.run(2);
+    const uint64_t first = host.pictures();
+    EXPECT_EQ(first, 1u);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool draws;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [] {}, false},
+        {"the same place again", [&] { pad->setX(pad->x()); }, false},
+        {"the same text again", [&] { label->setText("ready"); }, false},
+        {"a move", [&] { pad->setX(12); }, true},
+        {"a new text", [&] { label->setText("go"); }, true},
+        {"new pixels of a shown bitmap", [&] { pixels->setPixel32(1, 1, 0xFFFF0000); }, true},
+        {"another bitmap shown", [&] { shown->setBitmapData(std::make_shared<BitmapData>(8, 8)); }, true},
+        {"a new child", [&] { pad->addChild(std::make_shared<Sprite>()); }, true},
+        {"a drawing inside", [&] { pad->graphics().drawCircle(5, 5, 5); }, true},
+        {"hidden", [&] { label->setVisible(false); }, true},
+        {"a change under a hidden object", [&] { label->setText("unseen"); }, false},
+        {"shown again", [&] { label->setVisible(true); }, true},
+        {"the stage colour", [&] { stage->setColor(0x101010); }, true},
+    };
+    uint64_t pictures = first;
+    for (const auto& s : steps) {
+        s.change();
+        host.run(1);
+        EXPECT_EQ(host.pictures(), pictures + (s.draws ? 1 : 0)) << s.what;
+        pictures = host.pictures();
+    }
+}
+
+namespace {
+// Draws what puts a drawing surface in an error state for good: a gradient whose map from
+// device pixels overflows the rasteriser (the runtime's own drawing never does this).
+struct PoisonedDrawing : DisplayObject {
+    Rectangle contentBounds() const override { return {0, 0, 30, 30}; }
+    void renderContent(cairo_t* cr, const ColorTransform&, const RenderOptions&) const override {
+        cairo_save(cr);
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, 0.100432, 0.114292, 0.43547, 0.48808, 10, 10);
+        cairo_transform(cr, &m);
+        cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 819.2);
+        cairo_pattern_add_color_stop_rgb(p, 0, 1, 1, 0);
+        cairo_pattern_add_color_stop_rgb(p, 1, 1, 0, 0);
+        cairo_matrix_t pm;
+        cairo_matrix_init_scale(&pm, 200, 200);
+        cairo_pattern_set_matrix(p, &pm);
+        cairo_set_source(cr, p);
+        cairo_arc(cr, 0, 0, 15, 0, 6.3);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+        cairo_restore(cr);
+    }
+};
+}  // namespace
+
+// A drawing that fails leaves its picture unusable for good; the window then draws the next
+// frame into a new picture, so it shows the stage again once the failing drawing is gone
+// (before, it kept its last good picture for ever while the game went on).
+TEST_F(DummyDrivers, AFailedPictureIsDrawnAnewTheNextFrame) {
+    auto stage = std::make_shared<Stage>();
+    WindowHost host(*stage, "test");
+    auto pad = std::make_shared<Sprite>();
+    pad->graphics().beginFill(0x00FF00);
+    pad->graphics().drawRect(0, 0, 640, 960);
+    stage->addChild(pad);
+    host.run(1);
+    auto poison = std::make_shared<PoisonedDrawing>();
+    stage->addChild(poison);
+    host.run(1);
+    stage->removeChild(poison.get());
+    pad->graphics().clear();
+    pad->graphics().beginFill(0x0000FF);
+    pad->graphics().drawRect(0, 0, 640, 960);
+    host.run(2);
+    cairo_surface_t* picture = host.window().picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(picture);
+    const Letterbox& box = host.window().pixelBox();
+    const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(picture) +
+                                                        static_cast<int>(box.offsetY + 100) *
+                                                            cairo_image_surface_get_stride(picture));
+    EXPECT_EQ(row[static_cast<int>(box.offsetX + 100)] & 0xFFFFFF, 0x0000FFu);
 }

@@ -355,6 +355,37 @@ TEST(Render, ABitmapShownTheSameWayAgainShowsTheSamePixels) {
     expect("moved by a fraction");
     tile->fillRect(Rectangle(0, 0, 12, 8), 0xFFFFFF00);
     expect("new pixels");
+    // Another bitmap made where the old one lived and written as many times: its own pixels
+    // show, not the old ones kept for the old bitmap.
+    bmp->setBitmapData(nullptr);
+    tile.reset();
+    tile = std::make_shared<BitmapData>(24, 16, true, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) tile->setPixel32(x, y, 0xC0000000u | uint32_t(y * 15) << 8 | uint32_t(x * 10));
+    tile->fillRect(Rectangle(12, 8, 12, 8), 0xFF00FFFF);
+    bmp->setBitmapData(tile);
+    expect("a new bitmap where the old one lived");
+}
+
+// A gradient shape squashed almost flat (a 3D marker on a turning globe seen edge on, a box
+// that pops up from a scale of nothing) draws as the mix of its colours: the rasteriser cannot
+// hold such a gradient, and a failed drawing would leave the target unusable for good.
+TEST(Render, AGradientSquashedAlmostFlatLeavesTheTargetUsable) {
+    auto shape = make<Shape>();
+    shape->graphics().beginGradientFill("radial", {0xFFFF00, 0xFF0000}, {1, 1}, {0, 255},
+                                        Matrix(0.0183, 0, 0, 0.0183, 0, 0));
+    shape->graphics().drawCircle(0, 0, 15);
+    shape->graphics().endFill();
+    for (const Matrix& squash : {Matrix(0.100432, 0.114292, 0.43547, 0.48808, 40, 30), Matrix(1, 0, 0, 0.0005, 40, 30),
+                                 Matrix(0.0004, 0, 0, 0.0004, 40, 30)}) {
+        BitmapData target(80, 60, true, 0);
+        target.draw(*shape, squash);
+        ASSERT_NE(target.surface(), nullptr);
+        EXPECT_EQ(cairo_surface_status(target.surface()), CAIRO_STATUS_SUCCESS);
+        // Later drawings still land.
+        target.draw(*square(10, 0x0000FF), Matrix(1, 0, 0, 1, 2, 2));
+        EXPECT_EQ(target.getPixel32(5, 5), 0xFF0000FFu);
+    }
 }
 
 }  // namespace rt

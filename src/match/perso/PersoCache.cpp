@@ -38,22 +38,30 @@ using RoleOf = std::function<Role(const rt::DisplayObject&)>;
 void hashTree(const rt::DisplayObject& o, Hash& h, const RoleOf& role) {
     Role r = role ? role(o) : Role::Normal;
     if (r == Role::Skip) return;
-    h.add(static_cast<const void*>(&o));
+    // Ids, not addresses: an object made where a freed one lived is another object.
+    h.add(o.id());
     bool placed = r == Role::Fitted || r == Role::Root;
     if (!placed) h.add(o.visible());
     if (!o.visible() && !placed) return;
     // A turning part counts by its place and size, a fitted triangle not at all: both follow
     // the turn, which the body's bitmap takes care of.
     if (r == Role::Turning) h.add(o.x()), h.add(o.y()), h.add(o.scaleX()), h.add(o.scaleY());
-    else if (r == Role::Normal) h.add(o.matrix());
+    else if (r == Role::Normal) {
+        h.add(o.matrix());
+        if (auto m3 = o.matrix3D())
+            for (double v : m3->rawData()) h.add(v);
+    }
     if (r != Role::Root) {
         rt::ColorTransform ct = o.colorTransform();
         h.add(ct.redMultiplier), h.add(ct.greenMultiplier), h.add(ct.blueMultiplier), h.add(ct.alphaMultiplier);
         h.add(ct.redOffset), h.add(ct.greenOffset), h.add(ct.blueOffset), h.add(ct.alphaOffset);
     }
-    h.add(static_cast<const void*>(o.mask().get()));
-    if (auto* clip = dynamic_cast<const rt::MovieClip*>(&o)) h.add(clip->currentFrame());
-    if (auto* sprite = dynamic_cast<const rt::Sprite*>(&o)) h.add(sprite->graphics().version());
+    // Everything the object draws itself (vector drawing, bitmap pixels, text, filters, blend,
+    // scroll rectangle, the choice of mask) changes its content stamp. A fitted triangle is
+    // drawn again for every turn, and for the bitmap at the upright pose.
+    if (r != Role::Fitted) h.add(o.contentStamp());
+    // The mask's own drawing counts as the rest of the tree does.
+    if (const auto& mask = o.mask()) hashTree(*mask, h, role);
     if (auto* c = dynamic_cast<const rt::DisplayObjectContainer*>(&o)) {
         h.add(c->numChildren());
         for (const auto& child : c->children()) hashTree(*child, h, role);
@@ -123,7 +131,14 @@ void apply(cairo_t* cr, const rt::Matrix& m) {
 
 }  // namespace
 
-CachedView::CachedView(std::shared_ptr<rt::DisplayObject> pSource) : vSource(std::move(pSource)) {}
+CachedView::CachedView(std::shared_ptr<rt::DisplayObject> pSource) : vSource(std::move(pSource)) {
+    // The source is drawn here, off the display list: its changes are this view's.
+    if (vSource) vSource->setRenderHost(this);
+}
+
+CachedView::~CachedView() {
+    if (vSource && vSource->renderHost() == this) vSource->setRenderHost(nullptr);
+}
 
 uint64_t CachedView::signature(const rt::DisplayObject& pObject, bool pWithRootTransform) {
     Hash h;
@@ -148,8 +163,15 @@ double CachedView::shownScale(cairo_t* cr) const {
     return quantize(deviceScale(cm) * std::sqrt(std::abs(f.a * f.d - f.b * f.c)));
 }
 
-void CachedView::renderContent(cairo_t* cr, const rt::ColorTransform& ct, const rt::RenderOptions&) const {
-    if (!vSource || !vSource->visible()) return;
+bool CachedView::renderSource(cairo_t* cr, const rt::ColorTransform& ct, const rt::RenderOptions& opt) const {
+    if (!vSource) return true;
+    if (opt.cached) return false;
+    rt::Renderer::renderChild(cr, *vSource, ct, opt);
+    return true;
+}
+
+void CachedView::renderContent(cairo_t* cr, const rt::ColorTransform& ct, const rt::RenderOptions& opt) const {
+    if (!vSource || !vSource->visible() || renderSource(cr, ct, opt)) return;
     renderWhole(cr, ct, shownScale(cr));
 }
 
@@ -304,9 +326,9 @@ void PersoCache::renderParts(cairo_t* cr, const rt::ColorTransform& ct, double s
             // The mesh is drawn without edge smoothing (its triangles must not show seams),
             // so its bitmaps are drawn at twice the size and averaged down once, when made.
             double headScale = scale;
-            if (vHeadOf != head || vHeads.empty() || vHeads.begin()->second.scale != headScale) {
+            if (vHeadOf != head->id() || vHeads.empty() || vHeads.begin()->second.scale != headScale) {
                 vHeads.clear();
-                vHeadOf = head;
+                vHeadOf = head->id();
             }
             double turn = std::remainder(fig.vHeadTurn, 360.0);
             int step = int(std::lround(turn / HEAD_STEP));
@@ -342,8 +364,8 @@ void PersoCache::renderParts(cairo_t* cr, const rt::ColorTransform& ct, double s
     cairo_restore(cr);
 }
 
-void PersoCache::renderContent(cairo_t* cr, const rt::ColorTransform& ct, const rt::RenderOptions&) const {
-    if (!vFigure || !vFigure->visible()) return;
+void PersoCache::renderContent(cairo_t* cr, const rt::ColorTransform& ct, const rt::RenderOptions& opt) const {
+    if (!vFigure || !vFigure->visible() || renderSource(cr, ct, opt)) return;
     double scale = shownScale(cr);
     if (rigid()) renderParts(cr, ct, scale);
     else renderWhole(cr, ct, scale);

@@ -21,6 +21,7 @@ class PersoGrafMain;
 class CachedView : public rt::DisplayObject {
 public:
     explicit CachedView(std::shared_ptr<rt::DisplayObject> pSource);
+    ~CachedView() override;
     std::string className() const override { return "CachedView"; }
 
     const std::shared_ptr<rt::DisplayObject>& source() const { return vSource; }
@@ -51,6 +52,9 @@ protected:
     void draw(Image& img, const rt::DisplayObject& obj, const rt::Rectangle& area, double scale,
               bool pHalved = false) const;
     static void paint(cairo_t* cr, const Image& img, const rt::ColorTransform& ct);
+    // Without cached pictures (a reference drawing), the source is drawn as it stands; true
+    // when it was (or there is nothing to draw).
+    bool renderSource(cairo_t* cr, const rt::ColorTransform& ct, const rt::RenderOptions& opt) const;
     // The whole source in one bitmap.
     void renderWhole(cairo_t* cr, const rt::ColorTransform& ct, double scale) const;
     // The scale the source is shown at, in quarter steps.
@@ -93,7 +97,7 @@ private:
     std::shared_ptr<PersoGrafMain> vFigure;
     mutable Image vBody, vOver;
     mutable std::map<int, Image> vHeads;
-    mutable const void* vHeadOf = nullptr;
+    mutable uint64_t vHeadOf = 0;  // the id of the head the head pictures show
 };
 
 }  // namespace match

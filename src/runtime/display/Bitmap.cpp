@@ -4,9 +4,39 @@
 
 #include <cmath>
 
+#include "runtime/render/RenderOptions.h"
 #include "runtime/render/Renderer.h"
 
 namespace rt {
+
+Bitmap::Bitmap(std::shared_ptr<BitmapData> data, std::string pixelSnapping, bool smoothing)
+    : data_(std::move(data)), pixelSnapping_(std::move(pixelSnapping)), smoothing_(smoothing) {
+    if (data_) data_->addWatcher(this);
+}
+
+Bitmap::~Bitmap() {
+    if (data_) data_->removeWatcher(this);
+}
+
+void Bitmap::setBitmapData(std::shared_ptr<BitmapData> d) {
+    if (d == data_) return;
+    if (data_) data_->removeWatcher(this);
+    data_ = std::move(d);
+    if (data_) data_->addWatcher(this);
+    contentChanged();
+}
+
+void Bitmap::setSmoothing(bool v) {
+    if (v == smoothing_) return;
+    smoothing_ = v;
+    contentChanged();
+}
+
+void Bitmap::setPixelSnapping(std::string v) {
+    if (v == pixelSnapping_) return;
+    pixelSnapping_ = std::move(v);
+    contentChanged();
+}
 
 Rectangle Bitmap::contentBounds() const {
     if (!data_ || data_->disposed()) return {};
@@ -27,9 +57,9 @@ bool Bitmap::paintShown(cairo_t* cr, const Matrix& m, const ColorTransform& ct) 
     at.tx -= wx;
     at.ty -= wy;
     Shown& s = shown_;
-    bool same = s.data == data_.get() && s.version == data_->version() && s.smoothing == smoothing_ && s.at == at;
+    bool same = s.version == data_->version() && s.smoothing == smoothing_ && s.at == at;
     if (!same) {
-        s = Shown{data_.get(), data_->version(), at, smoothing_, 1, nullptr, 0, 0};
+        s = Shown{data_->version(), at, smoothing_, 1, nullptr, 0, 0};
         return false;
     }
     if (++s.frames < 2) return false;
@@ -60,7 +90,7 @@ bool Bitmap::paintShown(cairo_t* cr, const Matrix& m, const ColorTransform& ct) 
     return true;
 }
 
-void Bitmap::renderContent(cairo_t* cr, const ColorTransform& ct, const RenderOptions&) const {
+void Bitmap::renderContent(cairo_t* cr, const ColorTransform& ct, const RenderOptions& opt) const {
     if (!data_ || data_->disposed()) return;
     cairo_matrix_t cm;
     cairo_get_matrix(cr, &cm);
@@ -70,7 +100,7 @@ void Bitmap::renderContent(cairo_t* cr, const ColorTransform& ct, const RenderOp
         m.tx = std::round(m.tx);
         m.ty = std::round(m.ty);
     }
-    if (paintShown(cr, m, ct)) return;
+    if (opt.cached && paintShown(cr, m, ct)) return;
     cairo_save(cr);
     cairo_identity_matrix(cr);
     Renderer::paintBitmap(cr, *data_, m, ct, smoothing_);

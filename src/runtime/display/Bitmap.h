@@ -13,18 +13,18 @@ namespace rt {
 class Bitmap : public DisplayObject {
 public:
     explicit Bitmap(std::shared_ptr<BitmapData> data = nullptr, std::string pixelSnapping = "auto",
-                    bool smoothing = false)
-        : data_(std::move(data)), pixelSnapping_(std::move(pixelSnapping)), smoothing_(smoothing) {}
+                    bool smoothing = false);
+    ~Bitmap() override;
 
     std::string className() const override { return "Bitmap"; }
     const std::shared_ptr<BitmapData>& bitmapData() const { return data_; }
-    void setBitmapData(std::shared_ptr<BitmapData> d) { data_ = std::move(d); }
+    void setBitmapData(std::shared_ptr<BitmapData> d);
     bool smoothing() const { return smoothing_; }
-    void setSmoothing(bool v) { smoothing_ = v; }
+    void setSmoothing(bool v);
     // "never", "always" or "auto": snapped bitmaps are drawn on whole device pixels
     // ("auto" only when untransformed apart from translation).
     const std::string& pixelSnapping() const { return pixelSnapping_; }
-    void setPixelSnapping(std::string v) { pixelSnapping_ = std::move(v); }
+    void setPixelSnapping(std::string v);
 
     Rectangle contentBounds() const override;
     void renderContent(cairo_t* cr, const ColorTransform& ct, const RenderOptions& opt) const override;
@@ -33,8 +33,8 @@ public:
 private:
     // A bitmap that stays turned or scaled the same way from one frame to the next (an arrow
     // while the turn plays) is filtered once into device pixels and then copied each frame.
+    // The pixels are known by their version alone: no two bitmaps ever share one.
     struct Shown {
-        const BitmapData* data = nullptr;
         uint64_t version = 0;
         Matrix at;  // the device matrix less its whole pixels
         bool smoothing = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/display/DisplayObject.h"
 #include "runtime/platform/Trace.h"
 #include "runtime/render/Renderer.h"
 
@@ -45,12 +46,23 @@ void BitmapData::dispose() {
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
     width_ = height_ = 0;
-    ++version_;
+    markDirty();
 }
 
 void BitmapData::markDirty() const {
     if (surface_) cairo_surface_mark_dirty(surface_);
-    ++version_;
+    version_ = ChangeClock::unique();
+    // A watcher's reaction never adds or removes watchers (it only marks stamps).
+    for (DisplayObject* w : watchers_) w->contentChanged();
+}
+
+void BitmapData::addWatcher(DisplayObject* object) const {
+    if (object) watchers_.push_back(object);
+}
+
+void BitmapData::removeWatcher(DisplayObject* object) const {
+    auto it = std::find(watchers_.begin(), watchers_.end(), object);
+    if (it != watchers_.end()) watchers_.erase(it);
 }
 
 uint32_t* BitmapData::row(int y) const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/display/BlendMode.h"
 #include "runtime/geom/ColorTransform.h"
@@ -72,8 +73,15 @@ public:
     // For the renderer: the surface (null once disposed). Call markDirty() after writing it.
     cairo_surface_t* surface() const { return surface_; }
     void markDirty() const;
-    // Changes every time the pixels change, so that caches built from them can tell.
+    // Changes every time the pixels change, to a value that no bitmap of the process has had
+    // before (a new bitmap made where a freed one lived never looks like it).
     uint64_t version() const { return version_; }
+
+    // Display objects that show these pixels (a Bitmap, a bitmap fill's owner); every change
+    // of the pixels is reported to them (DisplayObject::contentChanged). Counted: an object
+    // added twice is removed twice.
+    void addWatcher(DisplayObject* object) const;
+    void removeWatcher(DisplayObject* object) const;
 
 private:
     bool inside(int x, int y) const { return surface_ && x >= 0 && y >= 0 && x < width_ && y < height_; }
@@ -83,6 +91,7 @@ private:
     int height_ = 0;
     bool transparent_ = true;
     mutable uint64_t version_ = 0;
+    mutable std::vector<DisplayObject*> watchers_;
 };
 
 // Premultiply / unpremultiply one ARGB colour.

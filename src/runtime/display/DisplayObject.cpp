@@ -1,5 +1,6 @@
 #include "runtime/display/DisplayObject.h"
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -36,9 +37,66 @@ Matrix flatten2D(const Matrix3D& m) {
     const auto& r = m.rawData();
     return {r[0], r[1], r[4], r[5], r[12], r[13]};
 }
+// One clock for the process: stamps stay comparable whichever host or thread made them.
+std::atomic<uint64_t> changeClock{1};
+std::atomic<uint64_t> nextObjectId{1};
+
 }  // namespace
 
-DisplayObject::DisplayObject() = default;
+uint64_t ChangeClock::now() { return changeClock.load(std::memory_order_relaxed); }
+uint64_t ChangeClock::unique() { return changeClock.fetch_add(1, std::memory_order_relaxed) + 1; }
+uint64_t ChangeClock::takeMark() { return unique(); }
+
+DisplayObject::DisplayObject() : id_(nextObjectId.fetch_add(1, std::memory_order_relaxed)) {
+    contentStamp_ = treeStamp_ = ChangeClock::now();
+}
+
+DisplayObject* DisplayObject::drawnBy() const {
+    if (parent_) return parent_;
+    if (maskOf_) return maskOf_;
+    return renderHost_;
+}
+
+void DisplayObject::markUp(DisplayObject* from, uint64_t stamp) {
+    // An object already marked with this stamp had its whole chain marked then (a move to
+    // another parent marks the new chain), so the walk may stop there.
+    for (DisplayObject* o = from; o; o = o->drawnBy()) {
+        if (o->treeStamp_ >= stamp) return;
+        o->treeStamp_ = stamp;
+        // A mask on the display list draws where it stands and where it masks.
+        if (o->parent_ && o->maskOf_) markUp(o->maskOf_, stamp);
+        // What is not drawn changes nothing above it (showing it again does).
+        if (!o->visible_) return;
+    }
+}
+
+void DisplayObject::contentChanged() {
+    contentStamp_ = ChangeClock::unique();
+    markUp(this, contentStamp_);
+}
+
+void DisplayObject::placementChanged() {
+    if (visible_) markPlacement();
+}
+
+void DisplayObject::markPlacement() {
+    const uint64_t now = ChangeClock::now();
+    if (parent_ && maskOf_) markUp(maskOf_, now);
+    markUp(drawnBy(), now);
+}
+
+DisplayObject::Placement DisplayObject::placement() const { return {matrix_, matrix3D_, colorTransform_}; }
+
+void DisplayObject::placedFrom(const Placement& before) {
+    if (before.matrix == matrix_ && before.matrix3D == matrix3D_ && before.color == colorTransform_) return;
+    placementChanged();
+}
+
+void DisplayObject::setRenderHost(DisplayObject* host) {
+    if (renderHost_ == host) return;
+    renderHost_ = host;
+    if (host) markUp(host, ChangeClock::unique());
+}
 
 DisplayObject::~DisplayObject() {
     if (mask_ && mask_->maskOf_ == this) mask_->maskOf_ = nullptr;
@@ -66,23 +124,27 @@ double DisplayObject::y() const { return matrix3D_ ? matrix3D_->rawData()[13] : 
 void DisplayObject::setX(double v) {
     if (!std::isfinite(v)) return;
     touchTransform();
+    const Placement before = placement();
     if (matrix3D_) {
         auto p = matrix3D_->position();
         matrix3D_->setPosition({v, p.y, p.z});
     } else {
         matrix_.tx = v;
     }
+    placedFrom(before);
 }
 
 void DisplayObject::setY(double v) {
     if (!std::isfinite(v)) return;
     touchTransform();
+    const Placement before = placement();
     if (matrix3D_) {
         auto p = matrix3D_->position();
         matrix3D_->setPosition({p.x, v, p.z});
     } else {
         matrix_.ty = v;
     }
+    placedFrom(before);
 }
 
 void DisplayObject::rebuildMatrix() {
@@ -96,16 +158,20 @@ void DisplayObject::setScaleX(double v) {
     if (!std::isfinite(v)) return;
     if (matrix3D_) return set3DComponent(6, v);
     touchTransform();
+    const Placement before = placement();
     scaleX_ = v;
     rebuildMatrix();
+    placedFrom(before);
 }
 
 void DisplayObject::setScaleY(double v) {
     if (!std::isfinite(v)) return;
     if (matrix3D_) return set3DComponent(7, v);
     touchTransform();
+    const Placement before = placement();
     scaleY_ = v;
     rebuildMatrix();
+    placedFrom(before);
 }
 
 double DisplayObject::rotation() const {
@@ -121,15 +187,25 @@ void DisplayObject::setRotation(double degrees) {
     if (!std::isfinite(degrees)) return;
     if (matrix3D_) return set3DComponent(5, normalizeDegrees(degrees));
     touchTransform();
+    const Placement before = placement();
     double rad = normalizeDegrees(degrees) / kDeg;
     skewX_ += rad - skewY_;
     skewY_ = rad;
     rebuildMatrix();
+    placedFrom(before);
 }
 
 void DisplayObject::setAlpha(double v) {
     if (std::isnan(v)) return;
+    const Placement before = placement();
     colorTransform_.alphaMultiplier = std::clamp(v, 0.0, 1.0);
+    placedFrom(before);
+}
+
+void DisplayObject::setVisible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    markPlacement();
 }
 
 double DisplayObject::width() const { return boundsIn(localToParentMatrix()).width; }
@@ -165,22 +241,28 @@ void DisplayObject::setMatrix(const Matrix& m) {
         !std::isfinite(m.tx) || !std::isfinite(m.ty))
         return;
     touchTransform();
+    const Placement before = placement();
     matrix3D_.reset();
     matrix_ = m;
     scaleX_ = std::sqrt(m.a * m.a + m.b * m.b);
     scaleY_ = std::sqrt(m.c * m.c + m.d * m.d);
     skewY_ = (m.a == 0 && m.b == 0) ? 0 : std::atan2(m.b, m.a);
     skewX_ = (m.c == 0 && m.d == 0) ? skewY_ : std::atan2(-m.c, m.d);
+    placedFrom(before);
 }
 
 void DisplayObject::applyTimelineTransform(const Matrix& m, const ColorTransform& ct) {
     bool moved = scriptMovedTransform_;
     setMatrix(m);
     scriptMovedTransform_ = moved;
-    colorTransform_ = ct;
+    setColorTransform(ct);
 }
 
-void DisplayObject::setColorTransform(const ColorTransform& ct) { colorTransform_ = ct; }
+void DisplayObject::setColorTransform(const ColorTransform& ct) {
+    if (ct == colorTransform_) return;
+    colorTransform_ = ct;
+    placementChanged();
+}
 
 ColorTransform DisplayObject::concatenatedColorTransform() const {
     ColorTransform ct = colorTransform_;
@@ -260,6 +342,7 @@ void DisplayObject::decompose3D(Vector3D& t, Vector3D& r, Vector3D& s) const {
 void DisplayObject::set3DComponent(int which, double v) {
     if (!std::isfinite(v)) return;
     touchTransform();
+    const Placement before = placement();
     Vector3D t, r, s;
     decompose3D(t, r, s);
     double* parts[9] = {&t.x, &t.y, &t.z, &r.x, &r.y, &r.z, &s.x, &s.y, &s.z};
@@ -267,6 +350,7 @@ void DisplayObject::set3DComponent(int which, double v) {
     matrix3D_ = Matrix3D::recompose(t, r, s);
     scaleX_ = s.x;
     scaleY_ = s.y;
+    placedFrom(before);
 }
 
 double DisplayObject::z() const { return matrix3D_ ? matrix3D_->rawData()[14] : 0; }
@@ -307,11 +391,13 @@ void DisplayObject::setMatrix3D(const std::optional<Matrix3D>& m) {
         }
         return;
     }
+    const Placement before = placement();
     matrix3D_ = m;
     Vector3D t, r, s;
     m->decompose(t, r, s);
     scaleX_ = s.x;
     scaleY_ = s.y;
+    placedFrom(before);
 }
 
 // --- look
@@ -333,13 +419,46 @@ void DisplayObject::setMask(std::shared_ptr<DisplayObject> m) {
             trace("DisplayObject.mask: masks would mask each other");
             return;
         }
+    if (mask_ == m) return;
     if (mask_ && mask_->maskOf_ == this) mask_->maskOf_ = nullptr;
     mask_ = std::move(m);
     if (mask_) {
         // A mask serves one object at a time, as on the platform.
-        if (mask_->maskOf_ && mask_->maskOf_ != this) mask_->maskOf_->mask_.reset();
+        if (mask_->maskOf_ && mask_->maskOf_ != this) {
+            mask_->maskOf_->mask_.reset();
+            mask_->maskOf_->contentChanged();
+        }
         mask_->maskOf_ = this;
     }
+    contentChanged();
+}
+
+void DisplayObject::setPerspectiveProjection(const std::optional<PerspectiveProjection>& p) {
+    projection_ = p;
+    contentChanged();
+}
+
+void DisplayObject::setFilters(const FilterList& f) {
+    filters_ = cloneFilters(f);
+    contentChanged();
+}
+
+void DisplayObject::setBlendMode(BlendMode m) {
+    if (m == blendMode_) return;
+    blendMode_ = m;
+    contentChanged();
+}
+
+void DisplayObject::setScrollRect(const std::optional<Rectangle>& r) {
+    if (r == scrollRect_) return;
+    scrollRect_ = r;
+    contentChanged();
+}
+
+void DisplayObject::setOpaqueBackground(std::optional<uint32_t> c) {
+    if (c == opaqueBackground_) return;
+    opaqueBackground_ = c;
+    contentChanged();
 }
 
 // --- geometry

@@ -13,6 +13,19 @@
 // A timeline that places an object also moves it from frame to frame until code sets one
 // of its transform properties; from then on the code owns the transform (see
 // MovieClip), as the platform does.
+//
+// Change tracking. Everything a drawing of an object depends on is covered by two stamps
+// read from one change clock (see ChangeClock below):
+// - contentStamp: the object's own content (a Graphics, a bitmap's pixels or the bitmap
+//   shown, a text, filters, blend, mask, scroll rectangle, ...), not its transform, colour
+//   or visibility, which belong to the parent's drawing;
+// - treeStamp: anything that changes how the object draws in its own space: its content,
+//   its list of children, and every change of any descendant (transforms included).
+// Every setter that changes something marks it, so a reader (the window, a cached picture)
+// that took a mark before drawing knows whether a new drawing could differ: a tree with
+// treeStamp() < mark draws exactly as it did. Changes travel up the parents; an object drawn
+// by another one off the display list (a cached view's source, a mask without a parent)
+// reports to that object instead.
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +49,16 @@ namespace rt {
 class DisplayObjectContainer;
 class Stage;
 struct RenderOptions;
+
+// The change clock: a counter shared by every display object and bitmap of the process.
+// A reader calls takeMark() before it draws; whatever changes afterwards carries a stamp at
+// or above that mark.
+struct ChangeClock {
+    static uint64_t now();
+    static uint64_t takeMark();
+    // A value no earlier stamp has (bitmap versions, content stamps).
+    static uint64_t unique();
+};
 
 template <class T, class... Args>
 std::shared_ptr<T> make(Args&&... args) {
@@ -76,7 +99,7 @@ public:
     double alpha() const { return colorTransform_.alphaMultiplier; }
     void setAlpha(double v);
     bool visible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; }
+    void setVisible(bool v);
     // Width and height of the bounds in the parent's space; setting rescales.
     double width() const;
     double height() const;
@@ -110,26 +133,48 @@ public:
     void setMatrix3D(const std::optional<Matrix3D>& m);
     // transform.perspectiveProjection of this object (applies to its 3D descendants).
     const std::optional<PerspectiveProjection>& perspectiveProjection() const { return projection_; }
-    void setPerspectiveProjection(const std::optional<PerspectiveProjection>& p) { projection_ = p; }
+    void setPerspectiveProjection(const std::optional<PerspectiveProjection>& p);
 
     // --- look
     FilterList filters() const { return cloneFilters(filters_); }
-    void setFilters(const FilterList& f) { filters_ = cloneFilters(f); }
+    void setFilters(const FilterList& f);
     const FilterList& filtersRef() const { return filters_; }
     BlendMode blendMode() const { return blendMode_; }
-    void setBlendMode(BlendMode m) { blendMode_ = m; }
-    void setBlendMode(const std::string& name) { blendMode_ = blendModeFromName(name); }
+    void setBlendMode(BlendMode m);
+    void setBlendMode(const std::string& name) { setBlendMode(blendModeFromName(name)); }
     const std::shared_ptr<DisplayObject>& mask() const { return mask_; }
     // The mask is drawn only as a mask; passing null removes it. An ancestor, or a mask that
     // is masked (directly or not) by this object, is refused (traced).
     void setMask(std::shared_ptr<DisplayObject> m);
     bool isMask() const { return maskOf_ != nullptr; }
     const std::optional<Rectangle>& scrollRect() const { return scrollRect_; }
-    void setScrollRect(const std::optional<Rectangle>& r) { scrollRect_ = r; }
+    void setScrollRect(const std::optional<Rectangle>& r);
     bool cacheAsBitmap() const { return cacheAsBitmap_; }
     void setCacheAsBitmap(bool v) { cacheAsBitmap_ = v; }
     std::optional<uint32_t> opaqueBackground() const { return opaqueBackground_; }
-    void setOpaqueBackground(std::optional<uint32_t> c) { opaqueBackground_ = c; }
+    void setOpaqueBackground(std::optional<uint32_t> c);
+
+    // --- change tracking (see the top of this file)
+    // A number no other display object of the process has had (identity that survives the
+    // reuse of a freed object's address).
+    uint64_t id() const { return id_; }
+    uint64_t contentStamp() const { return contentStamp_; }
+    uint64_t treeStamp() const { return treeStamp_; }
+    // True when something that this object's drawing in its own space depends on changed
+    // at or after `mark`.
+    bool changedSince(uint64_t mark) const { return treeStamp_ >= mark; }
+    // The object that draws this one while it has no parent (a cached view of it); its
+    // changes are reported there. Null: none.
+    void setRenderHost(DisplayObject* host);
+    DisplayObject* renderHost() const { return renderHost_; }
+    // The own content changed (subclasses that draw, a Graphics, a bitmap's pixels): a new
+    // content stamp, and the tree above learns of it.
+    void contentChanged();
+    // The object's transform or colour changed: its parent's drawing changes (while it is
+    // shown).
+    void placementChanged();
+    // Something inside changed (a child was added, removed or reordered).
+    void treeChanged() { markUp(this, ChangeClock::now()); }
 
     // --- input (InteractiveObject on the platform; Shape and Bitmap are not interactive)
     virtual bool isInteractive() const { return false; }
@@ -191,6 +236,17 @@ protected:
     void touchTransform() { scriptMovedTransform_ = true; }
 
 private:
+    struct Placement {
+        Matrix matrix;
+        std::optional<Matrix3D> matrix3D;
+        ColorTransform color;
+    };
+    Placement placement() const;
+    // Calls placementChanged() when the placement differs from `before`.
+    void placedFrom(const Placement& before);
+    static void markUp(DisplayObject* from, uint64_t stamp);
+    void markPlacement();
+    DisplayObject* drawnBy() const;
     void rebuildMatrix();
     void decompose3D(Vector3D& t, Vector3D& r, Vector3D& s) const;
     void set3DComponent(int which, double v);
@@ -216,6 +272,10 @@ private:
     bool mouseEnabled_ = true;
     bool scriptMovedTransform_ = false;
     std::map<std::string, Value> props_;
+    DisplayObject* renderHost_ = nullptr;
+    uint64_t id_;
+    uint64_t contentStamp_ = 0;
+    uint64_t treeStamp_ = 0;
 };
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;

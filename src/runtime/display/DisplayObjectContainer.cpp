@@ -44,6 +44,7 @@ DisplayObjectPtr DisplayObjectContainer::addChildAt(DisplayObjectPtr child, int 
     index = std::min(index, numChildren());
     children_.insert(children_.begin() + index, child);
     child->parent_ = this;
+    treeChanged();
     child->onParentChanged();
     child->dispatchEvent(Event(Event::ADDED, true));
     if (child->parent() == this && stage()) child->notifyStage(true);
@@ -55,6 +56,7 @@ void DisplayObjectContainer::detach(DisplayObject* child) {
     if (it == children_.end()) return;
     children_.erase(it);
     child->parent_ = nullptr;
+    treeChanged();
     child->onParentChanged();
     onChildRemoved(child);
 }
@@ -117,9 +119,11 @@ void DisplayObjectContainer::setChildIndex(DisplayObject* child, int index) {
         trace("DisplayObjectContainer.setChildIndex: index " + std::to_string(index) + " out of range");
         return;
     }
+    if (from == index) return;
     DisplayObjectPtr keep = children_[from];
     children_.erase(children_.begin() + from);
     children_.insert(children_.begin() + index, keep);
+    treeChanged();
 }
 
 void DisplayObjectContainer::swapChildren(DisplayObject* a, DisplayObject* b) {
@@ -128,7 +132,9 @@ void DisplayObjectContainer::swapChildren(DisplayObject* a, DisplayObject* b) {
         trace("DisplayObjectContainer.swapChildren: not a child of this object");
         return;
     }
+    if (ia == ib) return;
     std::swap(children_[ia], children_[ib]);
+    treeChanged();
 }
 
 void DisplayObjectContainer::swapChildrenAt(int a, int b) {
@@ -136,7 +142,9 @@ void DisplayObjectContainer::swapChildrenAt(int a, int b) {
         trace("DisplayObjectContainer.swapChildrenAt: index out of range");
         return;
     }
+    if (a == b) return;
     std::swap(children_[a], children_[b]);
+    treeChanged();
 }
 
 bool DisplayObjectContainer::contains(const DisplayObject* o) const {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/DisplayObject.h"
 #include "runtime/render/GraphicsPainter.h"
 
 namespace rt {
@@ -15,9 +17,59 @@ constexpr double kKappa = 0.5522847498307936;
 double unitAlpha(double a) { return std::isnan(a) ? 1.0 : std::clamp(a, 0.0, 1.0); }
 }  // namespace
 
-void Graphics::push(GraphicsCommand c) {
-    commands_.push_back(std::move(c));
+Graphics::~Graphics() { unwatchFills(); }
+
+Graphics::Graphics(const Graphics& o)
+    : commands_(o.commands_), penX_(o.penX_), penY_(o.penY_), version_(o.version_ + 1) {}
+
+Graphics& Graphics::operator=(const Graphics& o) {
+    if (this == &o) return *this;
+    unwatchFills();
+    commands_ = o.commands_;
+    penX_ = o.penX_;
+    penY_ = o.penY_;
+    watchFills();
+    changed();
+    return *this;
+}
+
+void Graphics::setOwner(DisplayObject* owner) {
+    if (owner == owner_) return;
+    unwatchFills();
+    owner_ = owner;
+    watchFills();
+}
+
+void Graphics::changed() {
     ++version_;
+    if (owner_) owner_->contentChanged();
+}
+
+void Graphics::watchFills() {
+    if (!owner_) return;
+    for (const auto& c : commands_) {
+        if (!c.fill) continue;
+        if (const auto* b = std::get_if<BitmapFill>(c.fill.get()); b && b->bitmap) {
+            b->bitmap->addWatcher(owner_);
+            watched_.push_back(b->bitmap);
+        }
+    }
+}
+
+void Graphics::unwatchFills() {
+    for (const auto& b : watched_) b->removeWatcher(owner_);
+    watched_.clear();
+}
+
+void Graphics::push(GraphicsCommand c) {
+    if (owner_ && c.fill) {
+        if (const auto* b = std::get_if<BitmapFill>(c.fill.get()); b && b->bitmap) {
+            b->bitmap->addWatcher(owner_);
+            watched_.push_back(b->bitmap);
+        }
+    }
+    commands_.push_back(std::move(c));
+    changed();
 }
 
 void Graphics::pathOp(PathOp op) {
@@ -31,9 +83,10 @@ void Graphics::pathOp(PathOp op) {
 }
 
 void Graphics::clear() {
+    unwatchFills();
     commands_.clear();
     penX_ = penY_ = 0;
-    ++version_;
+    changed();
 }
 
 void Graphics::beginFill(uint32_t color, double alpha) {

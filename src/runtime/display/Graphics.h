@@ -17,6 +17,7 @@
 namespace rt {
 
 class BitmapData;
+class DisplayObject;
 
 struct SolidFill {
     uint32_t color = 0;
@@ -74,8 +75,17 @@ struct GraphicsCommand {
     std::shared_ptr<const TrianglesOp> triangles;
 };
 
+// Every change reports to the owner (the Shape or Sprite drawing it), and so does every
+// change of the pixels of a bitmap that a fill shows.
 class Graphics {
 public:
+    Graphics() = default;
+    ~Graphics();
+    // A copy has the commands, not the owner.
+    Graphics(const Graphics& o);
+    Graphics& operator=(const Graphics& o);
+    void setOwner(DisplayObject* owner);
+
     void clear();
     void beginFill(uint32_t color, double alpha = 1);
     void beginGradientFill(const std::string& type, std::vector<uint32_t> colors, std::vector<double> alphas,
@@ -113,7 +123,13 @@ public:
 private:
     void push(GraphicsCommand c);
     void pathOp(PathOp op);
+    void changed();
+    // The owner watches the bitmaps of the bitmap fills (see BitmapData::addWatcher).
+    void watchFills();
+    void unwatchFills();
     std::vector<GraphicsCommand> commands_;
+    DisplayObject* owner_ = nullptr;
+    std::vector<std::shared_ptr<BitmapData>> watched_;
     double penX_ = 0, penY_ = 0;
     uint64_t version_ = 0;
     mutable uint64_t boundsVersion_ = ~uint64_t(0);

@@ -7,6 +7,7 @@ namespace rt {
 
 class Shape : public DisplayObject {
 public:
+    Shape() { graphics_.setOwner(this); }
     std::string className() const override { return "Shape"; }
     Graphics& graphics() { return graphics_; }
     const Graphics& graphics() const { return graphics_; }

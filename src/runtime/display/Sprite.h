@@ -7,6 +7,7 @@ namespace rt {
 
 class Sprite : public DisplayObjectContainer {
 public:
+    Sprite() { graphics_.setOwner(this); }
     std::string className() const override { return "Sprite"; }
     Graphics& graphics() { return graphics_; }
     const Graphics& graphics() const { return graphics_; }

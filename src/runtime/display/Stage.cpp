@@ -18,7 +18,20 @@ void Stage::setStageSize(double width, double height) {
     if (!(width > 0) || !(height > 0)) return;
     width_ = width;
     height_ = height;
+    contentChanged();
     dispatchEvent(Event(Event::RESIZE));
+}
+
+void Stage::setColor(uint32_t c) {
+    if ((c & 0xFFFFFF) == color_) return;
+    color_ = c & 0xFFFFFF;
+    contentChanged();
+}
+
+void Stage::setQuality(std::string q) {
+    if (q == quality_) return;
+    quality_ = std::move(q);
+    contentChanged();
 }
 
 double Stage::frameRate() const {

@@ -33,9 +33,9 @@ public:
     double frameRate() const;
     void setFrameRate(double fps);
     uint32_t color() const { return color_; }
-    void setColor(uint32_t c) { color_ = c & 0xFFFFFF; }
+    void setColor(uint32_t c);
     const std::string& quality() const { return quality_; }
-    void setQuality(std::string q) { quality_ = std::move(q); }
+    void setQuality(std::string q);
     const std::string& align() const { return align_; }
     void setAlign(std::string a) { align_ = std::move(a); }
     const std::string& scaleMode() const { return scaleMode_; }

@@ -19,6 +19,11 @@ size_t Timelines::size() const {
     return std::count_if(clips_.begin(), clips_.end(), [](auto* c) { return c; });
 }
 
+bool Timelines::anyMoving() const {
+    return std::any_of(clips_.begin(), clips_.end(),
+                       [](const MovieClip* c) { return c && (c->isPlaying() || c->hasPendingScript()); });
+}
+
 void Timelines::advanceAll() {
     if (running_) return;  // a script that runs frames itself does not nest passes
     running_ = true;

@@ -177,6 +177,11 @@ void Host::runFrame() {
     runHooks(FramePhase::Render);
 }
 
+double Host::nextWorkMs() const {
+    if (!posted_.empty() || broadcasts_->size(Event::ENTER_FRAME) > 0 || timelines_->anyMoving()) return now_;
+    return std::min(scheduler_.nextDueMs(), tweens_->nextWorkMs(now_));
+}
+
 int getTimer() { return currentHost ? currentHost->getTimer() : 0; }
 
 TaskId callLater(double ms, Owner owner, std::function<void()> fn) {

@@ -141,6 +141,11 @@ public:
 
     // One frame of the cycle; the host is current while it runs.
     void runFrame();
+    // When the next frame has work to do, in host milliseconds: now() while anything
+    // animates (frame listeners, tweens, playing timelines, posted work), else the time of the
+    // next timer, delayed call or tween start (infinity when nothing waits). Network input,
+    // sound completions and the window's events come at any time and are not counted.
+    double nextWorkMs() const;
 
 protected:
     // The clock value (ms since start) of the frame about to run.

@@ -1,5 +1,7 @@
 #include "runtime/loop/Scheduler.h"
 
+#include <limits>
+
 #include <cmath>
 #include <vector>
 
@@ -40,6 +42,10 @@ size_t Scheduler::cancelOwner(Owner owner) {
 }
 
 bool Scheduler::pending(TaskId id) const { return keys_.count(id) != 0; }
+
+double Scheduler::nextDueMs() const {
+    return tasks_.empty() ? std::numeric_limits<double>::infinity() : tasks_.begin()->first.first;
+}
 
 void Scheduler::runDue(double nowMs) {
     const TaskId limit = nextTaskId;

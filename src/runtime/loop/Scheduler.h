@@ -23,6 +23,8 @@ public:
     size_t cancelOwner(Owner owner);
     bool pending(TaskId id) const;
     size_t size() const { return tasks_.size(); }
+    // Due time of the earliest task (infinity when there is none).
+    double nextDueMs() const;
     void runDue(double nowMs);
 
 private:

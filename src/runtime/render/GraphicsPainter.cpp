@@ -344,6 +344,36 @@ bool patternMatrix(const Matrix& fill, cairo_matrix_t& out) {
     return cairo_matrix_invert(&out) == CAIRO_STATUS_SUCCESS;
 }
 
+// Whether a gradient with this pattern matrix can be drawn in the context's current space.
+// The rasteriser holds the map from device pixels to the gradient in 16.16 fixed point: a
+// shape squashed almost flat (a 3D marker seen edge on) makes that map overflow, and the
+// failure is not the drawing's alone: it leaves the target surface in an error state for
+// good (a window's picture would never change again).
+bool gradientFits(cairo_t* cr, const cairo_matrix_t& pattern) {
+    cairo_matrix_t toUser;
+    cairo_get_matrix(cr, &toUser);
+    if (cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_matrix_t toPattern;
+    cairo_matrix_multiply(&toPattern, &toUser, &pattern);
+    constexpr double kLinear = 16384, kOffset = 1e7;  // well inside the fixed-point range
+    return std::abs(toPattern.xx) < kLinear && std::abs(toPattern.yx) < kLinear && std::abs(toPattern.xy) < kLinear &&
+           std::abs(toPattern.yy) < kLinear && std::abs(toPattern.x0) < kOffset && std::abs(toPattern.y0) < kOffset;
+}
+
+// The even mix of a gradient's colours: what a gradient squeezed into less than a pixel shows.
+uint32_t meanColour(const GradientFill& g, const ColorTransform& ct) {
+    double sum[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < g.colors.size(); ++i) {
+        uint32_t c =
+            ct.apply((uint32_t(std::lround(std::clamp(g.alphas[i], 0.0, 1.0) * 255)) << 24) | (g.colors[i] & 0xFFFFFF));
+        for (int k = 0; k < 4; ++k) sum[k] += (c >> (8 * k)) & 0xFF;
+    }
+    uint32_t out = 0;
+    const double n = std::max<double>(1, static_cast<double>(g.colors.size()));
+    for (int k = 0; k < 4; ++k) out |= uint32_t(std::lround(sum[k] / n)) << (8 * k);
+    return out;
+}
+
 }  // namespace
 
 bool GraphicsPainter::setFillSource(cairo_t* cr, const FillStyle& fill, const ColorTransform& ct,
@@ -369,9 +399,16 @@ bool GraphicsPainter::setFillSource(cairo_t* cr, const FillStyle& fill, const Co
                                     : g->spreadMethod == "repeat" ? CAIRO_EXTEND_REPEAT
                                                                   : CAIRO_EXTEND_PAD);
         cairo_matrix_t m;
-        if (!patternMatrix(g->matrix, m)) {
+        if (!patternMatrix(g->matrix, m) || g->colors.empty()) {
             cairo_pattern_destroy(p);
             return false;
+        }
+        if (!gradientFits(cr, m)) {
+            cairo_pattern_destroy(p);
+            uint32_t c = meanColour(*g, ct);
+            cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+                                  (c >> 24) / 255.0);
+            return true;
         }
         cairo_pattern_set_matrix(p, &m);
         cairo_set_source(cr, p);

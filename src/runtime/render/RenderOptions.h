@@ -12,6 +12,10 @@ struct RenderOptions {
     // The stage quality name: "low" draws without anti-aliasing; "medium", "high", "best"
     // and the "8x8"/"16x16" forms draw anti-aliased.
     std::string quality = "high";
+    // Pictures kept from earlier passes may be shown (cached views of a tree, bitmaps filtered
+    // once); false draws everything from its source, which is what every cache must equal (a
+    // test's reference picture).
+    bool cached = true;
 
     cairo_antialias_t antialias() const {
         return (quality == "low" || quality == "LOW") ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT;

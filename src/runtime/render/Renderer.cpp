@@ -171,10 +171,11 @@ void renderTree(cairo_t* cr, const DisplayObject& o, const Matrix& M, const Colo
 
 }  // namespace
 
-void Renderer::renderStage(cairo_surface_t* target, const Stage& stage, const Matrix& view) {
+void Renderer::renderStage(cairo_surface_t* target, const Stage& stage, const Matrix& view, bool cached) {
     cairo_t* cr = cairo_create(target);
     RenderOptions opt;
     opt.quality = stage.quality();
+    opt.cached = cached;
     cairo_set_antialias(cr, opt.antialias());
     uint32_t c = stage.color();
     cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
@@ -187,15 +188,27 @@ void Renderer::renderStage(cairo_surface_t* target, const Stage& stage, const Ma
     cairo_surface_flush(target);
 }
 
-std::shared_ptr<BitmapData> Renderer::stageToBitmap(const Stage& stage) {
+std::shared_ptr<BitmapData> Renderer::stageToBitmap(const Stage& stage, bool cached) {
     auto bmp = std::make_shared<BitmapData>(int(std::ceil(stage.stageWidth())), int(std::ceil(stage.stageHeight())),
                                             false, 0xFF000000u | stage.color());
-    renderStage(bmp->surface(), stage);
+    renderStage(bmp->surface(), stage, Matrix(), cached);
     bmp->markDirty();
     return bmp;
 }
 
 bool Renderer::saveStagePNG(const Stage& stage, const std::string& path) { return stageToBitmap(stage)->savePNG(path); }
+
+void Renderer::renderChild(cairo_t* cr, const DisplayObject& source, const ColorTransform& ct,
+                           const RenderOptions& opt) {
+    if (source.is3D()) return;
+    cairo_matrix_t cm;
+    cairo_get_matrix(cr, &cm);
+    const Matrix here(cm.xx, cm.yx, cm.xy, cm.yy, cm.x0, cm.y0);
+    ColorTransform cc = ct;
+    cc.concat(source.colorTransform());
+    Pass pass{opt, source.matrixTo(nullptr).inverted().then(source.localToParentMatrix()).then(here)};
+    renderTree(cr, source, source.localToParentMatrix().then(here), cc, {}, pass, false);
+}
 
 void Renderer::drawInto(cairo_surface_t* target, const DisplayObject& source, const Matrix& matrix,
                         const ColorTransform& ct, BlendMode blend, const std::optional<Rectangle>& clipRect,

@@ -28,10 +28,17 @@ class Stage;
 class Renderer {
 public:
     // Clears the surface to the stage colour and draws the display list; `view` maps stage
-    // coordinates to the surface's pixels (scaling to a window, for example).
-    static void renderStage(cairo_surface_t* target, const Stage& stage, const Matrix& view = Matrix());
+    // coordinates to the surface's pixels (scaling to a window, for example). Without
+    // `cached`, no picture kept from earlier passes is used (see RenderOptions).
+    static void renderStage(cairo_surface_t* target, const Stage& stage, const Matrix& view = Matrix(),
+                            bool cached = true);
     // The stage as a new opaque bitmap of the stage's size (PNG export uses it).
-    [[nodiscard]] static std::shared_ptr<BitmapData> stageToBitmap(const Stage& stage);
+    [[nodiscard]] static std::shared_ptr<BitmapData> stageToBitmap(const Stage& stage, bool cached = true);
+    // Draws `source` as a child of the space the context is in (its own transform, colour,
+    // visibility and filters apply): for objects that draw a tree they hold off the display
+    // list.
+    static void renderChild(cairo_t* cr, const DisplayObject& source, const ColorTransform& ct,
+                            const RenderOptions& opt);
     // Writes the stage as a PNG file; false (traced) when the file cannot be written.
     static bool saveStagePNG(const Stage& stage, const std::string& path);
 

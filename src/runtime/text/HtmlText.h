@@ -14,6 +14,7 @@ namespace rt {
 struct TextRun {
     std::string text;   // UTF-8; line breaks are "\n"
     TextFormat format;  // complete (every field set)
+    bool operator==(const TextRun&) const = default;
 };
 
 class HtmlText {

@@ -85,12 +85,10 @@ std::string TextField::text() const {
 int TextField::length() const { return int(cpCount(text())); }
 
 void TextField::setText(const std::string& t) {
-    runs_.clear();
+    std::vector<TextRun> runs;
     std::string n = normalizeBreaks(t);
-    if (!n.empty()) runs_.push_back({n, default_});
-    scrollV_ = 1;
-    scrollH_ = 0;
-    relayout();
+    if (!n.empty()) runs.push_back({n, default_});
+    setRuns(std::move(runs), true);
 }
 
 void TextField::appendText(const std::string& t) {
@@ -104,10 +102,18 @@ void TextField::appendText(const std::string& t) {
 std::string TextField::htmlText() const { return HtmlText::toHtml(runs_); }
 
 void TextField::setHtmlText(const std::string& html) {
-    runs_ = HtmlText::parse(normalizeBreaks(html), default_);
+    setRuns(HtmlText::parse(normalizeBreaks(html), default_), true);
+}
+
+void TextField::setRuns(std::vector<TextRun> runs, bool toTop) {
+    std::swap(runs, runs_);
     normalizeRuns();
-    scrollV_ = 1;
-    scrollH_ = 0;
+    // The same text set again (a clock that writes every frame) changes nothing.
+    if (runs == runs_ && (!toTop || (scrollV_ == 1 && scrollH_ == 0))) return;
+    if (toTop) {
+        scrollV_ = 1;
+        scrollH_ = 0;
+    }
     relayout();
 }
 
@@ -165,9 +171,7 @@ void TextField::setTextFormat(const TextFormat& f, int begin, int end) {
         }
         pos += n;
     }
-    runs_ = std::move(out);
-    normalizeRuns();
-    relayout();
+    setRuns(std::move(out), false);
 }
 
 void TextField::normalizeRuns() {
@@ -181,25 +185,40 @@ void TextField::normalizeRuns() {
 }
 
 void TextField::setWidth(double v) {
-    if (!std::isfinite(v) || v < 0) return;
+    if (!std::isfinite(v) || v < 0 || v == w_) return;
     w_ = v;
     relayout();
 }
 
 void TextField::setHeight(double v) {
-    if (!std::isfinite(v) || v < 0) return;
+    if (!std::isfinite(v) || v < 0 || v == h_) return;
     h_ = v;
     relayout();
 }
 
 void TextField::setAutoSize(const std::string& v) {
-    autoSize_ = (v == "left" || v == "center" || v == "right") ? v : "none";
+    std::string size = (v == "left" || v == "center" || v == "right") ? v : "none";
+    if (size == autoSize_) return;
+    autoSize_ = size;
     relayout();
 }
 
 void TextField::setWordWrap(bool v) {
+    if (v == wordWrap_) return;
     wordWrap_ = v;
     relayout();
+}
+
+void TextField::setLook(bool& field, bool v) {
+    if (field == v) return;
+    field = v;
+    contentChanged();
+}
+
+void TextField::setLook(uint32_t& field, uint32_t v) {
+    if (field == v) return;
+    field = v;
+    contentChanged();
 }
 
 uint32_t TextField::textColor() const {
@@ -244,6 +263,7 @@ void TextField::applyAttributes(PangoLayout* layout, const ColorTransform* ct) c
 }
 
 void TextField::relayout() {
+    contentChanged();
     if (!layout_) layout_ = pango_layout_new(measureContext());
     std::string t = text();
     pango_layout_set_text(layout_, t.c_str(), int(t.size()));
@@ -315,8 +335,19 @@ int TextField::bottomScrollV() const {
     return last;
 }
 
-void TextField::setScrollH(int v) { scrollH_ = std::clamp(v, 0, maxScrollH()); }
-void TextField::setScrollV(int v) { scrollV_ = std::clamp(v, 1, maxScrollV()); }
+void TextField::setScrollH(int v) {
+    int to = std::clamp(v, 0, maxScrollH());
+    if (to == scrollH_) return;
+    scrollH_ = to;
+    contentChanged();
+}
+
+void TextField::setScrollV(int v) {
+    int to = std::clamp(v, 1, maxScrollV());
+    if (to == scrollV_) return;
+    scrollV_ = to;
+    contentChanged();
+}
 
 double TextField::alignOffset() const {
     if (wordWrap_) return 0;

@@ -62,13 +62,13 @@ public:
     bool selectable() const { return selectable_; }
     void setSelectable(bool v) { selectable_ = v; }
     bool border() const { return border_; }
-    void setBorder(bool v) { border_ = v; }
+    void setBorder(bool v) { setLook(border_, v); }
     uint32_t borderColor() const { return borderColor_; }
-    void setBorderColor(uint32_t c) { borderColor_ = c & 0xFFFFFF; }
+    void setBorderColor(uint32_t c) { setLook(borderColor_, c & 0xFFFFFF); }
     bool background() const { return background_; }
-    void setBackground(bool v) { background_ = v; }
+    void setBackground(bool v) { setLook(background_, v); }
     uint32_t backgroundColor() const { return backgroundColor_; }
-    void setBackgroundColor(uint32_t c) { backgroundColor_ = c & 0xFFFFFF; }
+    void setBackgroundColor(uint32_t c) { setLook(backgroundColor_, c & 0xFFFFFF); }
     const std::string& type() const { return type_; }
     void setType(const std::string& t) { type_ = t; }
     // The colour of the first character; setting colours all the text and the default.
@@ -93,6 +93,11 @@ public:
 private:
     void relayout();
     void normalizeRuns();
+    // Replaces the text runs (normalised); unless they are the same, lays out again and, with
+    // toTop, scrolls back to the start.
+    void setRuns(std::vector<TextRun> runs, bool toTop);
+    void setLook(bool& field, bool v);
+    void setLook(uint32_t& field, uint32_t v);
     void applyAttributes(PangoLayout* layout, const ColorTransform* ct) const;
     double alignOffset() const;
 

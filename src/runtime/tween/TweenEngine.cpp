@@ -1,5 +1,7 @@
 #include "runtime/tween/TweenEngine.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 
@@ -217,6 +219,17 @@ void TweenEngine::advance(const ItemPtr& it, double nowMs) {
     bool backwards = it->yoyo && std::fmod(cycle, 2) == 1;
     render(it, it->ease(backwards ? 1 - p : p));
     if (it->onUpdate && stillValid(it)) it->onUpdate();
+}
+
+double TweenEngine::nextWorkMs(double nowMs) const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& it : items_) {
+        if (it->dead) continue;
+        // A delayed call waits for its time; a tween, once started, moves every frame.
+        if (it->isCall || nowMs < it->startMs) next = std::min(next, std::max(it->startMs, nowMs));
+        else return nowMs;
+    }
+    return next;
 }
 
 void TweenEngine::update(double nowMs) {

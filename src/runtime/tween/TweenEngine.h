@@ -40,6 +40,9 @@ public:
     bool kill(TweenId id);
     bool isTweening(const TweenTarget& target) const;
     size_t size() const;
+    // The time of the next update that has work: nowMs while a tween runs (every frame), else
+    // when the next tween or delayed call starts (infinity when none is waiting).
+    double nextWorkMs(double nowMs) const;
 
     void update(double nowMs);
 

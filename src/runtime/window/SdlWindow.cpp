@@ -37,8 +37,9 @@ SdlWindow::SdlWindow(const std::string& title, int designW, int designH) : desig
         w = std::max(160, static_cast<int>(designW * s));
         h = std::max(240, static_cast<int>(designH * s));
     }
+    // Hidden until the game has a first picture to show (see show()).
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window_) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) {
@@ -102,19 +103,30 @@ void SdlWindow::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_RESIZED:
                     updateBoxes();
                     break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    setActive(false);
+                case SDL_WINDOWEVENT_EXPOSED:
+                    exposed_ = true;
                     break;
+                // The game goes to the background when nobody can see it (minimised or
+                // hidden), as an application does on a phone; keyboard focus has nothing to do
+                // with it: two windows side by side both play on.
                 case SDL_WINDOWEVENT_MINIMIZED:
                     minimised_ = true;
                     setActive(false);
                     break;
-                case SDL_WINDOWEVENT_RESTORED:
-                    minimised_ = false;
-                    setActive(true);
+                case SDL_WINDOWEVENT_HIDDEN:
+                    hidden_ = true;
+                    setActive(false);
                     break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (!minimised_) setActive(true);
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimised_ = false;
+                    exposed_ = true;
+                    setActive(!hidden_);
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    hidden_ = false;
+                    exposed_ = true;
+                    setActive(!minimised_);
                     break;
                 default:
                     break;
@@ -161,27 +173,44 @@ void SdlWindow::handle(const SDL_Event& e) {
     }
 }
 
-cairo_surface_t* SdlWindow::beginFrame() {
+bool SdlWindow::prepare() {
     updateBoxes();
-    if (!surface_ || cairo_image_surface_get_width(surface_) != pixelW_ ||
-        cairo_image_surface_get_height(surface_) != pixelH_) {
-        if (surface_) cairo_surface_destroy(surface_);
-        if (texture_) SDL_DestroyTexture(texture_);
-        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelW_, pixelH_);
-        texture_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelW_, pixelH_);
-        // The bars around the design area are painted once: nothing draws there afterwards
-        // (the box only changes with the surface's size).
-        cairo_t* cr = cairo_create(surface_);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-    }
-    return surface_;
+    if (surface_ && cairo_image_surface_get_width(surface_) == pixelW_ &&
+        cairo_image_surface_get_height(surface_) == pixelH_)
+        return false;
+    if (surface_) cairo_surface_destroy(surface_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelW_, pixelH_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelW_, pixelH_);
+    // The bars around the design area are painted once: nothing draws there afterwards
+    // (the box only changes with the surface's size).
+    cairo_t* cr = cairo_create(surface_);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return true;
+}
+
+void SdlWindow::show() {
+    if (shown_) return;
+    shown_ = true;
+    SDL_ShowWindow(window_);
+}
+
+void SdlWindow::dropPicture() {
+    if (surface_) cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+}
+
+bool SdlWindow::takeExposed() {
+    bool was = exposed_;
+    exposed_ = false;
+    return was;
 }
 
 void SdlWindow::present() {
+    exposed_ = false;
     if (!surface_ || !texture_) return;
     cairo_surface_flush(surface_);
     // Cairo's ARGB32 is 32-bit native-endian ARGB, which is SDL's ARGB8888.

@@ -31,7 +31,7 @@ public:
         std::function<void()> quit;
     };
 
-    // Opens the window (resizable, a size that fits the desktop); throws
+    // Makes the window (resizable, a size that fits the desktop), hidden until show(); throws
     // std::runtime_error when no window can be made.
     SdlWindow(const std::string& title, int designW, int designH);
     ~SdlWindow();
@@ -41,15 +41,27 @@ public:
     void setHandlers(Handlers h) { handlers_ = std::move(h); }
     // Handles every pending window event.
     void pump();
-    // The drawing surface for the next picture, in drawable pixels, and the letterbox
-    // that maps design coordinates onto it. The bars around the design area are black; the
-    // design area holds the last picture and is the caller's to draw whole.
-    cairo_surface_t* beginFrame();
-    // The picture shown last (null before the first frame).
+    // Makes the picture fit the window's drawable pixels; true when it was made anew (the
+    // first time, or the window changed size), so that the design area must be drawn again.
+    // The bars around the design area are black; the design area holds the last picture and
+    // is the caller's to draw whole.
+    bool prepare();
+    // The picture (null before prepare) and the letterbox that maps design coordinates onto it.
     cairo_surface_t* picture() const { return surface_; }
     const Letterbox& pixelBox() const { return pixelBox_; }
-    // Shows the picture drawn since beginFrame.
+    // The letterbox in window points, the unit of mouse positions.
+    const Letterbox& pointBox() const { return pointBox_; }
+    SDL_Window* sdlWindow() const { return window_; }
+    // Shows the picture.
     void present();
+    // Puts the window on the screen (once).
+    void show();
+    bool shown() const { return shown_; }
+    // Forgets the picture (one that a failed drawing left unusable); prepare() makes a new one.
+    void dropPicture();
+    // True once after the window system lost what the window showed (it was uncovered or
+    // shown again): the picture must be shown again, though it did not change.
+    bool takeExposed();
 
     // Keyboard text input on or off (a text field that takes input has the focus).
     void setTextInput(bool on);
@@ -75,6 +87,9 @@ private:
     Handlers handlers_;
     bool active_ = true;
     bool minimised_ = false;
+    bool hidden_ = false;
+    bool shown_ = false;
+    bool exposed_ = false;
     bool mouseDown_ = false;
     bool textInput_ = false;
     std::map<int64_t, int> fingers_;

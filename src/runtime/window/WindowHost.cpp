@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/Stage.h"
 #include "runtime/events/Event.h"
 #include "runtime/input/InputRouter.h"
@@ -14,6 +15,21 @@
 #include "runtime/sound/SoundSystem.h"
 
 namespace rt {
+
+namespace {
+
+// Whether anything of the tree draws (a shape, a bitmap, a text): the game's start-up puts up
+// empty layers before its first screen.
+bool drawsSomething(const DisplayObject& o) {
+    if (!o.visible()) return false;
+    if (!o.contentBounds().isEmpty()) return true;
+    if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
+        for (const auto& child : c->children())
+            if (drawsSomething(*child)) return true;
+    return false;
+}
+
+}  // namespace
 
 WindowHost::WindowHost(Stage& stage, const std::string& title)
     : stage_(stage),
@@ -72,7 +88,22 @@ void WindowHost::key(int keycode, bool down) {
 }
 
 void WindowHost::render() {
-    cairo_surface_t* target = window_->beginFrame();
+    // The window opens with the game's first screen, not with an empty picture before it (the
+    // launch image of a phone plays this part); a game that draws nothing for long opens anyway.
+    constexpr double OPEN_ANYWAY_MS = 5000;
+    if (!window_->shown() && !drawsSomething(stage_) && now() < OPEN_ANYWAY_MS) return;
+    const bool fresh = window_->prepare();
+    // Nothing that the stage's drawing depends on changed since the last picture: it would
+    // come out the same, so the window keeps showing it.
+    if (!fresh && drawn_ && !stage_.changedSince(drawnMark_)) {
+        if (window_->takeExposed()) window_->present();
+        return;
+    }
+    // Taken before drawing: whatever changes from here on is drawn in a later frame.
+    drawnMark_ = ChangeClock::takeMark();
+    drawn_ = true;
+    ++pictures_;
+    cairo_surface_t* target = window_->picture();
     const Letterbox& box = window_->pixelBox();
     // The stage is drawn straight into the design area of the window's picture (a view of
     // that rectangle), so that the bars around it stay black and no second copy is made.
@@ -86,19 +117,40 @@ void WindowHost::render() {
     cairo_surface_t* area = cairo_surface_create_for_rectangle(target, x, y, w, h);
     Renderer::renderStage(area, stage_, Matrix(box.scale, 0, 0, box.scale, 0, 0));
     cairo_surface_destroy(area);
+    // A drawing error is kept by the picture for good (nothing would be drawn into it again):
+    // the picture is dropped and the next frame draws the stage into a new one.
+    if (cairo_status_t status = cairo_surface_status(target); status != CAIRO_STATUS_SUCCESS) {
+        if (failedPictures_++ == 0)
+            trace(std::string("the window's picture could not be drawn (") + cairo_status_to_string(status) +
+                  "); drawing it anew");
+        window_->dropPicture();
+        drawn_ = false;
+        return;
+    }
     window_->present();
+    if (!window_->shown()) window_->show();
 }
 
 uint64_t WindowHost::run(uint64_t frames) {
+    // While nothing animates, the loop sleeps until the next timer or a window event; the
+    // network and the sound device are looked at this often all the same.
+    constexpr double IDLE_POLL_MS = 50;
     uint64_t done = 0;
     quitting_ = false;
     while (!quitting_ && (frames == 0 || done < frames)) {
-        double interval = 1000.0 / frameRate();
-        double next = now() + interval;
+        const double next = now() + 1000.0 / frameRate();
         runFrame();
         ++done;
-        double left = next - advanceClock();
-        if (left > 1) SDL_Delay(static_cast<Uint32>(std::min(left, 1000.0)));
+        const double work = nextWorkMs();
+        if (work <= now()) {
+            // Animating: the next frame at the frame rate.
+            double left = next - advanceClock();
+            if (left > 1) SDL_Delay(static_cast<Uint32>(std::min(left, 1000.0)));
+            continue;
+        }
+        double wake = std::max(next, std::min(work, now() + IDLE_POLL_MS));
+        double left = wake - advanceClock();
+        if (left > 1) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(left, 1000.0)));
     }
     return done;
 }

@@ -30,6 +30,8 @@ public:
     uint64_t run(uint64_t frames = 0);
     void quit() { quitting_ = true; }
     SdlWindow& window() { return *window_; }
+    // Pictures drawn so far (a frame in which nothing changed draws none).
+    uint64_t pictures() const { return pictures_; }
 
 protected:
     double advanceClock() override;
@@ -45,6 +47,10 @@ private:
     TextInputFocus textFocus_;
     uint64_t startCounter_ = 0;  // SDL performance counter at start
     bool quitting_ = false;
+    bool drawn_ = false;
+    uint64_t drawnMark_ = 0;  // change clock mark taken when the shown picture was drawn
+    uint64_t pictures_ = 0;
+    uint64_t failedPictures_ = 0;
 };
 
 }  // namespace rt

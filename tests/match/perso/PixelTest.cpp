@@ -6,14 +6,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "PersoFixture.h"
 #include "match/TextPanelView.h"
 #include "match/perso/HeadMesh.h"
 #include "match/perso/PersoGrafMain.h"
 #include "match/perso/VRN_Perso_Puppet.h"
+#include "runtime/display/Bitmap.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/Shape.h"
+#include "runtime/text/TextField.h"
 
 using match::PersoGrafMain;
 using persotest::PersoTest;
@@ -264,4 +268,39 @@ TEST_F(PixelTest, CachedViewsShowWhatTheirSourceShows) {
     turned.rotate(0.3);
     turned.translate(40, 0);
     EXPECT_EQ(differing(*viewed(*hud, turned), *direct(*panel, turned), 48), 0);
+
+    // Whatever changes inside a source shows through its view, of either kind.
+    auto pixels = std::make_shared<rt::BitmapData>(20, 20, true, 0xFF00FF00);
+    std::vector<std::shared_ptr<rt::TextField>> texts;
+    for (const auto& s : {source, panel}) {
+        s->addChild(rt::make<rt::Bitmap>(pixels));
+        texts.push_back(rt::make<rt::TextField>());
+        texts.back()->setText("1 - 0");
+        s->addChild(texts.back());
+    }
+    auto eachText = [&](const std::function<void(rt::TextField&)>& f) {
+        for (auto& t : texts) f(*t);
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"new pixels of a bitmap inside", [&] { pixels->fillRect(rt::Rectangle(0, 0, 10, 20), 0xFFFF00FF); }},
+        {"a new text", [&] { eachText([](rt::TextField& t) { t.setText("2 - 0"); }); }},
+        {"a text's colour", [&] { eachText([](rt::TextField& t) { t.setTextColor(0xFFFFFF); }); }},
+        {"a child moved", [&] { source->getChildAt(1)->setX(40), panel->getChildAt(1)->setX(40); }},
+        {"a child hidden", [&] { source->getChildAt(1)->setVisible(false), panel->getChildAt(1)->setVisible(false); }},
+        {"a child added", [&] { source->addChild(sparseSource()), panel->addChild(sparseSource()); }},
+    };
+    for (const auto& c : changes) {
+        viewed(*view, at);
+        viewed(*hud, at);
+        const int viewDrawn = view->redraws(), hudDrawn = hud->redraws();
+        c.apply();
+        viewed(*view, at);
+        viewed(*hud, at);
+        EXPECT_EQ(view->redraws(), viewDrawn + 1) << c.what;
+        EXPECT_EQ(hud->redraws(), hudDrawn + 1) << c.what;
+    }
 }
