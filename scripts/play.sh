@@ -3,7 +3,8 @@
 # started meanwhile (another terminal, same user) finds that backend and joins it, so two
 # windows can play each other through one backend. The backend ends when the last game
 # started this way ends (a small watcher, detached like the backend, takes care of it).
-# Extra arguments go to the game.
+# Each game holds its own data folder (the game itself takes the next free one beside the
+# user's), so two windows are two players. Extra arguments go to the game.
 #
 # Locks in the backend's data folder (flock):
 #   play.lock        held while a run decides to start or join, and while the watcher stops

@@ -4,6 +4,12 @@
 # an earlier run's), a run started while another game runs must join that game's backend,
 # and the backend must end with the last game. The game is the real one (headless, a few
 # frames) behind a recorder that checks what it was given.
+#
+# Then two players: two real games in windows on an Xvfb of the check's own, started at once
+# by `make play` under one user. The first holds the user's data folder, so the second plays
+# from the folder beside it; each folder holds another stored guest, and both must reach the
+# hub signed in and stay there (a session ended by the other game's sign-in goes back through
+# the login screen).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${BUILD:-build}")
@@ -14,8 +20,12 @@ done
 work=$(mktemp -d)
 data="$work/backend"
 load_pids=()
+xvfb_pid=''
+game_pids=()
 cleanup() {
   for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${game_pids[@]}"; do pkill -TERM -P "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   if [ -s "$data/play-session" ]; then
     { read -r bpid; read -r _; read -r _; read -r _; read -r wpid; } <"$data/play-session" || true
     kill "${wpid:-}" "${bpid:-}" 2>/dev/null || true
@@ -50,7 +60,7 @@ port=${url#wss://*:}; port=${port%%/*}
 } >"$out.tmp"
 mv "$out.tmp" "$out"
 sleep "${PLAY_HOLD:-0}"
-"$PLAY_REAL_GAME" "$@" --headless --frames 30 --data-dir "$PLAY_GAME_DATA"
+XDG_DATA_HOME="$PLAY_GAME_DATA" "$PLAY_REAL_GAME" "$@" --headless --frames 30
 echo "game=ok" >>"$out"
 REC
 chmod +x "$work/game"
@@ -108,3 +118,46 @@ grep -q "joining the backend" "$work/second.log" || { cat "$work/second.log" >&2
 [ "$(sed -n 's/^url=//p' "$work/first")" = "$(sed -n 's/^url=//p' "$work/second")" ] || fail "two backends for two games"
 expect_backend_gone "$backend"
 echo "play check: sequential and overlapping runs reached the game with the running backend's settings"
+
+# --- Two players: the busy loops end first (real windows on the real clock).
+for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+load_pids=()
+command -v Xvfb >/dev/null || fail "Xvfb is missing (scripts/setup.sh installs it)"
+exec 7< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+xvfb_pid=$!
+read -r -t 15 display_number <&7 || fail "Xvfb did not start"
+xdg="$work/xdg"
+seed() {  # seed FOLDER GUEST_ID: a player who has played the tutorial and signs in as that guest
+  mkdir -p "$xdg/$1/store"
+  printf '{"lang2":"en","tuto_step":5,"login_type":"guest","login_id":"%s","login_os":"IOS"}' "$2" \
+    >"$xdg/$1/store/VX_SO_1_0_0.json"
+}
+seed brobs play-check-guest-one
+seed brobs-2 play-check-guest-two
+for n in 1 2; do
+  DISPLAY=":$display_number" SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$xdg" BROBS_PLAY_GAME="$build/brobs" \
+    bash scripts/play.sh "$build" >"$work/player$n.log" 2>&1 &
+  game_pids+=($!)
+done
+# Each game reaches the hub ("Home" in its analytics log) from its own folder.
+home() {
+  local n
+  n=$(grep -c '"name":"Home"' "$xdg/$1/analytics.log" 2>/dev/null) || true
+  echo "${n:-0}"
+}
+for _ in $(seq 1 600); do
+  [ "$(home brobs)" -ge 1 ] && [ "$(home brobs-2)" -ge 1 ] && break
+  sleep 0.1
+done
+for f in brobs brobs-2; do
+  [ "$(home "$f")" -ge 1 ] || { cat "$work"/player*.log >&2; fail "the game of $f did not reach the hub"; }
+done
+# Both stay signed in: no game goes back through the login screen after its hub.
+sleep 8
+for f in brobs brobs-2; do
+  after=$(sed -n '/"name":"Home"/,$p' "$xdg/$f/analytics.log" | grep -c '"name":"Login"\|"name":"AppStart"' || true)
+  [ "$after" -eq 0 ] || { cat "$xdg/$f/analytics.log" >&2; fail "the game of $f left the hub (its session ended)"; }
+  for p in "${game_pids[@]}"; do kill -0 "$p" 2>/dev/null || fail "a game stopped while both should play"; done
+done
+grep -q "joining the backend" "$work/player1.log" "$work/player2.log" || fail "the two games did not share one backend"
+echo "play check: two games of one user played as two players from two data folders, both signed in"

@@ -1,6 +1,11 @@
 // Settings: defaults, file, environment and flags in that order; help and errors.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "runtime/TempDir.h"
 #include "runtime/platform/ProgramInfo.h"
 #include "runtime/settings/Settings.h"
@@ -98,6 +103,59 @@ TEST_F(Settings, HelpVersionAndErrors) {
         EXPECT_EQ(out.exitCode, 2);
         EXPECT_EQ(out.error.rfind("brobs: ", 0), 0u) << out.error;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Loads a set that claims its data folder, with $XDG_DATA_HOME in `home`.
+std::unique_ptr<rt::Settings> claiming(const std::string& home, std::vector<std::string> args = {"brobs"}) {
+    auto s = std::make_unique<rt::Settings>();
+    s->claimDataDirOnLoad();
+    auto out = s->load(args, {"XDG_DATA_HOME=" + home});
+    EXPECT_FALSE(out.exit) << out.error;
+    return out.exit ? nullptr : std::move(s);
+}
+
+// A game holds its data folder while it runs: a second game of the same user (a second window)
+// gets the first free folder beside it, made on first use and found again the next time; a
+// folder that was let go is free again. A folder given by name that is held is refused.
+TEST_F(Settings, AGameHoldsItsDataFolderAndASecondGamePlaysFromTheNextOne) {
+    TempDir home;
+    const std::string base = home.str() + "/brobs";
+    auto first = claiming(home.str());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->dataDir(), base);
+    auto second = claiming(home.str());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->dataDir(), base + "-2");
+    EXPECT_TRUE(std::filesystem::is_directory(base + "-2"));
+    auto third = claiming(home.str());
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->dataDir(), base + "-3");
+
+    // The second window closes and opens again: it finds its own folder (and its player).
+    second.reset();
+    second = claiming(home.str());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->dataDir(), base + "-2");
+
+    // The first game ends: the next game plays from the user's folder again.
+    first.reset();
+    EXPECT_EQ(claiming(home.str())->dataDir(), base);
+
+    // A folder given by name is the game's or nothing.
+    rt::Settings named;
+    named.claimDataDirOnLoad();
+    auto out = named.load({"brobs", "--data-dir", base + "-3"}, {});
+    EXPECT_TRUE(out.exit);
+    EXPECT_NE(out.error.find("in use"), std::string::npos) << out.error;
+
+    // A set that does not claim (a tool, a test) reads the folder without holding it.
+    rt::Settings reader;
+    EXPECT_FALSE(reader.load({"brobs"}, {"XDG_DATA_HOME=" + home.str()}).exit);
+    EXPECT_EQ(reader.dataDir(), base);
 }
 
 }  // namespace

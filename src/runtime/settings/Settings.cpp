@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "runtime/files/FolderLock.h"
 #include "runtime/host/Host.h"
 #include "runtime/platform/ProgramInfo.h"
 #include "runtime/platform/Trace.h"
@@ -107,6 +108,7 @@ void Settings::set(const std::string& name, std::string value, Source source) {
 }
 
 std::string Settings::dataDir() const {
+    if (held_) return held_->dir();
     std::string d = get("data-dir");
     if (!d.empty()) return d;
     auto xdg = env_.find("XDG_DATA_HOME");
@@ -115,6 +117,26 @@ std::string Settings::dataDir() const {
     auto home = env_.find("HOME");
     if (home != env_.end() && !home->second.empty()) return home->second + "/.local/share/" + program;
     return "." + program;
+}
+
+std::string Settings::claimDataDir() {
+    held_.reset();
+    const std::string base = dataDir();
+    const bool chosen = source("data-dir") != Source::Default;
+    // A few folders beside the default one; more games of one user at once are not expected.
+    const int tries = chosen ? 1 : 16;
+    for (int i = 1; i <= tries; ++i) {
+        std::string dir = i == 1 ? base : base + "-" + std::to_string(i);
+        FolderLock::Result r = FolderLock::hold(dir);
+        if (r.outcome == FolderLock::Outcome::Held) {
+            if (i > 1) trace("settings: " + base + " is in use by another running game; playing from " + dir);
+            held_ = std::move(r.lock);
+            return "";
+        }
+        if (r.outcome == FolderLock::Outcome::Failed) return "the data folder cannot be used: " + r.error;
+    }
+    if (chosen) return "the data folder " + base + " is in use by another running " + programInfo().name;
+    return "the data folders " + base + " to " + base + "-" + std::to_string(tries) + " are all in use";
 }
 
 std::string Settings::versionText() { return programInfo().name + " " + programInfo().version; }
@@ -230,6 +252,10 @@ Settings::Outcome Settings::load(const std::vector<std::string>& args, const std
     if (auto v = envValue("data-dir")) set("data-dir", *v, Source::Environment);
     for (const auto& [name, value] : flags) {
         if (name == "data-dir") set(name, value, Source::Flag);
+    }
+    if (claim_) {
+        std::string error = claimDataDir();
+        if (!error.empty()) return fail(error);
     }
     readFile(dataDir() + "/settings.json");
     for (auto& e : entries_) {

@@ -11,6 +11,7 @@
 // its layers define theirs with define() before load(). A secret setting's value is
 // never printed: --help shows only whether it is set.
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "runtime/events/Lifetime.h"
 
 namespace rt {
+
+class FolderLock;
 
 class Settings : public Lifetime {
 public:
@@ -61,8 +64,15 @@ public:
     void set(const std::string& name, std::string value, Source source = Source::Flag);
 
     // The data directory: the data-dir setting, else $XDG_DATA_HOME/<program>, else
-    // ~/.local/share/<program> (as resolved by load()).
+    // ~/.local/share/<program> (as resolved by load()); the folder claimed by load() when
+    // claimDataDirOnLoad() was asked.
     std::string dataDir() const;
+    // Asks load() to hold the data folder for this process's life (FolderLock), before it
+    // reads the settings file there. A folder given by data-dir that another process holds
+    // is an error; the default one, when held, gives way to the first free folder beside it
+    // ("<program>-2", "<program>-3", ...), made on first use and kept for the next time, so
+    // that a second game of the same user plays as a player of its own.
+    void claimDataDirOnLoad() { claim_ = true; }
     std::string helpText() const;
     static std::string versionText();
 
@@ -86,9 +96,13 @@ private:
     const Entry* find(const std::string& name) const;
     static std::string envName(const std::string& name);
     void readFile(const std::string& path);
+    // The claim of load(); an error text when the game cannot go on.
+    std::string claimDataDir();
 
     std::vector<Entry> entries_;
     std::map<std::string, std::string> env_;
+    bool claim_ = false;
+    std::unique_ptr<FolderLock> held_;
 };
 
 }  // namespace rt
