@@ -103,3 +103,14 @@ function(brobs_test name)
     PROPERTIES LABELS "${ARG_LABELS}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# brobs_use_window_game(TARGET): TARGET runs the whole game in a window on an Xvfb of its own
+# against the local backend (tests/support/WindowGame.cpp, which the target compiles).
+function(brobs_use_window_game target)
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE screens PkgConfig::X11)
+  target_compile_definitions(${target} PRIVATE BROBS_BACKEND_EXE="$<TARGET_FILE:brobs-backend>"
+    BROBS_VERSION="${PROJECT_VERSION}" BROBS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_dependencies(${target} brobs-backend)
+endfunction()

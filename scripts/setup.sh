@@ -13,7 +13,7 @@ PACKAGES=(
   libboost1.81-dev libssl-dev openssl
   libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth libx11-dev
   python3
 )
 

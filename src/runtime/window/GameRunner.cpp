@@ -32,6 +32,9 @@ bool writePng(const Stage& stage, const std::string& file) {
 }  // namespace
 
 void GameRunner::defineSettings(Settings& settings) {
+    // A game holds its data folder while it runs: a second game of the same user plays from
+    // a folder of its own (a player of its own), never from the first game's.
+    settings.claimDataDirOnLoad();
     if (!settings.defined("screenshot"))
         settings.define({"screenshot", "", "Write the stage as a PNG file after --frames frames, then quit"});
     if (!settings.defined("frames"))
@@ -40,50 +43,65 @@ void GameRunner::defineSettings(Settings& settings) {
                          "(0: until the window closes; 1 headless)"});
 }
 
-int GameRunner::run(const Settings& settings, const Game& game) {
-    bool headless = settings.getBool("headless");
-    std::string shot = settings.get("screenshot");
-    double n = settings.getNumber("frames");
-    uint64_t frames = std::isfinite(n) && n > 0 ? static_cast<uint64_t>(std::min(n, 1e9)) : 0;
-    if (frames == 0 && (headless || !shot.empty())) frames = 1;
+GameRunner::Started::~Started() {
+    // The stage goes first: what it holds may still use the host's state.
+    stage.reset();
+    host.reset();
+}
 
+GameRunner::Started GameRunner::start(const Settings& settings, const Game& game) {
+    Started out;
     const std::string program = programInfo().name;
-    auto stage = std::make_shared<Stage>();
-    std::unique_ptr<Host> host;
-    WindowHost* window = nullptr;
-    if (headless) {
-        host = std::make_unique<HeadlessHost>();
+    out.stage = std::make_shared<Stage>();
+    if (settings.getBool("headless")) {
+        out.host = std::make_unique<HeadlessHost>();
     } else {
         try {
-            auto w = std::make_unique<WindowHost>(*stage, game.title.empty() ? program : game.title);
-            window = w.get();
-            host = std::move(w);
+            auto w = std::make_unique<WindowHost>(*out.stage, game.title.empty() ? program : game.title);
+            out.window = w.get();
+            out.host = std::move(w);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s: %s (--headless runs without a window)\n", program.c_str(), e.what());
-            return 1;
+            out.stage.reset();
+            out.error = std::string(e.what()) + " (--headless runs without a window)";
+            return out;
         }
     }
-    host->setSettings(&settings);
+    out.host->setSettings(&settings);
     fs::path assets = AssetFiles::root();
     try {
         ArtLibrary::load(assets / "art");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: the art cannot be loaded: %s\n", program.c_str(), e.what());
-        return 1;
+        out.stage.reset();
+        out.host.reset();
+        out.window = nullptr;
+        out.error = std::string("the art cannot be loaded: ") + e.what();
+        return out;
     }
     Sound::registerEmbeddedFolder(assets / "sounds");
-    if (game.scene) game.scene(*stage);
+    if (game.scene) game.scene(*out.stage);
+    return out;
+}
 
-    if (window) window->run(frames);
-    else static_cast<HeadlessHost*>(host.get())->step(static_cast<int>(std::min<uint64_t>(frames, 1u << 30)));
+int GameRunner::run(const Settings& settings, const Game& game) {
+    std::string shot = settings.get("screenshot");
+    double n = settings.getNumber("frames");
+    uint64_t frames = std::isfinite(n) && n > 0 ? static_cast<uint64_t>(std::min(n, 1e9)) : 0;
+    if (frames == 0 && (settings.getBool("headless") || !shot.empty())) frames = 1;
+
+    const std::string program = programInfo().name;
+    Started started = start(settings, game);
+    if (!started.host) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), started.error.c_str());
+        return 1;
+    }
+    if (started.window) started.window->run(frames);
+    else static_cast<HeadlessHost*>(started.host.get())->step(static_cast<int>(std::min<uint64_t>(frames, 1u << 30)));
 
     int code = 0;
-    if (!shot.empty() && !writePng(*stage, shot)) {
+    if (!shot.empty() && !writePng(*started.stage, shot)) {
         std::fprintf(stderr, "%s: cannot write the screenshot %s\n", program.c_str(), shot.c_str());
         code = 1;
     }
-    stage.reset();
-    host.reset();
     return code;
 }
 

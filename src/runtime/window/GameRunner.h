@@ -5,12 +5,15 @@
 // (1 when not given) and the program ends. The runner knows no game: the program hands it
 // its window title and its scene (the registration seam of main()).
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace rt {
 
+class Host;
 class Settings;
 class Stage;
+class WindowHost;
 
 class GameRunner {
 public:
@@ -23,9 +26,25 @@ public:
         Scene scene;        // empty: the stage stays empty
     };
 
+    // A game started and not yet run: its stage and host (the window host unless --headless).
+    struct Started {
+        std::shared_ptr<Stage> stage;
+        std::unique_ptr<Host> host;
+        WindowHost* window = nullptr;  // the host, when it is the window host
+        std::string error;             // why it could not start (then stage and host are null)
+        Started() = default;
+        Started(Started&&) = default;
+        // The stage goes before the host (members in this order).
+        Started& operator=(Started&&) = default;
+        ~Started();
+    };
+
     // The settings of the runner (screenshot, frames); called before the settings are loaded.
     static void defineSettings(Settings& settings);
-    // Returns the program's exit code.
+    // Opens the host, loads the art and the sounds and builds the scene; the caller runs the
+    // frames (run() below, or a test that drives the game frame by frame).
+    [[nodiscard]] static Started start(const Settings& settings, const Game& game);
+    // Starts the game and runs it; returns the program's exit code.
     [[nodiscard]] static int run(const Settings& settings, const Game& game);
 };
 

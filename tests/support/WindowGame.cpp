@@ -1,0 +1,247 @@
+#include "support/WindowGame.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "app/Lang.h"
+#include "app/MsgBox.h"
+#include "runtime/display/Stage.h"
+#include "runtime/platform/ProgramInfo.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/settings/Settings.h"
+#include "runtime/window/WindowHost.h"
+#include "screens/GameSetup.h"
+
+extern char** environ;
+
+namespace windowgame {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+pid_t spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* io, bool searchPath) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int r = searchPath ? posix_spawnp(&pid, args[0].c_str(), io, nullptr, argv.data(), environ)
+                       : posix_spawn(&pid, args[0].c_str(), io, nullptr, argv.data(), environ);
+    return r == 0 ? pid : 0;
+}
+
+void stopChild(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// Xvfb at a desktop size that makes the game's window smaller than its design size, so that
+// every picture is scaled (where the window's cached pictures live).
+struct VirtualDisplay {
+    pid_t pid = 0;
+    std::string name;
+    VirtualDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t io;
+        posix_spawn_file_actions_init(&io);
+        posix_spawn_file_actions_addclose(&io, fds[0]);
+        posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+        pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                    &io, true);
+        posix_spawn_file_actions_destroy(&io);
+        close(fds[1]);
+        // Xvfb writes its display number once it takes connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (pid > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) name = ":" + number;
+    }
+    ~VirtualDisplay() { stopChild(pid); }
+};
+
+}  // namespace
+
+bool useVirtualDisplay() {
+    static VirtualDisplay display;
+    if (display.name.empty()) return false;
+    setenv("DISPLAY", display.name.c_str(), 1);
+    return true;
+}
+
+LocalBackend::LocalBackend() {
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, (dir.path / "backend.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&io, 1, 2);
+    pid = spawn({BROBS_BACKEND_EXE, "--data-dir", dir.str(), "--port", "0", "--dev", "--quiet"}, &io, false);
+    posix_spawn_file_actions_destroy(&io);
+    for (int i = 0; i < 300 && pid; ++i) {
+        std::ifstream in(dir.path / "client-settings.json");
+        auto j = nlohmann::json::parse(in, nullptr, false);
+        if (j.is_object() && j.contains("caFile")) {
+            url = j["url"];
+            caFile = j["caFile"];
+            std::ifstream s(j["appSecretFile"].get<std::string>());
+            std::getline(s, secret);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+LocalBackend::~LocalBackend() { stopChild(pid); }
+
+WindowGame::WindowGame() = default;
+
+WindowGame::~WindowGame() { stop(); }
+
+void WindowGame::store(const nlohmann::json& values) { data_.write("store/VX_SO_1_0_0.json", values.dump()); }
+
+std::string WindowGame::start(const LocalBackend* backend) {
+    if (!useVirtualDisplay()) return "Xvfb did not start";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_VIDEODRIVER");
+    rt::setProgramInfo({"brobs", BROBS_VERSION});
+    game::registerAll();
+    Lang::vDeviceLanguage = [] { return "en"; };
+    settings_ = std::make_unique<rt::Settings>();
+    rt::GameRunner::defineSettings(*settings_);
+    game::defineSettings(*settings_);
+    std::vector<std::string> args = {"brobs", "--data-dir", data_.str(), "--assets-dir",
+                                     std::string(BROBS_SOURCE_DIR) + "/assets"};
+    std::vector<std::string> env;
+    if (backend) {
+        args.insert(args.end(), {"--backend-url", backend->url, "--ca-file", backend->caFile});
+        env.push_back("BROBS_APP_SECRET=" + backend->secret);
+    }
+    auto outcome = settings_->load(args, env);
+    if (outcome.exit) return outcome.error;
+    game_ = rt::GameRunner::start(*settings_, {"brobs", [](rt::Stage& s) { Main::start(s); }});
+    if (!game_.window) return game_.error.empty() ? "no window" : game_.error;
+    return "";
+}
+
+void WindowGame::stop() {
+    game_ = {};
+    Main::shutdown();
+    settings_.reset();
+}
+
+void WindowGame::run(double ms) {
+    const auto until = Clock::now() + std::chrono::duration<double, std::milli>(ms);
+    while (Clock::now() < until) window().run(1);
+}
+
+bool WindowGame::runUntil(const std::function<bool()>& done, double seconds) {
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (Clock::now() > until) return false;
+        window().run(1);
+    }
+    return true;
+}
+
+rt::DisplayObject* WindowGame::find(const std::string& name, rt::DisplayObject* from) {
+    if (!from) from = &stage();
+    if (!from->visible()) return nullptr;
+    if (from->name() == name) return from;
+    if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(from))
+        for (const auto& child : c->children())
+            if (auto* found = find(name, child.get())) return found;
+    return nullptr;
+}
+
+void WindowGame::click(double x, double y) {
+    const rt::Letterbox& box = window().window().pointBox();
+    SDL_Event e{};
+    e.button.windowID = SDL_GetWindowID(window().window().sdlWindow());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = static_cast<int>(std::lround(box.offsetX + x * box.scale));
+    e.button.y = static_cast<int>(std::lround(box.offsetY + y * box.scale));
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+    run(80);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    run(80);
+}
+
+bool WindowGame::click(const std::string& name) {
+    rt::DisplayObject* o = find(name);
+    if (!o) return false;
+    rt::Rectangle r = o->getBounds(&stage());
+    click(r.x + r.width / 2, r.y + r.height / 2);
+    return true;
+}
+
+bool WindowGame::closeBox() {
+    auto box = topOf<MsgBox>();
+    if (!box) return false;
+    rt::Rectangle r = box->getBounds(&stage());
+    click(r.x + r.width / 2, r.y + r.height / 2);
+    return true;
+}
+
+cairo_surface_t* WindowGame::grab() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window().window().sdlWindow(), &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    Display* dpy = info.info.x11.display;
+    XSync(dpy, False);
+    XWindowAttributes at;
+    if (!XGetWindowAttributes(dpy, info.info.x11.window, &at)) return nullptr;
+    XImage* img = XGetImage(dpy, info.info.x11.window, 0, 0, static_cast<unsigned>(at.width),
+                            static_cast<unsigned>(at.height), AllPlanes, ZPixmap);
+    if (!img) return nullptr;
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, at.width, at.height);
+    unsigned char* d = cairo_image_surface_get_data(out);
+    const int stride = cairo_image_surface_get_stride(out);
+    for (int y = 0; y < at.height; ++y)
+        for (int x = 0; x < at.width; ++x)
+            reinterpret_cast<uint32_t*>(d + y * stride)[x] = static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFF;
+    cairo_surface_mark_dirty(out);
+    XDestroyImage(img);
+    return out;
+}
+
+cairo_surface_t* WindowGame::reference(int w, int h) {
+    const rt::Letterbox& box = window().window().pixelBox();
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    const int x = std::clamp(static_cast<int>(box.offsetX), 0, w - 1);
+    const int y = std::clamp(static_cast<int>(box.offsetY), 0, h - 1);
+    const int aw = std::min(w - x, static_cast<int>(std::ceil(stage().stageWidth() * box.scale)));
+    const int ah = std::min(h - y, static_cast<int>(std::ceil(stage().stageHeight() * box.scale)));
+    cairo_surface_t* area = cairo_surface_create_for_rectangle(out, x, y, aw, ah);
+    rt::Renderer::renderStage(area, stage(), rt::Matrix(box.scale, 0, 0, box.scale, 0, 0), false);
+    cairo_surface_destroy(area);
+    cairo_surface_flush(out);
+    return out;
+}
+
+}  // namespace windowgame

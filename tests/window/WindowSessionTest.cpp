@@ -1,0 +1,246 @@
+// The game as it ships, in a real window on an X server of the test's own (Xvfb), driven by
+// clicks that reach the window as the mouse's, on buttons found by their instance names. At
+// each point of a session the pixels read back from the X window must equal the stage drawn
+// afresh at the window's scale, every cached picture left aside: a window that keeps showing
+// an old picture while the game runs on underneath fails here. The sessions: a first start
+// (the welcome, the tutorial's boxes and its first step), the tutorial's match against the
+// bot, a returning player's start up to the hub (against the local backend), a message box
+// over the hub, and a match started from the matchmaking screen.
+//
+// Each test runs the whole game in this process; CTest runs every test in a process of its
+// own, so the shell's state is one per game.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/MsgBox.h"
+#include "screens/account/Home.h"
+#include "screens/match/Matchmaking.h"
+#include "support/WindowGame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using windowgame::LocalBackend;
+using windowgame::WindowGame;
+
+// What the window shows against what it should show.
+struct Comparison {
+    int blocks = 0;     // 8 x 8 blocks of the design area
+    int differing = 0;  // blocks whose mean colour differs by more than antialiasing does
+    int largest = 0;    // the largest patch of neighbouring differing blocks
+    std::string where;  // the first differing blocks' corners
+    // A cached picture may differ from the fresh drawing in a block here and there (a head
+    // drawn at the nearest step of its turn); anything missing, added or stale covers a patch.
+    bool same() const { return largest < 4 && differing <= 12; }
+    std::string picture, reference;  // PNG files of both, kept when they differ
+};
+
+class WindowSession : public ::testing::Test {
+protected:
+    std::unique_ptr<LocalBackend> backend;
+    WindowGame game;
+
+    void start(bool online) {
+        if (online && !backend) {
+            backend = std::make_unique<LocalBackend>();
+            ASSERT_FALSE(backend->url.empty()) << "the local backend did not start";
+        }
+        std::string error = game.start(backend.get());
+        ASSERT_EQ(error, "");
+    }
+    void run(double ms) { game.run(ms); }
+    bool runUntil(const std::function<bool()>& done, double seconds = 20) { return game.runUntil(done, seconds); }
+    rt::DisplayObject* find(const std::string& name) { return game.find(name); }
+    template <class T>
+    std::shared_ptr<T> topOf() {
+        return game.topOf<T>();
+    }
+    template <class T>
+    std::shared_ptr<T> screen() {
+        return game.screen<T>();
+    }
+    bool click(const std::string& name) { return game.click(name); }
+    bool closeBox() { return game.closeBox(); }
+
+    Comparison compareOnce(const std::string& name) {
+        Comparison c;
+        // The X server shows a presented picture a moment later; no frame runs meanwhile, so
+        // the stage stays as it was drawn.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        cairo_surface_t* shown = game.grab();
+        if (!shown) {
+            c.blocks = c.differing = c.largest = 1 << 20;
+            c.where = " (the window could not be read)";
+            return c;
+        }
+        const int w = cairo_image_surface_get_width(shown), h = cairo_image_surface_get_height(shown);
+        cairo_surface_t* want = game.reference(w, h);
+        const int ss = cairo_image_surface_get_stride(shown), ws = cairo_image_surface_get_stride(want);
+        const unsigned char* sd = cairo_image_surface_get_data(shown);
+        const unsigned char* wd = cairo_image_surface_get_data(want);
+        constexpr int B = 8;
+        // Antialiasing and the cached pictures' own filtering move a block's mean a little; a
+        // picture that is not the stage's moves it a lot.
+        constexpr double TOLERANCE = 40;
+        const int cols = w / B, rows = h / B;
+        std::vector<char> bad(static_cast<size_t>(cols * rows), 0);
+        for (int by = 0; by + B <= h; by += B)
+            for (int bx = 0; bx + B <= w; bx += B) {
+                double diff[3] = {0, 0, 0};
+                for (int y = by; y < by + B; ++y)
+                    for (int x = bx; x < bx + B; ++x) {
+                        uint32_t a = reinterpret_cast<const uint32_t*>(sd + y * ss)[x];
+                        uint32_t b = reinterpret_cast<const uint32_t*>(wd + y * ws)[x];
+                        for (int k = 0; k < 3; ++k)
+                            diff[k] += static_cast<double>(static_cast<int>((a >> (8 * k)) & 0xFF) -
+                                                           static_cast<int>((b >> (8 * k)) & 0xFF));
+                    }
+                ++c.blocks;
+                for (double d : diff)
+                    if (std::abs(d) / (B * B) > TOLERANCE) {
+                        if (++c.differing <= 5) c.where += " (" + std::to_string(bx) + "," + std::to_string(by) + ")";
+                        bad[static_cast<size_t>((by / B) * cols + bx / B)] = 1;
+                        break;
+                    }
+            }
+        // Patches of neighbouring differing blocks (a flood fill per patch).
+        for (size_t start = 0; start < bad.size(); ++start) {
+            if (bad[start] != 1) continue;
+            int size = 0;
+            std::vector<size_t> todo = {start};
+            bad[start] = 2;
+            while (!todo.empty()) {
+                size_t i = todo.back();
+                todo.pop_back();
+                ++size;
+                const int x = static_cast<int>(i) % cols, y = static_cast<int>(i) / cols;
+                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= cols || ny >= rows) continue;
+                    size_t n = static_cast<size_t>(ny * cols + nx);
+                    if (bad[n] == 1) {
+                        bad[n] = 2;
+                        todo.push_back(n);
+                    }
+                }
+            }
+            c.largest = std::max(c.largest, size);
+        }
+        auto folder = fs::path(BROBS_BINARY_DIR) / "screenshots" / "window";
+        fs::create_directories(folder);
+        c.picture = (folder / (name + ".png")).string();
+        c.reference = (folder / (name + "-stage.png")).string();
+        cairo_surface_write_to_png(shown, c.picture.c_str());
+        if (!c.same()) cairo_surface_write_to_png(want, c.reference.c_str());
+        cairo_surface_destroy(shown);
+        cairo_surface_destroy(want);
+        return c;
+    }
+
+    // The window shows the stage: compared between frames (nothing changes meanwhile); a
+    // difference must persist over a few frames to count, since the X server may show a
+    // picture a moment after the game presented it.
+    void expectWindowShowsStage(const std::string& name) {
+        Comparison c;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            c = compareOnce(name);
+            if (c.same()) return;
+            run(60);
+        }
+        ADD_FAILURE() << name << ": the window does not show the stage: " << c.differing << " of " << c.blocks
+                      << " blocks differ (the largest patch " << c.largest << "), at" << c.where << " (window "
+                      << c.picture << ", stage " << c.reference << ")";
+    }
+};
+
+TEST_F(WindowSession, AFirstStartShowsTheWelcomeTheTutorialsBoxesAndItsFirstStep) {
+    start(false);
+    ASSERT_TRUE(runUntil([&] { return find("btWelcome") != nullptr; }));
+    run(1200);
+    expectWindowShowsStage("first_start_welcome");
+    ASSERT_TRUE(click("btWelcome"));
+    ASSERT_TRUE(runUntil([&] { return topOf<MsgBox>() != nullptr; }));
+    run(800);
+    expectWindowShowsStage("first_start_step_box");
+    ASSERT_TRUE(closeBox());
+    ASSERT_TRUE(runUntil([&] { return find("mcButtonLaunch") != nullptr && !topOf<MsgBox>(); }));
+    run(1500);
+    expectWindowShowsStage("first_start_step_one");
+}
+
+TEST_F(WindowSession, TheTutorialsMatchShowsItsBoxesAndTheBoard) {
+    // Back in the tutorial at its match: the match's box, then "score against the bot".
+    game.store({{"lang2", "en"}, {"tuto_step", 3}});
+    start(false);
+    ASSERT_TRUE(runUntil([&] { return topOf<MsgBox>() != nullptr; }));
+    run(800);
+    expectWindowShowsStage("tutorial_match_box");
+    ASSERT_TRUE(closeBox());
+    ASSERT_TRUE(runUntil([&] { return topOf<MsgBox>() != nullptr; }));
+    run(800);
+    expectWindowShowsStage("tutorial_score_against_the_bot");
+    ASSERT_TRUE(closeBox());
+    ASSERT_TRUE(runUntil([&] { return find("mcButtonLaunch") != nullptr && !topOf<MsgBox>(); }));
+    run(1500);
+    expectWindowShowsStage("tutorial_bot_match");
+}
+
+TEST_F(WindowSession, AReturningPlayerSeesTheHubAndItsBoxesThenAMatchFromMatchmaking) {
+    // A player who has played the tutorial: the stored account choice signs a new guest in.
+    game.store({{"lang2", "en"}, {"tuto_step", 5}, {"login_type", "tutorialdone"}});
+    start(true);
+    ASSERT_TRUE(runUntil([&] { return find("btChoiceGuest") != nullptr; }, 30));
+    run(600);
+    ASSERT_TRUE(click("btChoiceGuest"));
+    ASSERT_TRUE(runUntil([&] { return screen<Home>() != nullptr; }, 30));
+    // The hub within a second or two of opening, under the welcome's message box.
+    run(1500);
+    expectWindowShowsStage("hub_with_box");
+    for (int i = 0; i < 6 && topOf<MsgBox>(); ++i) {
+        closeBox();
+        run(700);
+    }
+    run(1000);
+    expectWindowShowsStage("hub");
+
+    // Matchmaking offers the training match while it waits; the match's board shows.
+    ASSERT_TRUE(click("btPlay"));
+    ASSERT_TRUE(runUntil([&] { return screen<Matchmaking>() != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return topOf<MsgBox>() != nullptr; }, 30));
+    run(800);
+    expectWindowShowsStage("matchmaking_invite");
+    ASSERT_TRUE(closeBox());
+    ASSERT_TRUE(runUntil([&] { return find("mcButtonLaunch") != nullptr && !topOf<MsgBox>(); }, 30));
+    run(1500);
+    expectWindowShowsStage("matchmaking_training_match");
+}
+
+// A returning player whose account the device already holds: the loading screen, then the hub,
+// never a window left on the loading screen.
+TEST_F(WindowSession, AStoredGuestsStartGoesFromTheLoadingScreenToTheHub) {
+    {
+        // The first start makes the guest and keeps its login.
+        game.store({{"lang2", "en"}, {"tuto_step", 5}, {"login_type", "tutorialdone"}});
+        start(true);
+        ASSERT_TRUE(runUntil([&] { return find("btChoiceGuest") != nullptr; }, 30));
+        run(600);
+        ASSERT_TRUE(click("btChoiceGuest"));
+        ASSERT_TRUE(runUntil([&] { return screen<Home>() != nullptr; }, 30));
+        run(500);
+        game.stop();
+    }
+    start(true);
+    ASSERT_TRUE(runUntil([&] { return screen<Home>() != nullptr; }, 30));
+    run(1500);
+    expectWindowShowsStage("returning_hub");
+}
+
+}  // namespace
