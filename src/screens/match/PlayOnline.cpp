@@ -33,6 +33,7 @@ void PlayOnline::init() {
     addTrace("new VRN_Main");
     vStatus = "Init";
     vGame = rt::make<match::VRN_Main>();
+    vGame->vOnline = true;
     // The match's rules are the ones this session received at sign-in.
     if (server()) {
         double zoom = vGame->vRules.vZoomCoef;
