@@ -1,5 +1,6 @@
 #include "screens/team/Shop.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "app/GAStats.h"
@@ -167,7 +168,9 @@ Buyable::Buyable(Shop* shop, std::string type, std::string code, std::string pri
             auto card = rt::make<Card>("Card", "?");
             card->setX(at.x + 10 * i - 10.0 * (vNb - 1) / 2);
             card->setY(at.y);
-            double s = scale - 0.04 * (vNb - 1);
+            // Each further card shrinks the fan a little, never below half the place's scale,
+            // so that a large pack still shows its cards.
+            double s = std::max(scale - 0.04 * (vNb - 1), scale * MIN_PACK_SCALE);
             card->setScaleX(s);
             card->setScaleY(s);
             card->setRotation(4 * i - 4.0 * (vNb - 1) / 2);

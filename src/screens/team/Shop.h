@@ -58,6 +58,8 @@ public:
 
     // The leading digits of a price text as an integer (0 without any).
     static int priceValue(const std::string& price);
+    // The smallest scale of a pack's card backs, as a share of the card place's own.
+    static constexpr double MIN_PACK_SCALE = 0.5;
 
 private:
     Shop* shop() const { return vShop && !vShopAlive.expired() ? vShop : nullptr; }
