@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/Global.h"
 #include "app/Main.h"
 #include "art/ArtClasses.h"
 #include "backend/BackendSettings.h"
@@ -29,6 +30,10 @@ void defineGameSettings(rt::Settings& settings) {
     settings.define({"support-url", "", "Web page of the support"});
     settings.define({"store-url", "", "Web page that the update notice opens"});
     settings.define({"social-dev-token", "", "Sign-in token of the local backend's development social provider", true});
+    settings.define({"dev", "false",
+                     "Development build: the hub's banner, the trace log and the trace views of the top bar and "
+                     "the match screens, long launch countdowns",
+                     false, true});
     defineAccountSettings(settings);
     // Accepted but not listed by --help while no layer of the game reads them: the layer that
     // starts using a setting lists it again.
@@ -59,6 +64,9 @@ int main(int argc, char** argv) {
         std::fputs(outcome.error.c_str(), stderr);
         return outcome.exitCode;
     }
+    // A development build keeps the trace log, which the trace views show.
+    Global::vDev = settings.getBool("dev");
+    Global::vLogInfo = Global::vDev;
     int code = rt::GameRunner::run(settings, {"brobs", game});
     Main::shutdown();
     return code;
