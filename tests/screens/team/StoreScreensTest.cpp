@@ -149,14 +149,24 @@ TEST_F(ShopTest, APackFanShrinksWithItsSizeButNeverOutOfSight) {
         double place = pack->vItem->getChildByName("mcCard")->scaleX();
         double expected = std::max(place - r.shrink, place * Buyable::MIN_PACK_SCALE);
         int backs = 0;
+        double left = 1e9, right = -1e9, first = 0, last = 0;
         for (const auto& c : pack->vItem->children()) {
             if (!std::dynamic_pointer_cast<Card>(c)) continue;
+            if (backs == 0) first = c->rotation();
+            last = c->rotation();
             ++backs;
             EXPECT_NEAR(c->scaleX(), expected, 1e-9) << r.code;
             EXPECT_GE(c->scaleX(), place * 0.5) << r.code;
+            left = std::min(left, c->x());
+            right = std::max(right, c->x());
         }
         EXPECT_EQ(backs, r.cards);
+        // The fan of a large pack is as wide and as turned as one of seven cards at most.
+        EXPECT_LE(right - left, 60 + 1e-9) << r.code;
+        EXPECT_NEAR(last - first, std::min(r.cards - 1, 6) * 4.0, 1e-9) << r.code;
     }
+    advance(500);
+    shoot("shop_large_packs");
 }
 
 TEST_F(ShopTest, BuyingAndItsAnswers) {
