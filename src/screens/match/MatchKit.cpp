@@ -79,14 +79,15 @@ void addTraceButton(match::VRN_Main& game, std::function<void()> onPress) {
     if (!layer || layer->getChildByName("mcTraceButton")) return;
     double W = Global::vSize.x, H = Global::vSize.y;
     auto button = SimpleButton::create(
-        *layer, "LOG", W / 2 - 135, -H / 2 + 30,
+        *layer, "LOG", W / 2 - 135, H / 2 - 30,
         [onPress = std::move(onPress)](const rt::Value*) {
             if (onPress) onPress();
         },
         rt::Value(), false, 0.6);
     button->setName("mcTraceButton");
-    // The corner the quit button keeps.
-    if (Global::v169e) Global::adjustPos(*button, 0, -1);
+    // In the strip below the pitch, between the own goal and the quick-chat button (the top
+    // strip holds the notice panel); it keeps to the bottom edge as the chat button does.
+    if (Global::v169e) Global::adjustPos(*button, 0, 1);
     else Global::adjustPos(*button, 1, 0);
 }
 

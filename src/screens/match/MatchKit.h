@@ -48,7 +48,7 @@ void failBurst(MenuXXX& screen, match::VRN_Main& game);
 void goHomeWithMessage(const std::string& text);
 
 // The development mode's button that shows the screen's trace panel: a small labelled button
-// on the HUD layer, beside the quit button. Made once per match.
+// on the HUD layer, beside the quick-chat button. Made once per match.
 void addTraceButton(match::VRN_Main& game, std::function<void()> onPress);
 
 // The reward popup's host on the live session, the top bar and the team widgets.

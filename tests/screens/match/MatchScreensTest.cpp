@@ -644,6 +644,8 @@ TEST_F(MatchmakingTest, InDevelopmentModeTheTraceViewShowsTheSearch) {
     Global::vDev = true;
     Global::vLogInfo = true;
     start();
+    advance(300);
+    shoot("matchmaking_dev");
     ASSERT_TRUE(press("mcTraceButton"));
     ASSERT_NE(mm->vClientTrace, nullptr);
     auto text = mm->vClientTrace->getChild<rt::TextField>("txtTrace");
