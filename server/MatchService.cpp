@@ -181,6 +181,12 @@ Reply MatchService::create(Call& call) {
     if (textOf(call.msg, "Player1") != m->side(1).userId || textOf(call.msg, "Player2") != m->side(2).userId) {
         return Reply::fail({{"match", "WRONG_PLAYERS"}});
     }
+    if (m->side(2).goneAt != 0) {
+        // The other player dropped out after the match was found: the game is not created (a
+        // drop is final, so it could never start), and the creator is told so.
+        abort(*m);
+        return Reply::data({{"success", false}});
+    }
     m->create(vBackend.now());
     save(*m);
     Reply r = Reply::data({{"success", true}});

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
         std::fputs(outcome.error.c_str(), stderr);
         return outcome.exitCode;
     }
+    game::applySettings(settings);
     int code = rt::GameRunner::run(settings, {"brobs", scene});
     Main::shutdown();
     return code;

@@ -10,6 +10,7 @@
 #include "app/OnlineLink.h"
 #include "app/ScreenLinks.h"
 #include "app/SoundList.h"
+#include "app/TracePanel.h"
 #include "display/Toolz.h"
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/platform/PlatformServices.h"
@@ -471,42 +472,5 @@ void TopBar::onGoldReceived() {
 }
 
 void TopBar::toggleTrace(rt::Event*) {
-    if (!vClientTrace) {
-        vClientTrace = rt::ArtLibrary::createAs<rt::MovieClip>("ClientTrace");
-        if (!vClientTrace) {
-            vClientTrace = rt::make<rt::MovieClip>();
-            auto field = rt::make<rt::TextField>();
-            field->setName("txtTrace");
-            field->setWidth(Global::vSize.x - 40);
-            field->setHeight(Global::vSize.y - 200);
-            field->setX(-field->fieldWidth() / 2);
-            field->setY(-field->fieldHeight() / 2);
-            field->setWordWrap(true);
-            field->setMultiline(true);
-            field->setBackground(true);
-            vClientTrace->addChild(field);
-        }
-        vClientTrace->setVisible(false);
-        vClientTrace->setX(Global::vSize.x * 0.5);
-        vClientTrace->setY(Global::vSize.y * 0.5);
-        Global::adjustPos(*vClientTrace, -1, -1);
-        if (Global::vRoot && Global::vRoot->layerLogTrace) Global::vRoot->layerLogTrace->addChild(vClientTrace);
-        vClientTrace->addEventListener(input::tapType(), this, &TopBar::onTracePress);
-    }
-    vClientTrace->setVisible(!vClientTrace->visible());
-    auto field = vClientTrace->getChild<rt::TextField>("txtTrace");
-    if (!vClientTrace->visible()) {
-        if (field) field->setText("");
-        return;
-    }
-    // The log may hold the guest device id or tokens: they are masked before the text is shown
-    // or leaves through the clipboard.
-    std::string log = Global::withoutSecrets(Global::vLogTrace);
-    if (field) {
-        field->setText(log);
-        field->setScrollV(field->maxScrollV());
-    }
-    auto& clipboard = rt::PlatformServices::clipboard();
-    clipboard.setText("");
-    clipboard.setText(log);
+    tracepanel::toggle(vClientTrace, rt::Owner(this), [this] { toggleTrace(); });
 }

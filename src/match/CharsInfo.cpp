@@ -3,12 +3,9 @@
 #include <cmath>
 
 #include "app/Global.h"
-#include "art/ArtClasses.h"
 #include "match/VRN_Main.h"
-#include "match/core/IntText.h"
-#include "match/perso/VRN_Perso.h"
 #include "runtime/artlib/ArtLibrary.h"
-#include "runtime/text/TextField.h"
+#include "runtime/display/Sprite.h"
 
 namespace match {
 
@@ -17,13 +14,15 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 constexpr int LAYOUT_STEPS = 100;
 constexpr double CARD_RADIUS = 100;
-// The card widget is drawn for the menus; on the pitch it stands smaller.
-constexpr double CARD_SCALE = 0.62;
 
 }  // namespace
 
 CharsInfo::CharsInfo(VRN_Main* game) {
     if (!Global::vServer) return;
+    if (!vMakeCard) {
+        Global::myTrace("CharsInfo no card maker");
+        return;
+    }
     vGame = game;
     for (const BrobPtr& b : vGame->brobs()) {
         if (b->isKilled || (b->vTeam != 1 && b->vTeam != 2)) continue;
@@ -35,7 +34,8 @@ CharsInfo::CharsInfo(VRN_Main* game) {
         Entry card;
         card.brob = b;
         card.team = b->vTeam;
-        card.graf = makeCard(*b);
+        card.graf = vMakeCard(*b);
+        if (!card.graf) card.graf = rt::make<rt::Sprite>();
         card.graf->setX(b->vPos.x * 0.5);
         card.graf->setY(b->vPos.y * 0.5);
         addChild(card.graf);
@@ -69,38 +69,6 @@ CharsInfo::CharsInfo(VRN_Main* game) {
 }
 
 CharsInfo::~CharsInfo() = default;
-
-std::shared_ptr<rt::DisplayObject> CharsInfo::makeCard(const VRN_Brob& b) const {
-    auto holder = rt::make<rt::Sprite>();
-    auto card = symbols::PersoFormGraf::create();
-    if (!card) {
-        Global::myTrace("CharsInfo no PersoFormGraf");
-        return holder;
-    }
-    card->setScaleX(CARD_SCALE);
-    card->setScaleY(CARD_SCALE);
-    if (card->txtName) card->txtName->setText(b.vName);
-    const int values[3] = {b.vAttributeForce, b.vAttributeSpeed, b.vAttributeVitality};
-    const std::shared_ptr<rt::TextField> fields[3] = {card->txtAdd1, card->txtAdd2, card->txtAdd3};
-    for (int i = 0; i < 3; ++i)
-        if (fields[i]) fields[i]->setText(intToText(values[i]));
-    if (auto team = card->mcBG_mcTeam()) team->gotoAndStop(b.vTeam);
-    // The squad's controls of the widget (training, job status) have no use on the pitch.
-    for (const auto& part : {card->mcMore, card->mcStatus, card->mcTimer})
-        if (part) part->setVisible(false);
-    if (card->mcPerso) {
-        // A menu figure of the piece (no match link, so it shows alone).
-        auto copy = b.clone();
-        if (auto figure = VRN_Perso::create(VRN_Perso::chosenClass(), nullptr, false)) {
-            figure->init(copy);
-            figure->setOrientation(90, 0);
-            figure->setInMenu();
-            card->mcPerso->addChild(figure);
-        }
-    }
-    holder->addChild(card);
-    return holder;
-}
 
 void CharsInfo::onFrame() {
     for (size_t i = 0; i < vTab.size(); ++i)

@@ -5,6 +5,12 @@
 // body pushed away from the pieces and from the other cards and kept inside a box; every piece
 // is a fixed body. Panel coordinates are field coordinates (the HUD scales the panel by the
 // field zoom). Without an online session the panel stays empty.
+//
+// A card is the squad screens' piece form (attribute bars, category background, head
+// portrait), made from the piece's own values. That form lives with the team screens, a layer
+// above the match (it needs the account model and the job countdown), so the screens bind
+// vMakeCard at start-up; while nothing is bound, the panel stays empty too.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +33,11 @@ public:
         std::shared_ptr<rt::MovieClip> line;
     };
 
+    // The card of a piece on the pitch: a piece form of its name, attributes, category and
+    // head, in its side's colour. Null while no screen layer has bound one.
+    using CardMaker = std::function<std::shared_ptr<rt::DisplayObject>(const VRN_Brob& piece)>;
+    static inline CardMaker vMakeCard;
+
     VRN_Main* vGame = nullptr;
     std::vector<Entry> vTab;
 
@@ -36,9 +47,6 @@ public:
 
     // One layout step (the constructor runs 100).
     void onFrame();
-
-private:
-    std::shared_ptr<rt::DisplayObject> makeCard(const VRN_Brob& b) const;
 };
 
 }  // namespace match

@@ -2,8 +2,9 @@
 // What the match's HUD asks of the online session for boosters and quick chat: consume a
 // booster card, send a chat line, the signed-in player's id and card counts. The online layer
 // sits above the match, so it binds MatchOnline::vLink at start-up to reach its session
-// (Global.vServer). Without a binding or a session (bot match, tutorial, demos) the HUD gets
-// null and keeps boosters and chat local: nothing is requested of a backend.
+// (Global.vServer). Only a match played over the backend (VRN_Main::vOnline, set by the online
+// match screen) sends boosters and chat lines; every other match (bot, tutorial, demos) keeps
+// them local, even while a session is signed in, and only reads the player's id and cards.
 #include <functional>
 #include <string>
 

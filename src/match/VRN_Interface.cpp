@@ -342,6 +342,9 @@ void VRN_Interface::destroy() {
     for (auto& b : vLeavingButtons) b->destroy();
     vLeavingButtons.clear();
     rt::Tween::killDelayedCallsTo(owner());
+    if (vHintLife) rt::Tween::killDelayedCallsTo(rt::Owner(vHintLife.get()));
+    vHintLife.reset();
+    onBoosterCancel();
     if (vChatBox) rt::Tween::killTweensOf(vChatBox);
     for (auto& b : vBubbles) rt::Tween::killTweensOf(b);
     vBubbles.clear();
@@ -478,9 +481,9 @@ void VRN_Interface::onBoosterConfirm() {
     }
     showBoosterUsed(t, j);
     std::string type = boosters[static_cast<size_t>(j)].type;
-    // A match without an online session (bot, tutorial, demos) uses the booster locally: no
-    // good is requested of any backend.
-    if (MatchOnline* online = MatchOnline::current()) {
+    // A local match (bot, tutorial, demos) uses the booster on the device: no good is
+    // requested of the backend, whatever match id the session still holds.
+    if (MatchOnline* online = vGame->vOnline ? MatchOnline::current() : nullptr) {
         std::weak_ptr<VRN_Interface> self = std::static_pointer_cast<VRN_Interface>(shared());
         online->consumeBooster(
             [self](bool ok) {
@@ -518,6 +521,31 @@ void VRN_Interface::showBoosterUsed(int team, int index) {
 void VRN_Interface::afterConsume(bool ok) {
     if (ok) return;
     if (Global::vRoot) Global::vRoot->reconnectServer();
+}
+
+void VRN_Interface::askBoosterConfirmOld(int index) {
+    onBoosterCancel();
+    vBoosterCur = index;
+    auto* layer = vGame->layerInterface.get();
+    if (!layer || vDestroyed) return;
+    auto holder = rt::make<rt::Sprite>();
+    holder->setName("mcBoosterConfirm");
+    if (auto bg = rt::ArtLibrary::create("BoosterButtonBG")) {
+        bg->setScaleX(20);
+        bg->setScaleY(20);
+        bg->setAlpha(0);
+        bg->addEventListener(downEvent(), owner(), [this](rt::Event&) { onBoosterCancel(); });
+        holder->addChild(bg);
+    } else {
+        Global::myTrace("VRN_Interface.askBoosterConfirmOld no backdrop");
+    }
+    auto tick = addButton(holder.get(), bitmapOf("booster_confirm"), getBoosterPos(index, vGame->vCurTeam - 1),
+                          [this](rt::MovieClip&) { onBoosterConfirm(); });
+    tick->setName("mcConfirm");
+    rt::Tween::to(tick.get(), 0.4,
+                  rt::TweenVars().set("scaleX", 1.15).set("scaleY", 1.15).withRepeat(-1, true).ownedBy(owner()));
+    layer->addChild(holder);
+    vBoosterBG = holder;
 }
 
 void VRN_Interface::onBoosterCancel() {
@@ -580,7 +608,8 @@ void VRN_Interface::onChatSelect(int n) {
     MatchOnline* online = MatchOnline::current();
     std::string me = online ? online->userId() : "";
     onChatMessage(me, n);
-    if (online) online->sendChatMessage(intToText(n));
+    // Only an online match has an opponent to read the line.
+    if (online && vGame->vOnline) online->sendChatMessage(intToText(n));
     closeChatBox();
 }
 
@@ -664,8 +693,10 @@ void VRN_Interface::handSlide(rt::Point from, rt::Point to, double speed) {
     hand->setMouseChildren(false);
     if (vGame->layerInterface) vGame->layerInterface->addChild(hand);
     rt::Tween::from(hand, 0.3, rt::TweenVars().set("alpha", 0));
-    // handSlideDo: a pause before the slide.
-    rt::Tween::delayedCall(0.3, owner(),
+    // handSlideDo: a pause before the slide. It belongs to the hint (which ends with the HUD),
+    // not to the order phase: a launch right after the hint appeared must not freeze it.
+    if (!vHintLife) return;
+    rt::Tween::delayedCall(0.3, rt::Owner(vHintLife.get()),
                            [this, hand, from, to, speed] { handSlideDoAfterTempo(hand, from, to, speed); });
 }
 

@@ -109,6 +109,9 @@ public:
     void onBoosterAction(const Button& button);
     void askBoosterConfirm(int index);
     void onBoosterConfirmAnswer(bool yes);
+    // The earlier confirmation, kept beside the question box: a transparent backdrop over the
+    // HUD that cancels on a touch, and a pulsing tick at the booster's place that confirms.
+    void askBoosterConfirmOld(int index);
     void onBoosterCancel();
     void onBoosterConfirm();
     // Marks the booster as used; an index no team has is traced and skipped.
@@ -135,6 +138,9 @@ private:
     std::vector<std::pair<rt::EventDispatcher*, rt::ListenerId>> vInputListeners;
     std::shared_ptr<rt::DisplayObject> vInputRoot;
     rt::ListenerId vTimerListener = 0;
+    // The owner of the hand hint's pause: its own, so that the end of an order phase, which
+    // drops the HUD's delayed calls, leaves a hint that is showing to finish.
+    std::unique_ptr<rt::Lifetime> vHintLife = std::make_unique<rt::Lifetime>();
     rt::ListenerId vRemovedListener = 0;
     // Buttons leaving the screen, kept until their slide-out ends.
     std::vector<std::shared_ptr<VRN_ButtonLaunch>> vLeavingButtons;

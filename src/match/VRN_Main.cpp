@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GAStats.h"
 #include "app/Global.h"
 #include "app/OnlineLink.h"
 #include "app/SoundList.h"
@@ -13,6 +14,7 @@
 #include "match/ArrowGraf.h"
 #include "match/Foot2Graf.h"
 #include "match/InfoBox.h"
+#include "match/MatchOnline.h"
 #include "match/VRN_Action.h"
 #include "match/VRN_Challenge.h"
 #include "match/VRN_Interface.h"
@@ -28,6 +30,7 @@
 #include "runtime/host/Host.h"
 #include "runtime/text/TextField.h"
 #include "runtime/tween/Tween.h"
+#include "runtime/value/Numbers.h"
 
 namespace match {
 
@@ -448,13 +451,28 @@ void VRN_Main::reactivateBall() {
 
 // --- time bank ---------------------------------------------------------------------------
 
+namespace {
+
+// The analytics value of a user id: the number that its leading decimal digits spell, kept as
+// the platform's int() keeps it (0 when the id begins with none).
+int userIdValue(std::string_view id) {
+    double v = 0;
+    for (size_t i = 0; i < id.size() && id[i] >= '0' && id[i] <= '9'; ++i) v = v * 10 + (id[i] - '0');
+    return rt::toInt(v);
+}
+
+}  // namespace
+
 void VRN_Main::onTimebankDeactivate() { MatchContext::onTimebankDeactivate(rt::getTimer()); }
 
 void VRN_Main::onTimebankReactivate() {
     if (!MatchContext::onTimebankReactivate(rt::getTimer(), vRunning)) return;
-    // The bank ran out: the match stops; the online layer (above this one) reports it and
-    // closes its connection through its own link.
-    Global::onError("VRN_Main.onTimebankReactivate bank used up");
+    // The bank ran out: the event goes to analytics, and the match stops; the online layer
+    // (above this one) closes its connection through its own link.
+    Global::myTrace("VRN_Main.onTimebankReactivate bank used up");
+    MatchOnline* online = MatchOnline::current();
+    if (Global::vStats)
+        Global::vStats->Stats_Event("TimeBank", "Timeout", "UserId", userIdValue(online ? online->userId() : ""));
     if (SessionLink* s = Global::serverLink()) s->forceDisconnect();
     else stopRunning();
 }

@@ -53,6 +53,9 @@ public:
 
     bool vRunning = true;
     bool isStarted = false;
+    // The match is played over the backend (the online match screen sets it): the HUD's
+    // boosters and quick chat go to the session. Local matches keep them on the device.
+    bool vOnline = false;
     int vNbGoal = 0;
     std::function<void()> vCallbackInit;
     std::shared_ptr<VRN_Interface> vInterface;

@@ -1,5 +1,6 @@
 #include "screens/GameSetup.h"
 
+#include "app/Global.h"
 #include "art/ArtClasses.h"
 #include "backend/BackendSettings.h"
 #include "match/CoreLinksToGlobal.h"
@@ -35,10 +36,20 @@ void defineSettings(rt::Settings& settings) {
     settings.define({"support-url", "", "Web page of the support"});
     settings.define({"store-url", "", "Web page that the update notice opens"});
     settings.define({"social-dev-token", "", "Sign-in token of the local backend's development social provider", true});
+    settings.define({"dev", "false",
+                     "Development build: the hub's banner, the trace log and the trace views of the top bar and "
+                     "the match screens, long launch countdowns",
+                     false, true});
     defineAccountSettings(settings);
     // Accepted but not listed by --help while no layer of the game reads them: the layer that
     // starts using a setting lists it again.
     for (const char* name : {"dev-accounts", "support-url"}) settings.setListed(name, false);
+}
+
+void applySettings(const rt::Settings& settings) {
+    // A development build keeps the trace log, which the trace views show.
+    Global::vDev = settings.getBool("dev");
+    Global::vLogInfo = Global::vDev;
 }
 
 }  // namespace game

@@ -12,5 +12,7 @@ namespace game {
 void registerAll();
 // The game's settings beyond the runtime's; the layers that use them read them by these names.
 void defineSettings(rt::Settings& settings);
+// The settings that the shell keeps in its registry, once they are loaded.
+void applySettings(const rt::Settings& settings);
 
 }  // namespace game

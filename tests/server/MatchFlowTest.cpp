@@ -195,6 +195,26 @@ TEST(BackendMatch, LeaversForfeitsAndSecondSessionsEndTheMatchForTheOtherSide) {
     }
 }
 
+TEST(BackendMatch, AGameWhoseOtherPlayerDroppedOutIsNotCreated) {
+    ServerHarness server([](srv::ServerSettings& s) { s.dropGraceSec = 5; });
+    Pair p = matchUp(server, "UI_NNNNNNNNNNNN", "UI_OOOOOOOOOOOO");
+    ASSERT_TRUE(p.seat1);
+    p.seat2->drop();
+    std::this_thread::sleep_for(300ms);  // the server sees the socket close
+    Json create = {
+        {"Player1", p.seat1->userId}, {"Player2", p.seat2->userId}, {"Terrain", "Foot2"}, {"MatchId", p.matchId}};
+    Json created = p.seat1->event("Game_Create", create);
+    EXPECT_FALSE(created.contains("error")) << created.dump();
+    EXPECT_EQ(created["scriptData"]["success"], false) << created.dump();
+    EXPECT_FALSE(p.seat1->receives(
+        [](const Json& j) { return j.contains("data") && j["data"].value("ServerInfo", "") == "onSeatChange"; },
+        300ms));
+    // The match is gone; its player may search again at once.
+    EXPECT_EQ(p.seat1->event("Game_Create", create)["error"]["match"], "UNKNOWN");
+    Json mm = {{"@class", ".MatchmakingRequest"}, {"matchShortCode", "Match_STD"}, {"skill", 0}, {"matchGroup", "0v1"}};
+    EXPECT_FALSE(p.seat1->request(mm).contains("error"));
+}
+
 TEST(BackendMatch, SearchTimesOutAndCanBeCancelled) {
     ServerHarness server([](srv::ServerSettings& s) { s.matchmakingTimeoutSec = 0.5; });
     auto a = server.guest("UI_MMMMMMMMMMMM");

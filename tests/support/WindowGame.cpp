@@ -140,6 +140,7 @@ std::string WindowGame::start(const LocalBackend* backend) {
     }
     auto outcome = settings_->load(args, env);
     if (outcome.exit) return outcome.error;
+    game::applySettings(*settings_);
     game_ = rt::GameRunner::start(*settings_, {"brobs", [](rt::Stage& s) { Main::start(s); }});
     if (!game_.window) return game_.error.empty() ? "no window" : game_.error;
     return "";

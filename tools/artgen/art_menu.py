@@ -566,8 +566,10 @@ def status_badge(name, with_active, r=17):
 
 
 def piece_form():
-    team = FILE.sym("PersoFormGraf_Team", frames=2, scripts=STOP)
-    for f, c in ((1, S.SIDE1), (2, S.SIDE2)):
+    # Frame 1: a squad piece in the menus (the player's colour); frames 2 and 3: a piece of
+    # side 1 or side 2 on the pitch (the match's character labels), as the label lines.
+    team = FILE.sym("PersoFormGraf_Team", frames=3, scripts=STOP)
+    for f, c in ((1, S.SIDE1), (2, S.SIDE1), (3, S.SIDE2)):
         team.add([rect(-FORM_W / 2 + 8, -FORM_H / 2 + 3, FORM_W - 16, 4, 2, fill=c)], frm=f, to=f, layer="strip")
     bg = FILE.sym("PersoFormGraf_BG", frames=3, labels={"A": 1, "B": 2, "C": 3}, scripts=STOP)
     for f, cat in enumerate("ABC", start=1):

@@ -1,7 +1,6 @@
 #include "screens/match/LocalMatch.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "app/Global.h"
 #include "app/Main.h"
@@ -10,6 +9,8 @@
 #include "match/Foot2Graf.h"
 #include "match/VRN_Interface.h"
 #include "match/VRN_Main.h"
+#include "match/core/InstantReplay.h"
+#include "match/core/OrderString.h"
 #include "match/core/VRN_Team.h"
 #include "online/Online.h"
 #include "online/Online_User.h"
@@ -18,14 +19,6 @@
 #include "screens/match/MatchKit.h"
 
 namespace {
-
-std::vector<std::string> split(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    std::string item;
-    std::istringstream in(text);
-    while (std::getline(in, item, sep)) out.push_back(item);
-    return out;
-}
 
 std::shared_ptr<match::VRN_Team> team(int side, const std::string& desc) {
     auto t = std::make_shared<match::VRN_Team>();
@@ -241,14 +234,23 @@ void InstantReplay::rasterizeImages(torvik::mcToBitmapQueue& queue) {
     addSymbolImage(*this, "button_quit", "MenuButton_Quit", queue);
 }
 
-std::string InstantReplay::field(size_t index) const {
-    return index < vGame->vInstantReplayTab.size() ? vGame->vInstantReplayTab[index] : "";
-}
-
 void InstantReplay::init() {
     vGame = rt::make<match::VRN_Main>();
     addChild(vGame);
     vGame->parseInstantReplay(vReplay);
+    match::InstantReplay::Record record;
+    std::string error;
+    vRecordRead = match::InstantReplay::parse(vReplay, record, error);
+    if (vRecordRead) {
+        vTeam1 = record.team1;
+        vTeam2 = record.team2;
+        vRecordRound = record.nbRound;
+        vOrdersToParse = record.orders;
+        vPositions.clear();
+        for (const auto& b : record.bodies) vPositions.push_back({b.id, {b.x, b.y}});
+    } else {
+        vProblems.push_back(error);
+    }
     addImageButton(
         *this, "button_quit", rt::Point(610, 30), [this] { quitDemo(); }, "btQuit");
     Global::vPseudo = "Instant Replay";
@@ -259,14 +261,12 @@ void InstantReplay::init() {
 
 void InstantReplay::onGameReady() {
     vGame->showGameBG();
-    // A record too short or with an unreadable team falls back to the offline demo's team, so
-    // the viewer still shows a field.
+    // A record that cannot be read shows the offline demo's teams, so the viewer still gives a
+    // field to play on.
+    const std::string* descs[2] = {&vTeam1, &vTeam2};
     for (int n = 1; n <= 2; ++n) {
         auto t = std::make_shared<match::VRN_Team>();
-        if (!t->parseTeam(n, field(static_cast<size_t>(n)))) {
-            Global::onError("InstantReplay: record without a readable team " + std::to_string(n));
-            t->parseTeam(n, DemoOffline::TEAM);
-        }
+        if (!vRecordRead || !t->parseTeam(n, *descs[n - 1])) t->parseTeam(n, DemoOffline::TEAM);
         vGame->addTeam(n, t);
     }
     vGame->prepareTeams([this] { onTeamsReady(); });
@@ -281,27 +281,18 @@ void InstantReplay::onTeamsReady() {
     // points (the kick-off gives them while no turn is counted), else with hit points on no
     // piece could play and the turn would launch empty at once.
     vGame->terrain().restartRound();
-    try {
-        vGame->vNbRound = std::stoi(field(3));
-    } catch (...) {
-        vGame->vNbRound = 0;
-    }
+    vGame->vNbRound = vRecordRound;
     if (vGame->vInterface) vGame->vInterface->setRound(vGame->vNbRound);
     const auto& bodies = vGame->brobs();
-    for (const std::string& item : split(field(4), '_')) {
-        auto f = split(item, ',');
-        if (f.size() < 3) continue;
-        size_t index = 0;
-        try {
-            index = static_cast<size_t>(std::stoul(f[0]));
-        } catch (...) {
+    for (const auto& [index, at] : vPositions) {
+        if (index < 0 || index >= static_cast<int>(bodies.size())) {
+            vProblems.push_back("a body state names no body (" + std::to_string(index) + ")");
             continue;
         }
-        if (index >= bodies.size()) continue;
-        bodies[index]->setPos(match::VRN_Brob::unformatValue(f[1]), match::VRN_Brob::unformatValue(f[2]));
-        bodies[index]->refresh();
+        bodies[static_cast<size_t>(index)]->setPos(at.first, at.second);
+        bodies[static_cast<size_t>(index)]->refresh();
     }
-    parseOrders(field(0));
+    parseOrders(vOrdersToParse);
     vGame->askOrders([this](const std::string& orders) { onOrdersPlayed(orders); });
 }
 
@@ -312,20 +303,32 @@ void InstantReplay::parseOrders(const std::string& orders) {
 
 void InstantReplay::parseOrdersDo() {
     const auto& bodies = vGame->brobs();
-    for (const std::string& item : split(vOrdersToParse, '_')) {
-        auto f = split(item, ',');
-        if (f.size() < 3 || f[0] == "timer" || f[0] == "extra") continue;
-        size_t index = 0;
-        try {
-            index = static_cast<size_t>(std::stoul(f[0]));
-        } catch (...) {
+    match::OrderString::Parsed parsed = match::OrderString::read(vOrdersToParse);
+    for (const std::string& refused : parsed.refused) vProblems.push_back("order item refused: " + refused);
+    for (const auto& piece : parsed.pieces) {
+        std::string why;
+        if (!match::OrderString::acceptsPiece(piece, bodies, &why)) {
+            vProblems.push_back("order refused: " + why);
             continue;
         }
-        if (index >= bodies.size()) continue;
-        match::VRN_Brob& b = *bodies[index];
-        double vx = match::VRN_Brob::unformatValue(f[1]), vy = match::VRN_Brob::unformatValue(f[2]);
-        if (std::sqrt(vx * vx + vy * vy) > 0) vGame->showArrow(b, match::DPoint{b.vPos.x + vx, b.vPos.y + vy}, true);
+        match::VRN_Brob& b = *bodies[static_cast<size_t>(piece.id)];
+        if (std::sqrt(piece.x * piece.x + piece.y * piece.y) > 0)
+            vGame->showArrow(b, match::DPoint{b.vPos.x + piece.x, b.vPos.y + piece.y}, true);
     }
+    showProblems();
+}
+
+void InstantReplay::showProblems() {
+    if (vProblems.empty()) return;
+    std::string text = "This replay record is malformed:";
+    for (const std::string& p : vProblems) {
+        Global::addLogTrace("InstantReplay: " + p);
+        text += "<br>" + Global::escapeHtml(p.substr(0, 120));
+    }
+    text += vRecordRead ? "<br>The rest of the turn is set up as recorded."
+                        : "<br>The offline demo's teams stand at the kick-off instead.";
+    vProblems.clear();
+    matchscreens::message(this, text, nullptr);
 }
 
 void InstantReplay::askOrders(int) {

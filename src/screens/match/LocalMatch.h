@@ -5,6 +5,8 @@
 // None talks to the backend; each plays on until its quit button.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/MenuXXX.h"
 
@@ -55,6 +57,9 @@ public:
 
     std::shared_ptr<match::VRN_Main> vGame;
     std::string vOrdersToParse;
+    // What the record got wrong, one line each; said on screen once the scene is set up. A
+    // record that cannot be read at all gives the offline demo's teams at the kick-off instead.
+    std::vector<std::string> vProblems;
 
     std::string className() const override { return "InstantReplay"; }
     void rasterizeImages(torvik::mcToBitmapQueue& queue) override;
@@ -71,6 +76,10 @@ public:
     void quitDemo();
 
 private:
-    // The record's field, or "" when the record is shorter.
-    std::string field(size_t index) const;
+    bool vRecordRead = false;
+    std::string vTeam1, vTeam2;
+    int vRecordRound = 0;
+    std::vector<std::pair<int, std::pair<double, double>>> vPositions;  // body index, x, y
+    // Tells the developer what the record got wrong; the viewer goes on with what it could read.
+    void showProblems();
 };

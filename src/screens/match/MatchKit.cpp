@@ -3,7 +3,9 @@
 #include "app/GAStats.h"
 #include "app/Global.h"
 #include "app/Lang.h"
+#include "app/Main.h"
 #include "app/MenuXXX.h"
+#include "app/SimpleButton.h"
 #include "app/TopBar.h"
 #include "match/VRN_Main.h"
 #include "match/perso/RewardPopup.h"
@@ -11,6 +13,7 @@
 #include "online/Online_Char.h"
 #include "online/Online_User.h"
 #include "runtime/geom/Rectangle.h"
+#include "runtime/tween/Tween.h"
 #include "screens/team/Card.h"
 #include "screens/team/Countdown.h"
 
@@ -61,6 +64,31 @@ std::shared_ptr<MsgBox> question(rt::DisplayObjectContainer* parent, const std::
             if (answer) answer(yes);
         },
         MsgBox::TYPE_YESNO);
+}
+
+void goHomeWithMessage(const std::string& text) {
+    auto root = Global::vRoot;
+    if (!root) return;
+    root->launchMenu("Home", 0.01);
+    // After the launch (0.01 s) and its clean-up of the popups that were open then.
+    rt::Tween::delayedCall(0.1, root.get(), [root = root.get(), text] { message(root, text, nullptr); });
+}
+
+void addTraceButton(match::VRN_Main& game, std::function<void()> onPress) {
+    auto* layer = game.layerInterface.get();
+    if (!layer || layer->getChildByName("mcTraceButton")) return;
+    double W = Global::vSize.x, H = Global::vSize.y;
+    auto button = SimpleButton::create(
+        *layer, "LOG", W / 2 - 135, H / 2 - 30,
+        [onPress = std::move(onPress)](const rt::Value*) {
+            if (onPress) onPress();
+        },
+        rt::Value(), false, 0.6);
+    button->setName("mcTraceButton");
+    // In the strip below the pitch, between the own goal and the quick-chat button (the top
+    // strip holds the notice panel); it keeps to the bottom edge as the chat button does.
+    if (Global::v169e) Global::adjustPos(*button, 0, 1);
+    else Global::adjustPos(*button, 1, 0);
 }
 
 namespace {

@@ -42,6 +42,15 @@ void goalBurst(MenuXXX& screen, match::VRN_Main& game, bool confetti);
 // The smoke of a failed tutorial step (a little lower than the goal smoke).
 void failBurst(MenuXXX& screen, match::VRN_Main& game);
 
+// Back to the hub with a message on it: the box opens once the hub is the current screen (a
+// box opened before the change would close with the old screen). The step belongs to the root,
+// since the screen that asked for it is gone by then.
+void goHomeWithMessage(const std::string& text);
+
+// The development mode's button that shows the screen's trace panel: a small labelled button
+// on the HUD layer, beside the quick-chat button. Made once per match.
+void addTraceButton(match::VRN_Main& game, std::function<void()> onPress);
+
 // The reward popup's host on the live session, the top bar and the team widgets.
 std::shared_ptr<match::RewardHost> rewardHost();
 

@@ -5,6 +5,7 @@
 
 #include "app/Global.h"
 #include "app/Main.h"
+#include "app/TracePanel.h"
 #include "display/Toolz.h"
 #include "display/bitmapClip.h"
 #include "match/Foot2Graf.h"
@@ -44,12 +45,20 @@ Matchmaking::Matchmaking() {
     matchscreens::pageView("Matchmaking");
 }
 
-Matchmaking::~Matchmaking() = default;
+Matchmaking::~Matchmaking() { tracepanel::remove(vClientTrace); }
+
+void Matchmaking::onStageRemoved() { tracepanel::remove(vClientTrace); }
+
+void Matchmaking::showTrace() {
+    tracepanel::toggle(vClientTrace, rt::Owner(this), [this] { showTrace(); });
+}
 
 void Matchmaking::addTrace(const std::string& text) { Global::addLogTrace("[Game] " + text); }
 
 void Matchmaking::init() {
     vStatus = "Init";
+    // A new match: no seat yet (the online match screen reads the one this search brings).
+    PlayOnline::vSeat = 0;
     vGame = rt::make<match::VRN_Main>();
     if (server()) {
         double zoom = vGame->vRules.vZoomCoef;
@@ -83,6 +92,7 @@ void Matchmaking::onTeamsReady() {
     vGame->showInfoBox(matchscreens::text("txtMatchmakeRunning"));
     rt::Tween::delayedCall(10, this, [this] { startBot(); });
     if (vGame->vInterface) vGame->vInterface->addQuit([this] { onButtonQuitGame(); });
+    if (Global::vDev) matchscreens::addTraceButton(*vGame, [this] { showTrace(); });
     vStatsTimer = rt::getTimer();
     doStats("Start");
 }
@@ -125,6 +135,11 @@ void Matchmaking::onServerInfo(const std::string& info, const nlohmann::json* ar
         addTrace("[Server] " + a.value("trace", std::string()));
     } else if (info == "MatchFound") {
         vStatus = "MatchFound";
+        stopMatchFoundTimeout();
+        vMatchFoundTimeout = rt::Tween::delayedCall(MATCH_FOUND_TIMEOUT, this, [this] {
+            vMatchFoundTimeout = 0;
+            if (vStatus == "MatchFound" && PlayOnline::vSeat == 0) onMatchCreationFailed();
+        });
     } else if (info == "MatchNotFound") {
         if (canContinue())
             rt::Tween::delayedCall(1, this, [this] {
@@ -141,11 +156,29 @@ void Matchmaking::onServerInfo(const std::string& info, const nlohmann::json* ar
         // The game was not created after all: the search starts over. The teams on the field
         // are the same ones, so they are kept (a training match in play goes on).
         vStatus = "Matchmake";
+        stopMatchFoundTimeout();
         if (!vBotStarted) vGame->showInfoBox(matchscreens::text("txtMatchmakeRunning"));
         startMatchmake();
     } else {
         Global::onError("onServerInfo unknown info : " + info);
+        // The session's own notice that the backend did not create the found game: nothing
+        // else will come for this match.
+        if (info == "onError:Match creation failed" && vStatus == "MatchFound") onMatchCreationFailed();
     }
+}
+
+void Matchmaking::stopMatchFoundTimeout() {
+    if (vMatchFoundTimeout) rt::Tween::kill(vMatchFoundTimeout);
+    vMatchFoundTimeout = 0;
+}
+
+void Matchmaking::onMatchCreationFailed() {
+    if (vStatus == "Quit" || !stage()) return;
+    addTrace("onMatchCreationFailed");
+    vStatus = "Quit";
+    vCanQuit = false;
+    stopMatchFoundTimeout();
+    matchscreens::goHomeWithMessage(matchscreens::text("txtErrorOccured"));
 }
 
 void Matchmaking::onButtonQuitGame() {

@@ -11,6 +11,7 @@
 
 #include "app/MenuXXX.h"
 #include "runtime/geom/Point.h"
+#include "runtime/tween/TweenEngine.h"
 
 namespace match {
 class VRN_Main;
@@ -22,6 +23,9 @@ class Matchmaking : public MenuXXX {
 public:
     // The bot's team in the training match.
     static const char* const BOT_TEAM;
+    // Seconds a found match may take to give this player a seat before the search is given up
+    // (the backend gives the creating side 15 seconds; the other side's own notice comes at 5).
+    static constexpr double MATCH_FOUND_TIMEOUT = 15;
 
     int vStatsTimer = 0;
     bool vCanQuit = true;
@@ -30,6 +34,8 @@ public:
     int vPersoIndex = 0;
     bool vBotStarted = false;
     std::shared_ptr<match::VRN_Main> vGame;
+    // The developer's trace panel, made on first use (development mode only).
+    std::shared_ptr<rt::MovieClip> vClientTrace;
     std::string vStatus;
     std::shared_ptr<rt::Sprite> vMap;
     std::vector<std::string> vCharCode;
@@ -54,6 +60,9 @@ public:
     void onButtonQuitGame();
     void backToMenu();
     void onFatalError(const std::string& message);
+    // The found match will not start (the backend did not create it, or no seat came in
+    // time): back to the hub with the error text.
+    void onMatchCreationFailed();
     void startMap();
     void showNextPerso();
     void addPersoOnMap(const std::string& charCode, const std::string& shirtCode, rt::Point position);
@@ -69,4 +78,11 @@ public:
     void onOrdersPlayed(const std::string& orders);
     void afterResolution(int result);
     void addTrace(const std::string& text);
+    // Shows or hides the trace panel; in development mode a button of the HUD calls it.
+    void showTrace();
+    void onStageRemoved() override;
+
+private:
+    rt::TweenId vMatchFoundTimeout = 0;
+    void stopMatchFoundTimeout();
 };

@@ -3,6 +3,7 @@
 #include "app/GAStats.h"
 #include "app/Global.h"
 #include "app/Main.h"
+#include "app/TracePanel.h"
 #include "match/VRN_Interface.h"
 #include "match/VRN_Main.h"
 #include "match/core/VRN_Team.h"
@@ -25,7 +26,9 @@ PlayOnline::PlayOnline() {
     matchscreens::pageView("PlayOnline");
 }
 
-PlayOnline::~PlayOnline() = default;
+PlayOnline::~PlayOnline() { tracepanel::remove(vClientTrace); }
+
+void PlayOnline::onStageRemoved() { tracepanel::remove(vClientTrace); }
 
 void PlayOnline::addTrace(const std::string& text) { Global::addLogTrace("[Game] " + text); }
 
@@ -33,6 +36,7 @@ void PlayOnline::init() {
     addTrace("new VRN_Main");
     vStatus = "Init";
     vGame = rt::make<match::VRN_Main>();
+    vGame->vOnline = true;
     // The match's rules are the ones this session received at sign-in.
     if (server()) {
         double zoom = vGame->vRules.vZoomCoef;
@@ -68,7 +72,9 @@ void PlayOnline::onGameReady() {
         showMessageTrainingDone = false;
         rt::Tween::delayedCall(0.3, this, [this] { showTrainingDone(); });
     }
-    if (vGame->vInterface) vGame->vInterface->addQuit([this] { onButtonQuitGame(); });
+    if (vGame->vInterface && !vGame->vInterface->vQuitButton)
+        vGame->vInterface->addQuit([this] { onButtonQuitGame(); });
+    if (Global::vDev) matchscreens::addTraceButton(*vGame, [this] { showTrace(); });
 }
 
 void PlayOnline::showTrainingDone() {
@@ -120,6 +126,14 @@ void PlayOnline::onServerInfo(const std::string& info, const nlohmann::json* arg
                                              matchscreens::intOf(a.value("chatMsg", nlohmann::json())));
     } else {
         Global::onError("onServerInfo unknown info : " + info);
+        // The screen's own search found a match the backend then failed to create: nothing
+        // else comes for it, so the player goes back to the hub and is told.
+        if (info == "onError:Match creation failed" && vStatus == "MatchFound") {
+            vStatus = "Quit";
+            vCanQuit = false;
+            endCheckLeaver();
+            matchscreens::goHomeWithMessage(matchscreens::text("txtErrorOccured"));
+        }
     }
 }
 
@@ -197,6 +211,8 @@ void PlayOnline::onWholeOrdersReceived(const std::string& orders) {
     addTrace("onWholeOrdersReceived pOrders=" + orders);
     vGame->removeInfoBox();
     stopCheckLeaver();
+    // After the end only the backend's game over still matters (it fetches the rewards once).
+    if (vMatchOver && orders != "gameover") return;
     if (orders.compare(0, 4, "goal") != 0) {
         if (orders == "gameover") getRewards(true);
         else vGame->startResolution(orders, [this](int result) { afterResolution(result); });
@@ -220,8 +236,9 @@ void PlayOnline::afterResolution(int result) {
     if (result == seat || result == 3 - seat) {
         bool won = result == seat;
         matchscreens::goalBurst(*this, *vGame, won);
-        rt::Tween::delayedCall(2, this, [this, won] { launchParticles(won); });
-        rt::Tween::delayedCall(4, this, [this] { afterGoal(); });
+        rt::Owner steps(vGoalSteps.get());
+        rt::Tween::delayedCall(2, steps, [this, won] { launchParticles(won); });
+        rt::Tween::delayedCall(4, steps, [this] { afterGoal(); });
     } else if (result == 3) {
         std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
         matchscreens::message(
@@ -235,8 +252,14 @@ void PlayOnline::afterResolution(int result) {
     }
 }
 
+void PlayOnline::endMatch() {
+    vMatchOver = true;
+    vGoalSteps = std::make_unique<rt::Lifetime>();
+}
+
 void PlayOnline::afterGoal() {
     addTrace("afterGoal vWinner=" + std::to_string(vWinner));
+    if (vMatchOver) return;  // a goal of a match that has ended is not exchanged
     startCheckLeaver();
     vGame->vNbGoal += 1;
     vGame->showInfoBox(matchscreens::text("txtWaitingOpponent"));
@@ -270,6 +293,7 @@ void PlayOnline::getRewards(bool forced) {
     vGetRewardsTempo -= 1;
     if (forced) vGetRewardsTempo = 0;
     if (vGetRewardsTempo != 0) return;
+    endMatch();
     vGame->stopRunning();
     if (server())
         server()->getRewards(OnlineCallback<void(const Online::JsonPtr&)>(
@@ -362,6 +386,7 @@ void PlayOnline::onForfeitConfirm(bool yes) {
     vCanQuit = false;
     int seat = server() ? server()->vSeat : vSeat;
     vWinner = 3 - seat;
+    endMatch();
     vGame->stopRunning();
     if (server())
         server()->forfeitMatch(OnlineCallback<void(const Online::JsonPtr&)>(
@@ -373,6 +398,7 @@ void PlayOnline::onForfeitOpponent() {
     endCheckLeaver();
     vGame->removeInfoBox();
     vWinner = server() ? server()->vSeat : vSeat;
+    endMatch();
     vGame->stopRunning();
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
     matchscreens::message(this, matchscreens::text("txtForfeitOpponent"), [weak] {
@@ -386,11 +412,17 @@ void PlayOnline::afterForfeitOpponent() {
 }
 
 void PlayOnline::onFatalError(const std::string& message) {
+    endMatch();
+    endCheckLeaver();
     if (vGame) vGame->stopRunning();
     auto* parent = Global::vRoot && Global::vRoot->vMenu
                        ? static_cast<rt::DisplayObjectContainer*>(Global::vRoot->vMenu.get())
                        : static_cast<rt::DisplayObjectContainer*>(this);
     matchscreens::message(parent, message, nullptr);
+}
+
+void PlayOnline::showTrace() {
+    tracepanel::toggle(vClientTrace, rt::Owner(this), [this] { showTrace(); });
 }
 
 void PlayOnline::showInfo() {

@@ -31,10 +31,15 @@ public:
     bool vCanQuit = true;
     bool vSendReadyDone = false;
     std::shared_ptr<match::VRN_Main> vGame;
+    // The developer's trace panel, made on first use (development mode only).
+    std::shared_ptr<rt::MovieClip> vClientTrace;
     std::string vStatus;
     nlohmann::json vGameArgs;
     // The reward popup once the rewards arrived.
     std::shared_ptr<rt::DisplayObject> vRewardPopup;
+    // The match has ended (game over, a forfeit either way, a fatal error): no goal exchange
+    // and no further turn go out for it.
+    bool vMatchOver = false;
 
     PlayOnline();
     ~PlayOnline() override;
@@ -69,9 +74,16 @@ public:
     void afterForfeitOpponent();
     void onFatalError(const std::string& message);
     void addTrace(const std::string& text);
+    // Shows or hides the trace panel; in development mode a button of the HUD calls it.
+    void showTrace();
     void showInfo();
+    void onStageRemoved() override;
 
 private:
     void sendExchange(int number, const std::string& text);
+    // Marks the match as over and drops the goal steps still waiting (effects, exchange).
+    void endMatch();
     rt::ListenerId vLeaverListener = 0;
+    // The owner of the delayed steps of a goal: replaced when the match ends, so they never run.
+    std::unique_ptr<rt::Lifetime> vGoalSteps = std::make_unique<rt::Lifetime>();
 };

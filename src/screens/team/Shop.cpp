@@ -1,5 +1,6 @@
 #include "screens/team/Shop.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "app/GAStats.h"
@@ -163,14 +164,22 @@ Buyable::Buyable(Shop* shop, std::string type, std::string code, std::string pri
         vItem->addChild(card);
         vTitle = text("txtCard" + vCode);
     } else if (vType == "Pack") {
+        // Card backs 10 apart and turned 4 degrees further each, the whole fan a little smaller
+        // per card. A large pack keeps within the fan of MAX_FAN_CARDS (closer cards, smaller
+        // turns) and never shrinks below half the place's scale, so it stays in its item and
+        // in sight.
+        double gaps = vNb - 1;
+        double wide = MAX_FAN_CARDS - 1;
+        double step = gaps > wide ? 10 * wide / gaps : 10;
+        double turn = gaps > wide ? 4 * wide / gaps : 4;
+        double s = std::max(scale - 0.04 * gaps, scale * MIN_PACK_SCALE);
         for (int i = 0; i < vNb; ++i) {
             auto card = rt::make<Card>("Card", "?");
-            card->setX(at.x + 10 * i - 10.0 * (vNb - 1) / 2);
+            card->setX(at.x + step * i - step * gaps / 2);
             card->setY(at.y);
-            double s = scale - 0.04 * (vNb - 1);
             card->setScaleX(s);
             card->setScaleY(s);
-            card->setRotation(4 * i - 4.0 * (vNb - 1) / 2);
+            card->setRotation(turn * i - turn * gaps / 2);
             vItem->addChild(card);
         }
         vTitle = vNb == 1 ? text("txtPack1") : Global::fillText(text("txtPackN"), {{"#", std::to_string(vNb)}});

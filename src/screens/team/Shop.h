@@ -58,6 +58,10 @@ public:
 
     // The leading digits of a price text as an integer (0 without any).
     static int priceValue(const std::string& price);
+    // The smallest scale of a pack's card backs, as a share of the card place's own, and the
+    // number of cards whose fan a larger pack keeps within.
+    static constexpr double MIN_PACK_SCALE = 0.5;
+    static constexpr int MAX_FAN_CARDS = 7;
 
 private:
     Shop* shop() const { return vShop && !vShopAlive.expired() ? vShop : nullptr; }

@@ -1,8 +1,13 @@
 #include "screens/team/TeamScreens.h"
 
+#include "app/Global.h"
 #include "app/ScreenLinks.h"
 #include "art/ArtClasses.h"
+#include "match/CharsInfo.h"
+#include "match/core/VRN_Brob.h"
 #include "match/perso/PersoClasses.h"
+#include "online/Online.h"
+#include "online/Online_Char.h"
 #include "screens/team/AddIcon.h"
 #include "screens/team/Card.h"
 #include "screens/team/CardManager.h"
@@ -29,5 +34,17 @@ void registerTeamScreens() {
     ScreenLinks::vCard = [](const std::string& kind, const std::string& code, int count,
                             bool bitmap) -> std::shared_ptr<rt::DisplayObject> {
         return rt::make<Card>(kind, code, count, bitmap);
+    };
+    // A label of the match: the piece as a squad member of the signed-in account would show,
+    // built from the values it plays with (no job runs on it, so its attributes show).
+    match::CharsInfo::vMakeCard = [](const match::VRN_Brob& b) -> std::shared_ptr<rt::DisplayObject> {
+        Online_User* user = Global::vServer ? Global::vServer->vUser.get() : nullptr;
+        auto piece = std::make_shared<Online_Char>(user, "id", b.vName);
+        piece->setForce(b.vAttributeForce);
+        piece->setSpeed(b.vAttributeSpeed);
+        piece->setVitality(b.vAttributeVitality);
+        piece->vCategory = b.vCategory;
+        piece->vCharId = b.vCharCode;
+        return rt::make<PersoForm>(piece, nullptr, false, b.vTeam);
     };
 }

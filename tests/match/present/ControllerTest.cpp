@@ -3,6 +3,7 @@
 // widened goals and the time bank.
 #include <cmath>
 
+#include "app/GAStats.h"
 #include "display/bitmapClip.h"
 #include "match/Foot2Graf.h"
 #include "match/VRN_Action.h"
@@ -232,6 +233,44 @@ TEST_F(ControllerTest, TimeBankStopsTheMatchOnlyPastItsSeconds) {
     host->skip(100000);
     game->onTimebankReactivate();
     EXPECT_TRUE(game->vRunning);
+}
+
+// What analytics receives.
+struct RecordingAnalytics : rt::Analytics {
+    std::vector<std::string> lines;
+    void screenView(const std::string&) override {}
+    void event(const std::string& c, const std::string& a, const std::string& l, double v) override {
+        lines.push_back(c + "|" + a + "|" + l + "|" + std::to_string(static_cast<long long>(v)));
+    }
+    void exception(const std::string& d, bool) override { lines.push_back("error " + d); }
+};
+
+TEST_F(ControllerTest, ATimeBankUsedUpIsReportedAsItsOwnEventWithTheUserId) {
+    struct Row {
+        const char* user;
+        const char* line;
+    };
+    // The value is the number the id's leading digits spell, kept as a 32-bit int keeps it.
+    const Row rows[] = {{"1234abc", "TimeBank|Timeout|UserId|1234"},
+                        {"ab12", "TimeBank|Timeout|UserId|0"},
+                        {"", "TimeBank|Timeout|UserId|0"},
+                        {"4294967297x", "TimeBank|Timeout|UserId|1"}};
+    for (const Row& r : rows) {
+        auto analytics = std::make_shared<RecordingAnalytics>();
+        Global::vStats = std::make_shared<GAStats>("UA-test", analytics);
+        FakeMatchOnline& net = bindOnline();
+        net.user = r.user;
+        startMatch();
+        game->startTimebank(30);
+        game->onTimebankDeactivate();
+        host->skip(31000);
+        game->onTimebankReactivate();
+        EXPECT_EQ(analytics->lines, std::vector<std::string>{r.line}) << r.user;
+        EXPECT_TRUE(errors.empty()) << "no error report beside the event";
+        game->destroy();
+        root->layerMenu->removeChild(game.get());
+        game.reset();
+    }
 }
 
 TEST_F(ControllerTest, TheRollingBallStaysFiniteAtAnyTextureScale) {

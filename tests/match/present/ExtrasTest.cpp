@@ -8,6 +8,7 @@
 #include "match/VRN_Interface.h"
 #include "match/core/VRN_Team.h"
 #include "match/present/MatchFixture.h"
+#include "runtime/display/Sprite.h"
 #include "runtime/events/Event.h"
 #include "runtime/text/TextField.h"
 
@@ -66,6 +67,7 @@ TEST_F(ExtrasTest, BoosterPlaces) {
 TEST_F(ExtrasTest, UsingABoosterAsksFirstThenAddsItsExtraOnceAndGoesOnline) {
     FakeMatchOnline& net = bindOnline();
     startMatch();
+    game->vOnline = true;
     hud().showBoosters();
     ASSERT_EQ(hud().vBoosterButtons.size(), 4u);
     const auto& mine = hud().vBoosterButtons[0];
@@ -111,6 +113,63 @@ TEST_F(ExtrasTest, NoAnswerAfterThePhaseAndNoRequestWithoutASession) {
     EXPECT_NE(orders.find("booster:0:1"), std::string::npos);
 }
 
+TEST_F(ExtrasTest, ALocalMatchKeepsBoostersAndChatOnTheDeviceWhileSignedIn) {
+    // A demo played by a signed-in player: the session (and its last match id) is there, but
+    // the match is not an online one.
+    FakeMatchOnline& net = bindOnline();
+    startMatch();
+    ASSERT_FALSE(game->vOnline);
+    hud().showBoosters();
+    hud().showChatMessages();
+    openOrders();
+    hud().onBoosterAction(hud().vBoosterButtons[0]);
+    ASSERT_NE(openBox(), nullptr) << "the question still names the player's cards";
+    answer(true);
+    EXPECT_EQ(game->vTeams[0]->vBoosters[0].used, 1);
+    EXPECT_TRUE(net.consumed.empty());
+    hud().openChatMessage();
+    host->advance(250);
+    hud().onChatSelect(2);
+    EXPECT_TRUE(net.chats.empty());
+    ASSERT_EQ(hud().vBubbles.size(), 1u) << "the player's own bubble still shows";
+    EXPECT_GT(hud().vBubbles[0]->y(), 0) << "over the player's own side";
+    game->sendOrders();
+    EXPECT_NE(orders.find("booster:0:0"), std::string::npos) << "the booster still plays its part in the turn";
+}
+
+TEST_F(ExtrasTest, TheEarlierBoosterConfirmationConfirmsOnItsTickAndCancelsElsewhere) {
+    startMatch();
+    hud().showBoosters();
+    openOrders();
+    // A touch beside the tick cancels: nothing used.
+    hud().askBoosterConfirmOld(1);
+    ASSERT_NE(hud().vBoosterBG, nullptr);
+    EXPECT_EQ(hud().vBoosterCur, 1);
+    auto holder = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(hud().vBoosterBG);
+    ASSERT_NE(holder, nullptr);
+    auto* tick = holder->getChildByName("mcConfirm").get();
+    ASSERT_NE(tick, nullptr);
+    rt::Point place = hud().getBoosterPos(1, 0);
+    EXPECT_DOUBLE_EQ(tick->x(), place.x);
+    EXPECT_DOUBLE_EQ(tick->y(), place.y);
+    press(stageOfInterface(0, 0));
+    release(stageOfInterface(0, 0));
+    host->step(1);
+    EXPECT_EQ(hud().vBoosterBG, nullptr);
+    EXPECT_EQ(game->vTeams[0]->vBoosters[1].used, 0);
+    // A touch on the tick uses the booster and closes the confirmation.
+    hud().askBoosterConfirmOld(1);
+    host->advance(100);
+    rt::Point at = stageOfInterface(place.x, place.y);
+    press(at);
+    release(at);
+    host->step(1);
+    EXPECT_EQ(hud().vBoosterBG, nullptr);
+    EXPECT_EQ(game->vTeams[0]->vBoosters[1].used, 1);
+    game->sendOrders();
+    EXPECT_NE(orders.find("booster:0:1"), std::string::npos) << orders;
+}
+
 TEST_F(ExtrasTest, UnknownBoosterCodesAndMissingImagesAreTracedAndSkipped) {
     startMatch(1, teamDesc("A", 0, 0, 0, "[\"ZZ\",7,\"BA\"]"), teamDesc("B"));
     hud().showBoosters();
@@ -137,6 +196,7 @@ TEST_F(ExtrasTest, UnknownBoosterCodesAndMissingImagesAreTracedAndSkipped) {
 TEST_F(ExtrasTest, ChatSendsShowsTheOwnBubbleAndClosesAfterItsSlide) {
     FakeMatchOnline& net = bindOnline();
     startMatch();
+    game->vOnline = true;
     hud().showChatMessages();
     ASSERT_NE(hud().vChatButton, nullptr);
     hud().openChatMessage();
@@ -191,6 +251,14 @@ TEST_F(ExtrasTest, BubblesStandOverTheSendersPieceFarthestFromTheBall) {
 }
 
 TEST_F(ExtrasTest, CharacterLabels) {
+    // The cards are made by the screens' binding; here a plain box that names its piece.
+    std::vector<std::string> carded;
+    match::CharsInfo::vMakeCard = [&carded](const match::VRN_Brob& b) -> std::shared_ptr<rt::DisplayObject> {
+        carded.push_back(b.vName);
+        auto card = rt::make<rt::Sprite>();
+        card->setName("card_" + b.vName);
+        return card;
+    };
     startMatch();
     // No online session: an empty panel.
     hud().showCharsInfos();
@@ -205,6 +273,7 @@ TEST_F(ExtrasTest, CharacterLabels) {
     ASSERT_NE(hud().vCharsInfos, nullptr);
     const auto& tab = hud().vCharsInfos->vTab;
     EXPECT_EQ(tab.size(), 10u) << "the knocked-out piece and the ball get no card";
+    EXPECT_EQ(carded, (std::vector<std::string>{"A1", "A3", "B1", "B2", "B3"}));
     double hw = Global::vSize.x * 0.3, hh = Global::vSize.y * 0.35;
     std::vector<rt::Point> cards;
     for (const auto& e : tab) {
@@ -235,6 +304,9 @@ TEST_F(ExtrasTest, CharacterLabels) {
         EXPECT_DOUBLE_EQ(turned->vTab[i].graf->x(), -plain->vTab[i].graf->x());
         EXPECT_DOUBLE_EQ(turned->vTab[i].graf->y(), -plain->vTab[i].graf->y());
     }
+    // With no card to show (no screen layer bound one) the panel stays empty.
+    match::CharsInfo::vMakeCard = nullptr;
+    EXPECT_TRUE(rt::make<match::CharsInfo>(game.get())->vTab.empty());
 }
 
 TEST_F(ExtrasTest, HandHintSlidesAtItsSpeedWithATrailWhenLongEnough) {
@@ -253,6 +325,31 @@ TEST_F(ExtrasTest, HandHintSlidesAtItsSpeedWithATrailWhenLongEnough) {
         host->advance(700);
         EXPECT_EQ(game->layerInterface->numChildren(), before) << "the hint removed itself";
     }
+}
+
+TEST_F(ExtrasTest, ALaunchRightAfterTheHandHintLetsItFinish) {
+    startMatch();
+    openOrders();
+    auto hand = [&]() -> std::shared_ptr<rt::MovieClip> {
+        for (const auto& c : game->layerInterface->children())
+            if (auto h = std::dynamic_pointer_cast<symbols::HandHelpGraf>(c)) return h;
+        return nullptr;
+    };
+    hud().handSlide(rt::Point(0, 0), rt::Point(0, 200), 1);
+    ASSERT_NE(hand(), nullptr);
+    host->advance(100);
+    game->sendOrders();  // the launch ends the order phase within the hint's pause
+    host->advance(400);
+    ASSERT_NE(hand(), nullptr);
+    EXPECT_EQ(hand()->currentLabel(), "press") << "the slide began after the pause";
+    host->advance(1200);
+    EXPECT_EQ(hand(), nullptr) << "slid, released and gone";
+    // The HUD going ends a hint that has not started its slide.
+    hud().handSlide(rt::Point(0, 0), rt::Point(0, 200), 1);
+    hud().destroy();
+    host->advance(1000);
+    ASSERT_NE(hand(), nullptr);
+    EXPECT_NE(hand()->currentLabel(), "press") << "no step of the hint ran after the HUD went";
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/GAStats.h"
 #include "app/Lang.h"
 #include "app/Raster.h"
 #include "art/ArtClasses.h"
 #include "display/mcToBitmapMk2.h"
 #include "display/mcToBitmapQueue.h"
+#include "match/CharsInfo.h"
 #include "match/CoreLinksToGlobal.h"
 #include "match/MatchOnline.h"
 #include "match/core/VRN_Team.h"
@@ -93,6 +95,8 @@ void MatchTest::TearDown() {
     }
     game.reset();
     match::MatchOnline::vLink = nullptr;
+    match::CharsInfo::vMakeCard = nullptr;
+    Global::vStats.reset();
     if (Global::vImages)
         for (auto& [n, c] : *Global::vImages)
             if (c) c->destroyAll();

@@ -1,12 +1,15 @@
 // Pictures of the match's HUD parts for a person to look at (screenshots/match/): the boosters
-// bar, the quick-chat window and a bubble, the character labels, the aiming preview, the notice
+// bar, the quick-chat window and a bubble, the layout of the character labels, the aiming preview, the notice
 // panel and side 2's view in sudden death. Each picture must show more than a few colours.
 #include <set>
 
+#include "match/CharsInfo.h"
 #include "match/VRN_ButtonLaunch.h"
 #include "match/VRN_Interface.h"
 #include "match/present/MatchFixture.h"
 #include "runtime/display/BitmapData.h"
+#include "runtime/display/Graphics.h"
+#include "runtime/display/Sprite.h"
 #include "runtime/render/Renderer.h"
 
 namespace presenttest {
@@ -41,6 +44,15 @@ TEST_F(PicturesTest, BoostersChatAndBubbles) {
 }
 
 TEST_F(PicturesTest, CharacterLabelsAndNotice) {
+    // The layout of the labels with plain boxes for cards (the team screens bind the real
+    // piece forms; the match screens' pictures show those).
+    match::CharsInfo::vMakeCard = [](const match::VRN_Brob&) -> std::shared_ptr<rt::DisplayObject> {
+        auto card = rt::make<rt::Sprite>();
+        card->graphics().beginFill(0xE8ECF2, 0.9);
+        card->graphics().drawRoundRect(-90, -55, 180, 110, 16, 16);
+        card->graphics().endFill();
+        return card;
+    };
     bindOnline();
     startMatch();
     game->showInfoBox(Global::getText("txtWaitingOpponent"));

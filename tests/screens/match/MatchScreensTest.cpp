@@ -1,25 +1,33 @@
 // The match screens on their own, on the headless host with its virtual clock: the tutorial's
 // steps, stored step and skip; the online match screen's reaction to the session's messages
-// (exchange numbers, goals, game over, forfeits, the leaver clock) with a session whose backend
-// the test plays; the matchmaking screen's search and training match.
+// (exchange numbers, goals, game over, forfeits, the leaver clock, the character labels, the
+// development trace view) with a session whose backend the test plays; the matchmaking
+// screen's search, training match and failed creations; the local matches and the replay
+// viewer.
 #include <filesystem>
 
 #include "app/MsgBox.h"
 #include "app/Raster.h"
 #include "app/Store.h"
+#include "app/TopBar.h"
 #include "display/mcToBitmapMk2.h"
+#include "match/CharsInfo.h"
 #include "match/CoreLinksToGlobal.h"
 #include "match/VRN_Challenge.h"
 #include "match/VRN_Interface.h"
 #include "match/VRN_Main.h"
+#include "match/core/InstantReplay.h"
 #include "match/core/OrderString.h"
 #include "match/core/VRN_Bot.h"
 #include "match/core/VRN_Brob.h"
+#include "match/core/VRN_Team.h"
 #include "match/perso/PersoClasses.h"
+#include "match/perso/PersoGrafMain.h"
 #include "online/Login.h"
 #include "online/Online.h"
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/text/TextField.h"
 #include "screens/account/AccountTest.h"
 #include "screens/account/Home.h"
 #include "screens/match/LocalMatch.h"
@@ -27,6 +35,8 @@
 #include "screens/match/Matchmaking.h"
 #include "screens/match/PlayOnline.h"
 #include "screens/match/Tutorial.h"
+#include "screens/team/PersoForm.h"
+#include "screens/team/TeamScreens.h"
 
 namespace accounttest {
 namespace {
@@ -37,6 +47,8 @@ struct MatchScreensTest : AccountTest {
         match::linkCoreToGlobal();
         match::registerPersoClasses();
         registerMatchScreens();
+        // The character labels' cards are the team screens' piece forms.
+        registerTeamScreens();
         // The shared images the start-up makes: the world map and the particles.
         Global::vImages = std::make_shared<std::map<std::string, std::shared_ptr<torvik::mcToBitmapMk2>>>();
         auto queue = raster::newQueue();
@@ -51,6 +63,9 @@ struct MatchScreensTest : AccountTest {
     void TearDown() override {
         AccountTest::TearDown();
         Global::vImages.reset();
+        Global::vLogInfo = false;
+        Global::vLogTrace.clear();
+        match::CharsInfo::vMakeCard = nullptr;
     }
     std::string trail() const {
         std::string t;
@@ -263,6 +278,19 @@ struct PlayOnlineTest : MatchScreensTest {
         push("onOrders", {{"orders", quietTurn()}});
         ASSERT_TRUE(until([&] { return game->vGame->vNbRound == round + 1 && game->vGame->hasTouchControls(); }));
     }
+    // A new online match screen on the same session and seat.
+    void reopen() {
+        open("PlayOnline");
+        game = screen<PlayOnline>();
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(until([&] { return game->vSendReadyDone; }));
+    }
+    int goalExchanges() {
+        int n = 0;
+        for (const auto& f : rig->requests())
+            n += f.value("eventKey", "") == "Game_Orders" && f.value("Orders", "").rfind("goal", 0) == 0;
+        return n;
+    }
 };
 
 TEST_F(PlayOnlineTest, ExchangesAreNumberedWithoutGapsThroughTurnsAndGoals) {
@@ -412,16 +440,165 @@ TEST_F(PlayOnlineTest, TheOpponentLeavingBeforeTheStartKeepsWaitingAndAfterItWin
     EXPECT_EQ(rig->countEvents("Game_GetRewards"), 1);
 }
 
+TEST_F(PlayOnlineTest, NoGoalExchangeGoesOutForAMatchThatHasEnded) {
+    struct Row {
+        const char* ending;
+        int result;  // the goal (1, the player's) or both sides out (3)
+    };
+    const Row rows[] = {{"forfeit", 1}, {"opponent left", 1}, {"fatal error", 1}, {"game over", 1}, {"fatal error", 3}};
+    bool first = true;
+    for (const Row& r : rows) {
+        if (first) start(1);
+        else reopen();
+        first = false;
+        startMatch();
+        launch();
+        int before = goalExchanges();
+        game->vGame->stopRunning();
+        game->vGame->vRunning = true;
+        game->afterResolution(r.result);
+        advance(1000);  // the goal's steps wait (2 s and 4 s, or the tie box's 3 s)
+        std::string ending = r.ending;
+        if (ending == "forfeit") game->onForfeitConfirm(true);
+        if (ending == "opponent left") push("onOpponentLeft");
+        if (ending == "fatal error") push("onFatalError", {{"message", "The match broke."}});
+        if (ending == "game over") push("onOrders", {{"orders", "gameover"}});
+        EXPECT_TRUE(game->vMatchOver) << ending;
+        advance(5000);
+        EXPECT_EQ(goalExchanges(), before) << ending << " after result " << r.result;
+        // Nor does a late answer start another turn.
+        int round = game->vGame->vNbRound;
+        push("onOrders", {{"orders", "goal:1"}});
+        advance(500);
+        EXPECT_EQ(game->vGame->vNbRound, round) << ending;
+    }
+}
+
+TEST_F(PlayOnlineTest, TheCharacterLabelsArePieceFormsOfEachPiecesOwnValues) {
+    struct Piece {
+        const char* code;
+        const char* name;
+        int force, speed, vitality;
+        const char* category;
+    };
+    // Each row has what a look-alike card got wrong: attributes other than 0 (the bars), the
+    // categories B and C (the background) and heads other than one default.
+    const Piece pieces[6] = {{"PA_007", "Zed", 0, 0, 0, "A"},    {"PB_002", "Lou", 7, 1, 3, "B"},
+                             {"PC_011", "Max", 10, 10, 10, "C"}, {"PC_001", "Ida", 2, 9, 4, "C"},
+                             {"PA_015", "Ugo", 5, 0, 8, "A"},    {"PB_009", "Kim", 1, 6, 0, "B"}};
+    auto teamOf = [&](const std::string& shirt, int first) {
+        Json t = {{"shirt", shirt}};
+        for (int i = 0; i < 3; ++i) {
+            const Piece& p = pieces[first + i];
+            t["player" + std::to_string(i + 1)] = {{"code", p.code},         {"name", p.name},
+                                                   {"force", p.force},       {"speed", p.speed},
+                                                   {"vitality", p.vitality}, {"category", p.category}};
+        }
+        return t;
+    };
+    start(1);
+    push("onGameStart", {{"gameId", "G1"},
+                         {"team1", teamOf("SA_001", 0)},
+                         {"team2", teamOf("SA_004", 3)},
+                         {"name1", "Ann"},
+                         {"name2", "Bob"}});
+    ASSERT_TRUE(until([&] { return game->vGame->hasTouchControls(); }));
+    game->showInfo();
+    auto labels = game->vGame->vInterface->vCharsInfos;
+    ASSERT_NE(labels, nullptr);
+    int cards = 0;
+    for (const auto& e : labels->vTab) {
+        if (e.fixed) continue;
+        ++cards;
+        const Piece* p = nullptr;
+        for (const Piece& q : pieces)
+            if (e.brob->vName == q.name) p = &q;
+        ASSERT_NE(p, nullptr) << e.brob->vName;
+        auto form = std::dynamic_pointer_cast<PersoForm>(e.graf);
+        ASSERT_NE(form, nullptr) << p->name << ": the card is a piece form";
+        int side = e.brob->vTeam;
+        EXPECT_EQ(form->vTeam, side);
+        EXPECT_EQ(form->vForm->currentFrame(), 1) << p->name << ": the attributes, not a job";
+        const int values[3] = {p->force, p->speed, p->vitality};
+        for (int i = 0; i < 3; ++i) {
+            std::string n = std::to_string(i + 1);
+            auto bar = form->vForm->getChild<rt::MovieClip>("mc" + n);
+            auto add = form->vForm->getChild<rt::TextField>("txtAdd" + n);
+            ASSERT_TRUE(bar && add);
+            EXPECT_EQ(bar->currentFrame(), values[i] + 1) << p->name << " bar " << n;
+            EXPECT_EQ(add->text(), "+" + std::to_string(values[i])) << p->name;
+        }
+        auto bg = form->vForm->getChild<rt::MovieClip>("mcBG");
+        ASSERT_NE(bg, nullptr);
+        EXPECT_EQ(bg->currentLabel(), p->category) << p->name << ": the category's background";
+        auto colour = bg->getChild<rt::MovieClip>("mcTeam");
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(colour->currentFrame(), side + 1) << p->name << ": the side's colour";
+        auto figure = std::dynamic_pointer_cast<match::PersoGrafMain>(form->vForm->getChildByName("mcFigure"));
+        ASSERT_NE(figure, nullptr) << p->name;
+        std::string type = std::string(p->code).substr(1, 1);
+        EXPECT_EQ(figure->vPersoType, type) << p->name;
+        auto head = figure->part("mcHead");
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head->currentLabel(), type) << p->name << ": its head's type";
+        auto face = head->getChild<rt::MovieClip>("mcFace");
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->currentFrame(), match::PersoGrafMain::getHeadFrame(p->code)) << p->name << ": its own face";
+        auto more = form->vForm->getChildByName("mcMore");
+        EXPECT_FALSE(more && more->visible()) << p->name << ": nothing to train on the pitch";
+    }
+    EXPECT_EQ(cards, 6);
+    advance(300);
+    shoot("match_character_labels");
+}
+
+TEST_F(PlayOnlineTest, InDevelopmentModeTheTraceViewShowsTheLog) {
+    // Not in a player's build: no control for it.
+    start(1);
+    EXPECT_EQ(find("mcTraceButton"), nullptr);
+    Global::vDev = true;
+    Global::vLogInfo = true;
+    reopen();
+    startMatch();
+    ASSERT_NE(find("mcTraceButton"), nullptr);
+    advance(300);
+    shoot("online_match_dev");
+    ASSERT_TRUE(press("mcTraceButton"));
+    ASSERT_NE(game->vClientTrace, nullptr);
+    EXPECT_TRUE(game->vClientTrace->visible());
+    EXPECT_EQ(game->vClientTrace->parent(), root->layerLogTrace.get());
+    auto text = game->vClientTrace->getChild<rt::TextField>("txtTrace");
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text->text().find("[Game] onTeamsReady"), std::string::npos) << "the screen's own steps are in it";
+    advance(300);
+    shoot("online_match_trace");
+    // A tap on the panel hides it again.
+    ASSERT_TRUE(tap("mcClientTrace"));
+    EXPECT_FALSE(game->vClientTrace->visible());
+    EXPECT_EQ(text->text(), "");
+    game->showTrace();
+    EXPECT_TRUE(game->vClientTrace->visible());
+    // It leaves with the screen.
+    open("Home");
+    EXPECT_EQ(root->layerLogTrace->numChildren(), 0);
+}
+
 // The matchmaking screen: the search, the invitation to the training match, the quit.
 struct MatchmakingTest : MatchScreensTest {
     std::shared_ptr<Matchmaking> mm;
     void start() {
         connect();
         signIn(onlinetest::accountDetails("U1"));
+        search();
+    }
+    // The screen opened again on the signed-in session; the seat of an earlier match is gone.
+    void search() {
+        PlayOnline::vSeat = 2;
         open("Matchmaking");
         mm = screen<Matchmaking>();
         ASSERT_NE(mm, nullptr);
         ASSERT_TRUE(until([&] { return mm->vStatus == "Matchmake"; }));
+        EXPECT_EQ(PlayOnline::vSeat, 0) << "each match starts without a seat";
         // The backend takes the search (it answers a match later, by a pushed message).
         Json ask = lastOf(".MatchmakingRequest");
         ASSERT_FALSE(ask.is_null());
@@ -429,6 +606,55 @@ struct MatchmakingTest : MatchScreensTest {
         step(1);
     }
 };
+
+TEST_F(MatchmakingTest, AFoundMatchThatIsNeverCreatedLeadsBackToTheHubWithTheErrorText) {
+    struct Row {
+        const char* what;
+        double wait;  // seconds after "MatchFound" before the failure shows
+    };
+    const Row rows[] = {{"creation failed", 1}, {"no seat in time", Matchmaking::MATCH_FOUND_TIMEOUT}};
+    bool first = true;
+    for (const Row& r : rows) {
+        if (first) start();
+        else search();
+        first = false;
+        mm->onServerInfo("MatchFound", nullptr);
+        EXPECT_EQ(mm->vStatus, "MatchFound");
+        advance(r.wait * 1000 - 500);
+        ASSERT_EQ(screen<Matchmaking>(), mm) << r.what;
+        if (std::string(r.what) == "creation failed") mm->onServerInfo("onError:Match creation failed", nullptr);
+        ASSERT_TRUE(until([&] { return screen<Home>() != nullptr && popup<MsgBox>() != nullptr; })) << r.what;
+        EXPECT_EQ(boxText(), "Something went wrong. Please try again.") << r.what;
+        ASSERT_NE(Global::vTopBar, nullptr);
+        EXPECT_TRUE(Global::vTopBar->visible()) << r.what;
+        ASSERT_TRUE(answerBox());
+        EXPECT_NE(find("btPlay"), nullptr) << "the hub is usable";
+    }
+    // A seat within the time: the online match opens and stays.
+    search();
+    mm->onServerInfo("MatchFound", nullptr);
+    Json seat = {{"seat", 1}};
+    mm->onServerInfo("onSeatChange", &seat);
+    ASSERT_TRUE(until([&] { return screen<PlayOnline>() != nullptr; }));
+    advance(Matchmaking::MATCH_FOUND_TIMEOUT * 1000 + 1000);
+    EXPECT_NE(screen<PlayOnline>(), nullptr);
+}
+
+TEST_F(MatchmakingTest, InDevelopmentModeTheTraceViewShowsTheSearch) {
+    Global::vDev = true;
+    Global::vLogInfo = true;
+    start();
+    advance(300);
+    shoot("matchmaking_dev");
+    ASSERT_TRUE(press("mcTraceButton"));
+    ASSERT_NE(mm->vClientTrace, nullptr);
+    auto text = mm->vClientTrace->getChild<rt::TextField>("txtTrace");
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text->text().find("[Matchmake] createMatchmakingRequest"), std::string::npos);
+    ASSERT_TRUE(press("mcQuitButton"));
+    ASSERT_TRUE(until([&] { return screen<Home>() != nullptr; }));
+    EXPECT_EQ(root->layerLogTrace->numChildren(), 0) << "the panel left with its screen";
+}
 
 TEST_F(MatchmakingTest, AFoundMatchOpensTheOnlineMatchWithItsSeat) {
     start();
@@ -544,6 +770,29 @@ TEST_F(LocalMatchTest, TheSoloDemoPlaysOnAfterGoalsAndTiesUntilQuit) {
     ASSERT_TRUE(until([&] { return screen<Home>() != nullptr; }));
 }
 
+TEST_F(LocalMatchTest, TheSoloDemoKeepsItsBoostersAndChatOnTheDevice) {
+    connect();
+    signIn(onlinetest::accountDetails("U1", "Ann"));
+    online().vMatchId = "M-OLD";  // the last online match's id, still held by the session
+    auto demo = openLocal<DemoSolo>("DemoSolo");
+    ASSERT_NE(demo, nullptr);
+    size_t sent = rig->requests().size();
+    auto hud = demo->vGame->vInterface;
+    ASSERT_FALSE(hud->vBoosterButtons.empty());
+    ASSERT_TRUE(press(hud->vBoosterButtons[0].clip->name()));
+    ASSERT_TRUE(answerBox(true));
+    EXPECT_EQ(demo->vGame->vTeams[0]->vBoosters[0].used, 1);
+    ASSERT_TRUE(press("mcChatButton"));
+    advance(300);
+    hud->onChatSelect(5);
+    advance(300);
+    EXPECT_EQ(hud->vBubbles.size(), 1u);
+    advance(1000);
+    EXPECT_EQ(rig->countEvents("Game_UseBooster"), 0);
+    EXPECT_EQ(rig->countEvents("Game_Chat"), 0);
+    EXPECT_EQ(rig->requests().size(), sent) << "nothing at all went to the backend";
+}
+
 TEST_F(LocalMatchTest, TheOfflineDemoNeedsNoAccountAndADevBuildSeesSide2) {
     for (bool dev : {false, true}) {
         Global::vDev = dev;
@@ -582,12 +831,65 @@ TEST_F(LocalMatchTest, TheReplayViewerSetsARecordedTurnUpAgain) {
     advance(600);
     EXPECT_NE(find("btQuit"), nullptr);
     shoot("instant_replay");
+}
 
-    // A malformed record still opens a field, with the error reported.
-    InstantReplay::vReplay = "garbage";
-    auto broken = openLocal<InstantReplay>("InstantReplay");
-    ASSERT_NE(broken, nullptr);
-    EXPECT_GE(traced("InstantReplay: record without a readable team"), 1);
+TEST_F(LocalMatchTest, AMalformedReplayRecordIsSaidOnScreenAndTheViewerStaysUsable) {
+    // A good record to spoil, from a turn of the offline demo.
+    auto demo = openLocal<DemoOffline>("DemoOffline");
+    ASSERT_NE(demo, nullptr);
+    demo->vGame->sendOrders();
+    step(1);
+    std::vector<std::string> good = match::InstantReplay::split(demo->vGame->getInstantReplayDesc());
+    ASSERT_EQ(good.size(), 5u);
+    auto join = [](std::vector<std::string> f) {
+        std::string t;
+        for (size_t i = 0; i < f.size(); ++i) t += (i ? std::string(match::InstantReplay::SEP) : "") + f[i];
+        return t;
+    };
+    auto with = [&](size_t index, const std::string& value) {
+        auto f = good;
+        f[index] = value;
+        return join(f);
+    };
+    struct Row {
+        std::string record;
+        const char* says;  // a piece of what the box says
+        bool asRecorded;   // the readable rest is set up as recorded
+    };
+    const Row rows[] = {
+        {"garbage", "replay record has 1 fields", false},
+        {join({good[0], good[1], good[2]}), "replay record has 3 fields", false},
+        {with(1, "{\"shirt\":"), "side 1", false},
+        {with(3, "seven"), "turn number", false},
+        {with(4, "0,12x,0,0"), "body state", false},
+        {with(4, good[4] + "_40,0,0,0"), "names no body (40)", true},
+        {with(0, "0,100,100_99,5,5_timer,1,200_zz"), "no body 99", true},
+    };
+    for (const Row& r : rows) {
+        InstantReplay::vReplay = r.record;
+        open("InstantReplay");
+        auto viewer = screen<InstantReplay>();
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_TRUE(until([&] { return viewer->vGame->hasTouchControls() && popup<MsgBox>() != nullptr; }))
+            << r.says << ": " << trail();
+        std::string text = boxText();
+        EXPECT_NE(text.find("malformed"), std::string::npos) << text;
+        EXPECT_NE(text.find(r.says), std::string::npos) << text;
+        EXPECT_NE(text.find(r.asRecorded ? "as recorded" : "kick-off"), std::string::npos) << text;
+        if (&r == &rows[5]) {
+            advance(600);
+            shoot("instant_replay_malformed");
+        }
+        ASSERT_TRUE(answerBox());
+        // Usable: the launch plays the turn and the next one is asked for.
+        int round = viewer->vGame->vNbRound;
+        viewer->vGame->sendOrders();
+        ASSERT_TRUE(until([&] { return viewer->vGame->vNbRound > round && viewer->vGame->hasTouchControls(); }, 4000))
+            << r.says;
+    }
+    ASSERT_TRUE(press("btQuit"));
+    step(2);
+    EXPECT_EQ(screen<InstantReplay>(), nullptr);
 }
 
 }  // namespace

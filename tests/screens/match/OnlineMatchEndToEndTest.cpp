@@ -7,12 +7,17 @@
 // button: it gets its rewards popup, the second is told that its opponent left and gets its
 // own; closing the popups takes both back to the hub. Virtual time runs three times faster
 // than the real clock, which the network keeps.
+//
+// And a found match that the backend does not create (the other player, a bare session of
+// this process, dropped out before the creation): the game goes back to the hub, says so, and
+// can search again.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +28,7 @@
 #include "app/Lang.h"
 #include "app/MsgBox.h"
 #include "app/Store.h"
+#include "app/TopBar.h"
 #include "backend/BackendSettings.h"
 #include "match/CoreLinksToGlobal.h"
 #include "match/VRN_Interface.h"
@@ -31,6 +37,7 @@
 #include "online/OnlineStartup.h"
 #include "online/Online_User.h"
 #include "runtime/input/InputRouter.h"
+#include "runtime/platform/DataDirectory.h"
 #include "runtime/platform/ProgramInfo.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/settings/Settings.h"
@@ -331,6 +338,180 @@ TEST(OnlineMatchEndToEnd, TwoPlayersMeetOnlineAndBothReachTheirRewards) {
             << (out.size() > 12000 ? out.substr(out.size() - 12000) : out);
         EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << "player " << i + 1 << " did not play";
     }
+}
+
+// ---- a found match that the backend does not create --------------------------------------------
+
+// The other player: a bare session on a host of its own (no screens), scripted by the test.
+struct Opponent {
+    TempDir data;
+    rt::HeadlessHost host;
+    std::shared_ptr<onlinetest::FakeShell> shell = std::make_shared<onlinetest::FakeShell>();
+    std::shared_ptr<Online> online;
+    bool connected = false;
+    bool signedIn = false;
+    bool matchFound = false;
+
+    Opponent(const LocalBackend& backend, const rt::Settings& settings) {
+        rt::Host::Scope scope(host);
+        host.setSettings(&settings);
+        rt::setDataDirectory(data.str());
+        online = std::make_shared<Online>(shell);
+        online->vServiceUrlLive = online->vServiceUrlPreview = backend.url;
+        online->vApiSecret = backend.secret;
+        shell->current = online.get();
+        online->init([this](bool ok) { connected = ok; }, [] {});
+    }
+    ~Opponent() {
+        rt::Host::Scope scope(host);
+        online.reset();
+    }
+    void as(const std::function<void()>& fn) {
+        rt::Host::Scope scope(host);
+        fn();
+    }
+    std::string userId() const { return online->vUser ? online->vUser->vUserId : ""; }
+};
+
+// The game in this process against the local backend, its opponent a bare session. Frames run
+// on the real clock, as the network does.
+struct MatchmakingEndToEnd : AccountTest {
+    LocalBackend backend;
+    std::unique_ptr<rt::Settings> settings;
+    std::unique_ptr<Opponent> other;
+
+    void SetUp() override {
+        ASSERT_FALSE(backend.url.empty()) << "the local backend did not start";
+        resetGlobals();
+        rt::setProgramInfo({"brobs", BROBS_VERSION});
+        rig = std::make_unique<onlinetest::Rig>();
+        rig->online.reset();
+        settings = std::make_unique<rt::Settings>();
+        backend::defineSettings(*settings);
+        defineAccountSettings(*settings);
+        settings->set("backend-url", backend.url);
+        settings->set("ca-file", backend.caFile);
+        settings->set("app-secret", backend.secret);
+        host().setSettings(settings.get());
+        loadGameAssets();
+        match::linkCoreToGlobal();
+        match::registerPersoClasses();
+        OnlineStartup::bind();
+        registerAccountScreens();
+        registerTeamScreens();
+        registerMatchScreens();
+        Lang::vDeviceLanguage = [] { return "en"; };
+        Main::vAnalytics = analytics;
+        stage = rt::make<rt::Stage>();
+    }
+    void TearDown() override {
+        other.reset();
+        Main::vAnalytics = nullptr;
+        AccountTest::TearDown();
+        settings.reset();
+    }
+    // Runs frames on the real clock until `done` holds (at most `seconds`); the game's own
+    // clock only while `game` holds. A frame covers at most 50 ms, so that a step the game
+    // makes 0.2 s after a message always comes in a later frame than the message.
+    bool pump(const std::function<bool()>& done, double seconds = 20, bool game = true) {
+        auto start = std::chrono::steady_clock::now();
+        auto last = start;
+        while (!done()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            auto now = std::chrono::steady_clock::now();
+            if (now - start > std::chrono::duration<double>(seconds)) return false;
+            double ms = std::chrono::duration<double, std::milli>(now - last).count();
+            if (ms < 1000.0 / rt::Host::DEFAULT_FRAME_RATE) continue;
+            ms = std::min(ms, 50.0);
+            if (game) host().advance(ms);
+            if (other) other->host.advance(ms);
+            last = now;
+        }
+        return true;
+    }
+    void settle(double ms, bool game = true) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(ms));
+        pump([until] { return std::chrono::steady_clock::now() >= until; }, 20, game);
+    }
+    std::string trail() const {
+        std::string t;
+        for (const auto& l : rig->traces) t += l + "\n";
+        return t.size() > 8000 ? t.substr(t.size() - 8000) : t;
+    }
+    void shoot(const std::string& name) {
+        auto folder = fs::path(BROBS_BINARY_DIR) / "screenshots" / "matchscreens";
+        fs::create_directories(folder);
+        EXPECT_TRUE(rt::Renderer::saveStagePNG(*stage, (folder / (name + ".png")).string()));
+    }
+    // A new other player, signed in as a new guest (the game's host stays current).
+    void newOpponent() {
+        {
+            rt::Host::Scope keep(host());
+            other.reset();
+            other = std::make_unique<Opponent>(backend, *settings);
+        }
+        ASSERT_TRUE(pump([&] { return other->connected; })) << "the other player did not connect";
+        other->as([&] {
+            other->online->loginGuestAccount([this](const std::string&, bool) { other->signedIn = true; }, "IOS",
+                                             Online::getUniqueId());
+        });
+        ASSERT_TRUE(pump([&] { return other->signedIn && !other->userId().empty(); }));
+    }
+};
+
+TEST_F(MatchmakingEndToEnd, AFoundMatchThatTheBackendDoesNotCreateLeadsBackToTheHubWithTheErrorText) {
+    // The game: a new guest on the hub.
+    store::write("login_type", "tutorialdone");
+    root = Main::start(*stage);
+    ASSERT_TRUE(pump([&] {
+        auto login = screen<account::Login>();
+        return login && login->vScreen;
+    })) << trail();
+    settle(500);
+    ASSERT_TRUE(press("btChoiceGuest"));
+    ASSERT_TRUE(pump([&] { return screen<Home>() && Global::vServer && Global::vServer->isLogged(); })) << trail();
+    settle(2500);
+    for (int i = 0; i < 4 && popup<MsgBox>(); ++i) {
+        answerBox();
+        settle(300);
+    }
+    std::string me = Global::vServer->vUser->vUserId;
+    // The other player is a guest whose id sorts after the game's: the game is seat 1, the side
+    // that asks the backend to create the found game.
+    for (int i = 0; i < 8 && !(other && other->userId() > me); ++i) {
+        newOpponent();
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(other && other->userId() > me);
+    other->as([&] {
+        other->online->initMatch([this](const std::string& info, const onlinetest::JsonPtr&) {
+            if (info == "MatchFound") other->matchFound = true;
+        });
+        other->online->startMatchmake([](const std::string&) {});
+    });
+    ASSERT_TRUE(press("btPlay")) << trail();
+    auto search = [&] { return screen<Matchmaking>(); };
+    // The game is held on the frame in which the match is found: it creates the game 0.2 s later.
+    ASSERT_TRUE(pump([&] { return search() && search()->vStatus == "MatchFound"; }, 30)) << trail();
+    ASSERT_TRUE(pump([&] { return other->matchFound; }, 5, false));
+    // Meanwhile the other player drops out; the backend sees its connection close.
+    other->as([&] { other->online->forceDisconnect(); });
+    settle(400, false);
+    // The backend answers the creation without success: the session's "Match creation failed".
+    ASSERT_TRUE(pump([&] { return screen<Home>() != nullptr && popup<MsgBox>() != nullptr; })) << trail();
+    EXPECT_GE(traced("onServerInfo unknown info : onError:Match creation failed"), 1) << trail();
+    EXPECT_EQ(boxText(), "Something went wrong. Please try again.");
+    ASSERT_NE(Global::vTopBar, nullptr);
+    EXPECT_TRUE(Global::vTopBar->visible()) << "the top bar is back";
+    settle(600);
+    shoot("matchmaking_creation_failed");
+    ASSERT_TRUE(answerBox());
+    // The hub and the search work again: a new search, left by its quit button.
+    ASSERT_TRUE(press("btPlay"));
+    ASSERT_TRUE(pump([&] { return search() && search()->vStatus == "Matchmake"; })) << trail();
+    settle(500);
+    ASSERT_TRUE(press("mcQuitButton"));
+    ASSERT_TRUE(pump([&] { return screen<Home>() != nullptr; })) << trail();
 }
 
 }  // namespace

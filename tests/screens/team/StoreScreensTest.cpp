@@ -5,6 +5,7 @@
 #include "app/Store.h"
 #include "online/Online_User.h"
 #include "runtime/text/TextField.h"
+#include "screens/team/Card.h"
 #include "screens/team/CardManager.h"
 #include "screens/team/Countdown.h"
 #include "screens/team/ShirtManager.h"
@@ -129,6 +130,43 @@ TEST_F(ShopTest, RowsOfThreeAndPacks) {
     EXPECT_EQ(turns, (std::vector<double>{-8, -4, 4, 8}));
     EXPECT_EQ(std::dynamic_pointer_cast<Buyable>(find("good_P1"))->vTitle, "Mystery card");
     EXPECT_TRUE(pack->vCanBuy) << "a price of exactly the gold held";
+}
+
+TEST_F(ShopTest, APackFanShrinksWithItsSizeButNeverOutOfSight) {
+    openShop(500, {{"Packs",
+                    {{{"_id", "P1"}, {"Price", 5}, {"Nb", 1}},
+                     {{"_id", "P5"}, {"Price", 50}, {"Nb", 5}},
+                     {{"_id", "P20"}, {"Price", 90}, {"Nb", 20}},
+                     {{"_id", "P60"}, {"Price", 99}, {"Nb", 60}}}}});
+    struct Row {
+        const char* code;
+        int cards;
+        double shrink;  // the scale taken off the card place's, before the floor
+    };
+    for (Row r : {Row{"P1", 1, 0}, Row{"P5", 5, 0.16}, Row{"P20", 20, 0.76}, Row{"P60", 60, 2.36}}) {
+        auto pack = std::dynamic_pointer_cast<Buyable>(find(std::string("good_") + r.code));
+        ASSERT_TRUE(pack) << r.code;
+        double place = pack->vItem->getChildByName("mcCard")->scaleX();
+        double expected = std::max(place - r.shrink, place * Buyable::MIN_PACK_SCALE);
+        int backs = 0;
+        double left = 1e9, right = -1e9, first = 0, last = 0;
+        for (const auto& c : pack->vItem->children()) {
+            if (!std::dynamic_pointer_cast<Card>(c)) continue;
+            if (backs == 0) first = c->rotation();
+            last = c->rotation();
+            ++backs;
+            EXPECT_NEAR(c->scaleX(), expected, 1e-9) << r.code;
+            EXPECT_GE(c->scaleX(), place * 0.5) << r.code;
+            left = std::min(left, c->x());
+            right = std::max(right, c->x());
+        }
+        EXPECT_EQ(backs, r.cards);
+        // The fan of a large pack is as wide and as turned as one of seven cards at most.
+        EXPECT_LE(right - left, 60 + 1e-9) << r.code;
+        EXPECT_NEAR(last - first, std::min(r.cards - 1, 6) * 4.0, 1e-9) << r.code;
+    }
+    advance(500);
+    shoot("shop_large_packs");
 }
 
 TEST_F(ShopTest, BuyingAndItsAnswers) {
