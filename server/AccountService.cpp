@@ -1,5 +1,7 @@
 #include "server/AccountService.h"
 
+#include <algorithm>
+
 #include "server/Crypto.h"
 
 namespace srv {
@@ -19,22 +21,37 @@ AccountService::AccountService(Backend& backend) : vBackend(backend), vSocial(ba
 }
 
 Account& AccountService::create(const std::string& deviceId, const std::string& socialId, const std::string& devUser,
-                                const std::string& name) {
-    Account a = Account::starter(Account::newUserId(), vBackend.config(), vBackend.now());
+                                const std::string& name, std::string& welcomeCard) {
+    const GameConfig& config = vBackend.config();
+    Account a = Account::starter(Account::newUserId(), config, vBackend.now());
     a.deviceId = deviceId;
     a.socialId = socialId;
     a.devUser = devUser;
     if (Account::validDisplayName(name)) a.displayName = name;
+    // The game greets a new player with a level-up to level 2 and a gift card; the account
+    // holds both from the start, so that the hub, the profile and the boards agree.
+    a.level = std::max(a.level, WELCOME_LEVEL);
+    // The gift is the first of the level-up cards, the same for every new player.
+    welcomeCard = config.levelUpCards.empty() ? "" : config.levelUpCards.front();
+    if (!welcomeCard.empty()) a.addGood(welcomeCard, 1);
     vBackend.log("new account " + a.userId);
     return vBackend.addAccount(std::move(a));
 }
 
-Reply AccountService::signedIn(Call& call, Account& account, bool newPlayer) {
+Reply AccountService::signedIn(Call& call, Account& account, bool newPlayer, const std::string& welcomeCard) {
     Reply r;
     r.fields = {{"authToken", vBackend.signIn(call.conn, account.userId)},
                 {"displayName", account.displayName},
                 {"userId", account.userId},
                 {"newPlayer", newPlayer}};
+    if (newPlayer && !welcomeCard.empty()) r.fields["welcomeCard"] = welcomeCard;
+    r.scriptData = vBackend.config().clientConfig();
+    return r;
+}
+
+Reply AccountService::otherAccount(const Account& account) {
+    Reply r;
+    r.fields = {{"displayName", account.displayName}, {"userId", account.userId}, {"newPlayer", false}};
     r.scriptData = vBackend.config().clientConfig();
     return r;
 }
@@ -46,7 +63,9 @@ Reply AccountService::deviceSignIn(Call& call) {
         if (Account* a = vBackend.account(*user)) return signedIn(call, *a, false);
     }
     if (!vBackend.mayCreateAccount(call.conn)) return Reply::fail({{"account", "TOO_MANY_NEW_ACCOUNTS"}});
-    return signedIn(call, create(deviceId, "", "", ""), true);
+    std::string welcome;
+    Account& created = create(deviceId, "", "", "", welcome);
+    return signedIn(call, created, true, welcome);
 }
 
 Reply AccountService::devSignIn(Call& call) {
@@ -64,7 +83,9 @@ Reply AccountService::devSignIn(Call& call) {
     if (auto id = vBackend.storage().userByDev(found->userName)) {
         if (Account* a = vBackend.account(*id)) return signedIn(call, *a, false);
     }
-    return signedIn(call, create("", "", found->userName, found->displayName), true);
+    std::string welcome;
+    Account& created = create("", "", found->userName, found->displayName, welcome);
+    return signedIn(call, created, true, welcome);
 }
 
 Reply AccountService::socialSignIn(Call& call) {
@@ -87,10 +108,17 @@ Reply AccountService::socialSignIn(Call& call) {
         // account gets an account of its own.
     }
     if (linked) {
-        if (Account* a = vBackend.account(*linked)) return signedIn(call, *a, false);
+        Account* a = vBackend.account(*linked);
+        // Linking asked from one account to a social account of another: the player is told
+        // whose it is and chooses on the device; until a sign-in without linking confirms
+        // the other account, this connection stays the asking player's.
+        if (a && linkToCurrent && *linked != call.userId) return otherAccount(*a);
+        if (a) return signedIn(call, *a, false);
     }
     if (!vBackend.mayCreateAccount(call.conn)) return Reply::fail({{"account", "TOO_MANY_NEW_ACCOUNTS"}});
-    return signedIn(call, create("", who->socialId, "", who->name), true);
+    std::string welcome;
+    Account& created = create("", who->socialId, "", who->name, welcome);
+    return signedIn(call, created, true, welcome);
 }
 
 Reply AccountService::details(Call& call) {

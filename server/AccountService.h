@@ -8,6 +8,9 @@ namespace srv {
 
 class AccountService {
 public:
+    // The level a new account starts at: the game's welcome raises a new player to it.
+    static constexpr int WELCOME_LEVEL = 2;
+
     explicit AccountService(Backend& backend);
     const SocialProvider& social() const { return vSocial; }
 
@@ -20,10 +23,16 @@ private:
     Reply setInfos(Call& call);
     Reply resetPositions(Call& call);
     Reply ping(Call& call);
-    // The answer of every sign-in: token, identity and the server configuration.
-    Reply signedIn(Call& call, Account& account, bool newPlayer);
+    // The answer of every sign-in: token, identity and the server configuration; a new
+    // account's answer also names its welcome card.
+    Reply signedIn(Call& call, Account& account, bool newPlayer, const std::string& welcomeCard = "");
+    // A new account. It starts where the game's welcome leaves it: at level 2, holding one
+    // more of the first level-up card (its code goes to `welcomeCard`; empty without one).
     Account& create(const std::string& deviceId, const std::string& socialId, const std::string& devUser,
-                    const std::string& name);
+                    const std::string& name, std::string& welcomeCard);
+    // The identity of another account, told to a player who asked to link a social account
+    // that belongs to it: the connection stays signed in as the asking player.
+    Reply otherAccount(const Account& account);
 
     Backend& vBackend;
     SocialProvider vSocial;

@@ -19,7 +19,8 @@ Json Rewards::grant(Account& a, bool won, const std::string& winnerId, const Gam
                     int64_t nowMs) {
     a.addTrophies(won ? config.trophiesWin : -config.trophiesLoss);
     if (won) ++a.victories;
-    a.addXP(won ? config.xpWin : config.xpLoss, config.xpLevels());
+    // A win is never worth less experience than a defeat, whatever the configuration says.
+    a.addXP(won ? std::max(config.xpWin, config.xpLoss) : config.xpLoss, config.xpLevels());
     Json record = {
         {"winnerId", winnerId}, {"NewTrophies", a.trophies}, {"NewXP", {{"level", a.level}, {"points", a.xp}}}};
     double cardRoll = roll();

@@ -7,9 +7,13 @@
 #include "backend/BackendCrypto.h"
 #include "backend/HostBackendScheduler.h"
 #include "backend/sockets/BackendSocketWs.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
+#include "runtime/events/Event.h"
 #include "runtime/net/WebSocket.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/store/SecretStore.h"
+#include "runtime/text/TextField.h"
 #include "runtime/value/Numbers.h"
 
 namespace backend {
@@ -91,6 +95,8 @@ BackendClient::BackendClient() : BackendClient(std::make_shared<HostBackendSched
 
 BackendClient::~BackendClient() {
     *vLink = nullptr;
+    if (_overlay && _overlay->parent()) _overlay->parent()->removeChild(_overlay.get());
+    if (auto stage = _stage.lock()) stage->removeEventListener(rt::Event::RESIZE, rt::Owner(this));
     // The sockets use the clock: they go first.
     _socket.reset();
     vRetired.clear();
@@ -153,6 +159,54 @@ BackendClient& BackendClient::setSettingsWriter(SettingsWriter writer) {
     return *this;
 }
 
+BackendClient& BackendClient::setStage(const std::shared_ptr<rt::Stage>& stage) {
+    if (_overlay && _overlay->parent()) _overlay->parent()->removeChild(_overlay.get());
+    if (auto old = _stage.lock()) old->removeEventListener(rt::Event::RESIZE, rt::Owner(this));
+    _stage = stage;
+    if (!stage) return *this;
+    if (!_overlay) {
+        _overlay = rt::make<rt::Sprite>();
+        _overlay->setName("mcBackendOverlay");
+        // The notice is shown over the game and never takes a touch from it.
+        _overlay->setMouseEnabled(false);
+        _overlay->setMouseChildren(false);
+        _text = rt::make<rt::TextField>();
+        _text->setName("txtBackendPreview");
+        _text->setSelectable(false);
+    }
+    stage->addChild(_overlay);
+    stage->addEventListener(rt::Event::RESIZE, rt::Owner(this), [this](rt::Event& e) { resizeListener(e); });
+    return *this;
+}
+
+std::shared_ptr<rt::TextField> BackendClient::previewNotice() const {
+    return _text && _text->parent() && _text->stage() ? _text : nullptr;
+}
+
+void BackendClient::showPreviewNotice() {
+    auto stage = _stage.lock();
+    if (!stage || !_text) return;
+    if (_text->parent()) _text->parent()->removeChild(_text.get());
+    if (_liveServers) return;
+    rt::TextFormat format;
+    format.color = PREVIEW_NOTICE_COLOR;
+    format.size = PREVIEW_NOTICE_SIZE;
+    _text->setText(PREVIEW_NOTICE);
+    _text->setTextFormat(format);
+    placeNotice();
+    _overlay->addChild(_text);
+}
+
+void BackendClient::placeNotice() {
+    auto stage = _stage.lock();
+    if (!stage || !_text) return;
+    _text->setX(0);
+    _text->setWidth(stage->stageWidth());
+    _text->setY(stage->stageHeight() - _text->textHeight() - 5);
+}
+
+void BackendClient::resizeListener(rt::Event&) { placeNotice(); }
+
 std::string BackendClient::getUrl() {
     if (!_url && _apiKey) setApiKey(*_apiKey);
     if (!_url) throw std::logic_error("Backend missing either Url or apiKey");
@@ -201,6 +255,7 @@ void BackendClient::retire() {
 
 void BackendClient::connect() {
     std::string url = getUrl();
+    showPreviewNotice();
     vPreviewMode = !_liveServers;
     if (vReconnectTimer) vScheduler->cancel(vReconnectTimer);
     vReconnectTimer = 0;

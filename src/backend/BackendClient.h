@@ -21,6 +21,13 @@
 #include "backend/sockets/BackendSocket.h"
 #include "runtime/events/Lifetime.h"
 
+namespace rt {
+class Event;
+class Sprite;
+class Stage;
+class TextField;
+}  // namespace rt
+
 namespace backend {
 
 class BackendClient : public rt::Lifetime {
@@ -35,6 +42,9 @@ public:
     static constexpr double ERROR_CLOSE_DELAY_MS = 1000;
     static constexpr double RECONNECT_FIRST_MS = 500;
     static constexpr double RECONNECT_MAX_MS = 30000;
+    static constexpr const char* PREVIEW_NOTICE = "Backend Preview mode";
+    static constexpr uint32_t PREVIEW_NOTICE_COLOR = 0xDDDDDD;
+    static constexpr double PREVIEW_NOTICE_SIZE = 18;
 
     // A client on the runtime: the host's clock, WebSocket connections on the shared network
     // loop trusting the "ca-file" setting, the "backend-host" and "backend-port" settings
@@ -56,6 +66,11 @@ public:
     // The hosts ("name" or "name:port") of the live and the preview stage.
     BackendClient& setServiceHosts(const std::string& liveHost, const std::string& previewHost);
     BackendClient& setSettingsWriter(SettingsWriter writer);
+    // The stage over which a connection to the preview stage of the backend lays the
+    // notice "Backend Preview mode" along its bottom edge; without one no notice is shown.
+    // The notice's layer goes on top of the stage's display list now and leaves it with
+    // the client.
+    BackendClient& setStage(const std::shared_ptr<rt::Stage>& stage);
 
     // The URL of the next connection; throws std::logic_error without URL and API key.
     std::string getUrl();
@@ -71,8 +86,10 @@ public:
 
     void log(const std::string& text);
     // True from a connection to the preview stage of the backend until one to the live
-    // stage: the layer that shows screens then lays the "Backend Preview mode" notice.
+    // stage; the notice shows meanwhile (when a stage was given).
     [[nodiscard]] bool previewMode() const { return vPreviewMode; }
+    // The notice's text field while it is shown on the stage; null otherwise.
+    std::shared_ptr<rt::TextField> previewNotice() const;
     void setAvailabile(bool available);
     std::string getHmac(const std::string& nonce) const;
     void saveSettings();
@@ -101,6 +118,9 @@ private:
     void scheduleReconnect();
     bool isCurrent(uint64_t connection) const { return connection == vConnection; }
     std::string makeRequestId() const;
+    void showPreviewNotice();
+    void resizeListener(rt::Event& event);
+    void placeNotice();
     BackendScheduler::TimerId later(double ms, std::function<void()> fn);
     void retire();
 
@@ -133,6 +153,9 @@ private:
     BackendScheduler::TimerId vReconnectTimer = 0;
 
     bool vPreviewMode = false;
+    std::weak_ptr<rt::Stage> _stage;
+    std::shared_ptr<rt::Sprite> _overlay;
+    std::shared_ptr<rt::TextField> _text;
 
     std::shared_ptr<BackendScheduler> vScheduler;
     BackendSocketFactory vSocketFactory;

@@ -1,6 +1,10 @@
 #include "online/Login.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/Global.h"
+#include "runtime/host/Host.h"
 #include "runtime/store/SecretStore.h"
 #include "runtime/store/SharedObject.h"
 
@@ -71,4 +75,29 @@ void Login::saveSOGuest(const std::string& guestId, const std::string& os) {
     so->data[KEY_ID] = guestId;
     so->data[KEY_OS] = os;
     writeType(*so, "guest");
+}
+
+bool Login::isGuestId(const std::string& id) {
+    if (id.size() != 15 || id.compare(0, 3, "UI_") != 0) return false;
+    return std::all_of(id.begin() + 3, id.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); });
+}
+
+void Login::onGuestSignInFailed() {
+    ++vGuestFailures;
+    vGuestFailedAt = rt::getTimer();
+    Global::addLogTrace("guest sign-in failed " + std::to_string(vGuestFailures) + " time(s) in a row");
+}
+
+void Login::onGuestSignInDone() { vGuestFailures = 0; }
+
+double Login::guestRetryDelay(int failures) {
+    if (failures <= 0) return 0;
+    return std::min(GUEST_RETRY_MAX_SECONDS, GUEST_RETRY_FIRST_SECONDS * std::pow(2.0, std::min(failures - 1, 16)));
+}
+
+double Login::guestRetryWait() {
+    if (vGuestFailures <= 0) return 0;
+    double due = vGuestFailedAt + guestRetryDelay(vGuestFailures) * 1000;
+    return std::max(0.0, due - rt::getTimer());
 }

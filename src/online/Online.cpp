@@ -8,11 +8,13 @@
 #include <stdexcept>
 
 #include "app/Global.h"
+#include "app/Main.h"
 #include "online/Login.h"
 #include "online/Online_Char.h"
 #include "online/Online_Good.h"
 #include "online/Online_Ping.h"
 #include "online/Online_User.h"
+#include "runtime/display/Stage.h"
 #include "runtime/host/Host.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/value/Numbers.h"
@@ -103,7 +105,9 @@ Online::Online(std::shared_ptr<OnlineShell> shell, ClientFactory clientFactory)
         if (url.empty())
             url = "wss://" + s->get("backend-host") + ":" + s->get("backend-port") + "/ws/" + s->get("api-key");
         vServiceUrlLive = url;
-        vServiceUrlPreview = url;
+        // The preview stage is a backend of its own; without one the game stays on the live
+        // stage (a move to the same address would meet the same answer again).
+        vServiceUrlPreview = s->get("backend-preview-url");
         vApiSecret = s->get("app-secret");
         vStoreUrl = s->get("store-url");
     }
@@ -121,7 +125,7 @@ Online::~Online() {
     vClient.reset();
 }
 
-bool Online::isCurrent() const { return vShell->isCurrentSession(*this); }
+bool Online::isCurrent() const { return !vReleased && vShell->isCurrentSession(*this); }
 
 void Online::later(double seconds, std::function<void()> fn) {
     if (rt::callLater(seconds * 1000, rt::Owner(this), fn) == 0) fn();
@@ -174,6 +178,11 @@ void Online::init(std::function<void(bool)> connectCallback, std::function<void(
         .setUrl(address)
         .setUseLiveServices(!Global::vServerPreview)
         .setApiSecret(vApiSecret);
+    // On the preview stage the client lays its notice over the game's stage.
+    if (Global::vRoot) {
+        if (rt::Stage* stage = Global::vRoot->stage())
+            vClient->setStage(std::static_pointer_cast<rt::Stage>(stage->shared()));
+    }
     try {
         vClient->connect();
     } catch (const std::exception& e) {
@@ -274,10 +283,13 @@ void Online::onGuestAccount(const backend::AuthenticationResponse& response,
                             OnlineCallback<void(const std::string&, bool)> callback) {
     if (response.HasErrors()) {
         Global::addLogTrace("Error:" + jsonText(response.getAttribute("error")));
+        // The login screen takes over; it waits longer after each failure in a row.
+        Login::onGuestSignInFailed();
         vShell->openLogin();
         return;
     }
     if (!parseAuthenticationResponse(response)) return;
+    noteWelcome(response);
     vGuestName = textOr(response.getDisplayName());
     vGuestNewPlayer = response.getNewPlayer();
     if (vGuestNewPlayer) setCurrentLang(vShell->currentLanguage());
@@ -285,12 +297,22 @@ void Online::onGuestAccount(const backend::AuthenticationResponse& response,
     std::string name = vGuestName;
     bool newPlayer = vGuestNewPlayer;
     loadUserDetails(OnlineCallback<void(bool)>(rt::Owner(this), [this, callback, name, newPlayer](bool ok) {
-        if (ok) return callback(name, newPlayer);
+        if (ok) {
+            Login::onGuestSignInDone();
+            return callback(name, newPlayer);
+        }
         // The account could not be loaded: the guest is not signed in, the login screen
         // takes over as for a refused sign-in.
         vUser.reset();
+        Login::onGuestSignInFailed();
         vShell->openLogin();
     }));
+}
+
+void Online::noteWelcome(const backend::AuthenticationResponse& response) {
+    vWelcomePending = response.getNewPlayer();
+    JsonPtr card = response.getAttribute("welcomeCard");
+    vWelcomeCard = vWelcomePending && present(card) ? backend::BackendData::textOf(*card).value_or("") : "";
 }
 
 void Online::onGuestAccountDone(bool ok) {
@@ -317,6 +339,7 @@ void Online::onFacebookLogin(const backend::AuthenticationResponse& response, On
     vFacebookNewPlayer = response.getNewPlayer();
     if (vFacebookNewPlayer) setCurrentLang(vShell->currentLanguage());
     if (!parseAuthenticationResponse(response)) return;
+    noteWelcome(response);
     vCallbackLogin = callback;
     loadUserDetails(OnlineCallback<void(bool)>(rt::Owner(this), [this, callback](bool ok) {
         if (!ok) vUser.reset();
@@ -382,6 +405,7 @@ void Online::handleAuthenticationResponse(const backend::AuthenticationResponse&
         return;
     }
     if (!parseAuthenticationResponse(response)) return;
+    noteWelcome(response);
     loadUserDetails(OnlineCallback<void(bool)>(rt::Owner(this), [this, callback](bool ok) {
         if (!ok) vUser.reset();
         callback(ok);
@@ -536,9 +560,19 @@ bool Online::parseAuthenticationResponse(const backend::AuthenticationResponse& 
     }
     if (rc == -1) {
         auto reviewing = misc->find("apple_reviewing");
-        if (reviewing != misc->end() && backend::BackendData::numberOf(*reviewing) == 1) {
+        bool toPreview = reviewing != misc->end() && backend::BackendData::numberOf(*reviewing) == 1;
+        if (toPreview && !hasPreviewStage()) {
+            // Already on the preview stage, or no preview stage apart from this one: moving
+            // would sign in to a backend that answers the same and move again, for ever.
+            Global::onError("Online.parseAuthenticationResponse no preview stage to move to");
+            toPreview = false;
+        }
+        if (toPreview) {
             Global::vServerPreview = true;
             Global::vServerPreviewFlag = false;
+            // This session is let go first, so that the close of its connection is not taken
+            // for a lost connection (which would reconnect a second time).
+            vReleased = true;
             forceDisconnect();
             // The shell releases this session and builds one on the preview stage; it runs
             // from a delayed call since this runs inside the client's answer.
@@ -553,6 +587,10 @@ bool Online::parseAuthenticationResponse(const backend::AuthenticationResponse& 
     vUser = std::make_shared<Online_User>(textOr(response.getUserId()), this);
     startPing();
     return true;
+}
+
+bool Online::hasPreviewStage() const {
+    return !Global::vServerPreview && !vServiceUrlPreview.empty() && vServiceUrlPreview != vServiceUrlLive;
 }
 
 void Online::forceUpdate() {

@@ -73,6 +73,11 @@ public:
     std::string vGuestName;
     bool vGuestNewPlayer = false;
     OnlineCallback<void(bool)> vFacebookCallback;
+    // A sign-in that made a new account leaves the welcome to play on the hub: the backend
+    // has already raised the account to the welcome level and given it the card it names
+    // (empty when it gave none). The hub clears the flag when it plays the welcome.
+    bool vWelcomePending = false;
+    std::string vWelcomeCard;
     // Linking answers with (success, newPlayer, userId, displayName).
     OnlineCallback<void(bool, bool, const std::string&, const std::string&)> vFacebookLinkCallback;
     bool vFacebookNewPlayer = false;
@@ -104,7 +109,7 @@ public:
     OnlineCallback<void(const JsonPtr& rewards)> vRewardCallback;
     OnlineCallback<void(const Json& items)> vShopCallback;
     OnlineCallback<void(bool, const JsonPtr& boughtCards)> vBuyCallback;
-    OnlineCallback<void()> vSwapPositionCallback;
+    OnlineCallback<void(bool)> vSwapPositionCallback;
     OnlineCallback<void(const JsonPtr&)> vShirtCallback;  // the shirt list
     OnlineCallback<void(bool)> vShirtChangeCallback;      // buying and wearing
     int vLeaderBoardNbPerPage = 50;
@@ -158,6 +163,9 @@ public:
     // ---- configuration, version gate, account loading -----------------------------------
     bool parseAuthenticationResponse(const backend::AuthenticationResponse& response);
     static int compareVersion(const std::string& a, const std::string& b);
+    // True when the session may move to the backend's preview stage: it is not there yet
+    // and the preview stage has an address of its own.
+    bool hasPreviewStage() const;
     void forceUpdate();
     void forceUpdageGo();
     void forceMaintenance();
@@ -213,7 +221,9 @@ public:
     void getRegCard(OnlineCallback<void(const JsonPtr&)> callback);
     void getShopVirtualGoods(OnlineCallback<void(const Json&)> callback);
     void buyVirtualGood(OnlineCallback<void(bool, const JsonPtr&)> callback, const std::string& code);
-    void swapPosition(OnlineCallback<void()> callback, Online_Char& pieceA, Online_Char& pieceB);
+    // Swaps two pieces' positions once the backend has: the callback hears whether it did
+    // (on a refusal the account has been reloaded from the backend).
+    void swapPosition(OnlineCallback<void(bool)> callback, Online_Char& pieceA, Online_Char& pieceB);
     void getShirtList(OnlineCallback<void(const JsonPtr&)> callback);
     void buyShirt(OnlineCallback<void(bool)> callback, const std::string& code);
     void selectShirt(OnlineCallback<void(bool)> callback, const std::string& code);
@@ -248,6 +258,8 @@ private:
     // Runs fn after `seconds`, while this session lives.
     void later(double seconds, std::function<void()> fn);
 
+    // Notes a new account's welcome from a sign-in answer that passed the version gate.
+    void noteWelcome(const backend::AuthenticationResponse& response);
     void onGuestAccount(const backend::AuthenticationResponse& response,
                         OnlineCallback<void(const std::string&, bool)> callback);
     void onFacebookLogin(const backend::AuthenticationResponse& response, OnlineCallback<void(bool)> callback);
@@ -273,6 +285,10 @@ private:
 
     std::shared_ptr<OnlineShell> vShell;
     ClientFactory vClientFactory;
+    // Set when this session hands over to a new one (the move to the preview stage): from
+    // then on it is no longer the live session, so the close of its connection reconnects
+    // nothing, even before the shell has replaced it.
+    bool vReleased = false;
     // The pending "the other side must create the match" notice of the last match found.
     uint64_t vCreateNotice = 0;
     // Shared by the rewards requests of one caller: that caller is answered once.

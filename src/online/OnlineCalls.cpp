@@ -220,12 +220,25 @@ void Online::doPurchaseVirtualGood(OnlineCallback<void(bool)> callback, const On
     });
 }
 
-void Online::swapPosition(OnlineCallback<void()> callback, Online_Char& pieceA, Online_Char& pieceB) {
-    std::swap(pieceA.vPosition, pieceB.vPosition);
+void Online::swapPosition(OnlineCallback<void(bool)> callback, Online_Char& pieceA, Online_Char& pieceB) {
     vSwapPositionCallback = callback;
+    std::string codeA = pieceA.vCharId, codeB = pieceB.vCharId;
     auto request = event("Char_SwapPos");
-    request->setStringEventAttribute("cCode1", pieceA.vCharId).setStringEventAttribute("cCode2", pieceB.vCharId);
-    sendEvent(request, [callback](const backend::LogEventResponse&) { callback(); });
+    request->setStringEventAttribute("cCode1", codeA).setStringEventAttribute("cCode2", codeB);
+    sendEvent(request, [this, callback, codeA, codeB](const backend::LogEventResponse& r) {
+        if (r.HasErrors()) {
+            // Refused (or no answer): the positions are read back from the backend, so
+            // that the next match's team is the one it holds.
+            Global::addLogTrace("Char_SwapPos refused:" + jsonText(r.getAttribute("error")));
+            loadUserDetails(OnlineCallback<void(bool)>(rt::Owner(this), [callback](bool) { callback(false); }));
+            return;
+        }
+        // The backend swapped them: the account's pieces (those of the latest load) follow.
+        auto a = vUser ? vUser->getChar(codeA) : nullptr;
+        auto b = vUser ? vUser->getChar(codeB) : nullptr;
+        if (a && b) std::swap(a->vPosition, b->vPosition);
+        callback(true);
+    });
 }
 
 // ---- shirts and developer updates -------------------------------------------------------------

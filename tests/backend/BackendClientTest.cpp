@@ -6,6 +6,9 @@
 
 #include "backend/BackendClient.h"
 #include "backend/BackendTestKit.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
+#include "runtime/host/HeadlessHost.h"
 #include "runtime/text/TextField.h"
 #include "runtime/value/Numbers.h"
 
@@ -177,6 +180,47 @@ TEST(BackendClientHandshake, ReportsThePreviewStageFromItsConnection) {
     EXPECT_TRUE(rig.client->previewMode());  // until the next connection
     rig.client->connect();
     EXPECT_FALSE(rig.client->previewMode());
+}
+
+TEST(BackendClientHandshake, AConnectionToThePreviewStageLaysItsNoticeOverTheStage) {
+    rt::HeadlessHost host;
+    auto stage = rt::make<rt::Stage>(640, 960);
+    auto game = rt::make<rt::Sprite>();
+    stage->addChild(game);
+    ClientRig rig;
+    rig.client->setUseLiveServices(false);
+    rig.client->connect();
+    EXPECT_EQ(rig.client->previewNotice(), nullptr) << "no stage, no notice";
+
+    rig.client->setStage(stage);
+    ASSERT_EQ(stage->numChildren(), 2);
+    auto layer = std::dynamic_pointer_cast<rt::Sprite>(stage->getChildAt(1));
+    ASSERT_NE(layer, nullptr) << "the notice's layer lies over the game";
+    rig.client->connect();
+    auto notice = rig.client->previewNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), "Backend Preview mode");
+    rt::TextFormat format = notice->getTextFormat(0, 5);
+    EXPECT_EQ(format.color.value_or(0), 0xDDDDDDu);
+    EXPECT_EQ(format.size.value_or(0), 18);
+    EXPECT_EQ(notice->x(), 0);
+    EXPECT_EQ(notice->width(), 640);
+    EXPECT_DOUBLE_EQ(notice->y(), 960 - notice->textHeight() - 5);
+    EXPECT_GT(notice->textHeight(), 10);
+    EXPECT_FALSE(layer->mouseEnabled());
+    EXPECT_FALSE(layer->mouseChildren()) << "the notice never takes a touch";
+
+    stage->setStageSize(800, 1200);  // the notice follows the stage's size
+    EXPECT_EQ(notice->width(), 800);
+    EXPECT_DOUBLE_EQ(notice->y(), 1200 - notice->textHeight() - 5);
+
+    rig.client->connect();  // a second connection shows one notice, not two
+    EXPECT_EQ(layer->numChildren(), 1);
+    rig.client->setUseLiveServices(true);
+    rig.client->connect();
+    EXPECT_EQ(rig.client->previewNotice(), nullptr) << "the live stage shows none";
+    rig.client.reset();
+    EXPECT_EQ(stage->numChildren(), 1) << "the layer goes with its client";
 }
 
 // ---- requests --------------------------------------------------------------------------

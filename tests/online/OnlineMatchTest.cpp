@@ -396,16 +396,31 @@ TEST(OnlineSquadCalls, ListsAreBuiltAndSorted) {
     EXPECT_TRUE(bought);
     EXPECT_EQ(rig.online->vUser->vHardCurrency, 3);
 
-    Online_Char& a = *rig.online->vUser->getChar("PA_001");
-    Online_Char& b = *rig.online->vUser->getChar("PA_004");
-    int swapped = 0;
-    rig.online->swapPosition([&] { ++swapped; }, a, b);
-    EXPECT_EQ(a.vPosition, 0) << "swapped before any answer";
-    EXPECT_EQ(b.vPosition, 1);
+    // A swap: the positions change once the backend has swapped them.
+    auto a = rig.online->vUser->getChar("PA_001");
+    auto b = rig.online->vUser->getChar("PA_004");
+    std::vector<bool> swaps;
+    rig.online->swapPosition([&](bool ok) { swaps.push_back(ok); }, *a, *b);
+    EXPECT_EQ(a->vPosition, 1) << "nothing moves before the answer";
+    EXPECT_EQ(b->vPosition, 0);
     Json swap = rig.lastEvent("Char_SwapPos");
     EXPECT_EQ(swap["cCode1"], "PA_001");
-    rig.answerError(swap, {{"x", 1}});
-    EXPECT_EQ(swapped, 1);
+    EXPECT_EQ(swap["cCode2"], "PA_004");
+    rig.answerData(swap, Json::object());
+    EXPECT_EQ(swaps, std::vector<bool>{true});
+    EXPECT_EQ(rig.online->vUser->getChar("PA_001")->vPosition, 0);
+    EXPECT_EQ(rig.online->vUser->getChar("PA_004")->vPosition, 1);
+    // Refused: the account is read back from the backend, and the caller hears it.
+    rig.online->swapPosition([&](bool ok) { swaps.push_back(ok); }, *rig.online->vUser->getChar("PA_001"),
+                             *rig.online->vUser->getChar("PA_002"));
+    rig.answerError(rig.lastEvent("Char_SwapPos"), {{"cCode1", "UNKNOWN"}});
+    EXPECT_EQ(swaps.size(), 1u) << "not before the account is loaded again";
+    Json details = rig.last();
+    ASSERT_EQ(details.value("@class", ""), ".AccountDetailsRequest");
+    rig.answer(details, accountDetails("U1"));
+    EXPECT_EQ(swaps, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rig.online->vUser->getChar("PA_001")->vPosition, 1) << "the backend's positions";
+    EXPECT_EQ(rig.online->vUser->getChar("PA_002")->vPosition, 2);
 }
 
 TEST(OnlineLeaderboards, RequestsPerTab) {

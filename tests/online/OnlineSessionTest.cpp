@@ -244,6 +244,7 @@ TEST(OnlineVersionGate, EqualUpdateMaintenancePreviewAndBrokenConfiguration) {
         bool signedIn;
         double waitMs;
         std::string shellCall;
+        std::function<void(Rig&)> before = nullptr;
     };
     Json broken = serverConfig("1.2");
     broken.erase("speedup");
@@ -252,6 +253,13 @@ TEST(OnlineVersionGate, EqualUpdateMaintenancePreviewAndBrokenConfiguration) {
         {"update needed", serverConfig("1.3"), false, 3000, "message:txtUpdateNeeded"},
         {"maintenance", serverConfig("1.1"), false, 1500, "message:txtMaintenance"},
         {"preview", serverConfig("1.1", 1), false, 0, "reconnectServerPreview"},
+        // A move to the preview stage that would meet the same answer again is not made.
+        {"preview at the live address", serverConfig("1.1", 1), false, 1500, "message:txtMaintenance",
+         [](Rig& r) { r.online->vServiceUrlPreview = r.online->vServiceUrlLive; }},
+        {"preview without an address", serverConfig("1.1", 1), false, 1500, "message:txtMaintenance",
+         [](Rig& r) { r.online->vServiceUrlPreview.clear(); }},
+        {"preview while on the preview stage", serverConfig("1.1", 1), false, 1500, "message:txtMaintenance",
+         [](Rig&) { Global::vServerPreview = true; }},
         {"no speedup table", broken, false, 0, "message:txtErrorOccured"},
     };
     for (const Case& c : cases) {
@@ -259,6 +267,7 @@ TEST(OnlineVersionGate, EqualUpdateMaintenancePreviewAndBrokenConfiguration) {
         Rig rig;
         Global::vVersion = "1.2.4";
         rig.online->vStoreUrl = "https://store.example/brobs";
+        if (c.before) c.before(rig);
         rig.connect();
         bool called = false;
         rig.online->loginFacebook([&](bool) { called = true; }, "tok");
@@ -285,12 +294,25 @@ TEST(OnlineVersionGate, EqualUpdateMaintenancePreviewAndBrokenConfiguration) {
             EXPECT_TRUE(Global::vServerPreview);
             EXPECT_FALSE(Global::vServerPreviewFlag);
             EXPECT_FALSE(rig.shell->has("message:"));
+            // The old session let go before its connection closed: that close reconnects
+            // nothing, only the move to the preview stage does.
+            EXPECT_TRUE(rig.online->vClient->isStopped());
+            rig.socket().serverClose();
+            rig.step(2000);
+            EXPECT_EQ(rig.disconnects, 0);
+            EXPECT_EQ(rig.shell->count("reconnectServerPreview"), 1);
+            EXPECT_EQ(rig.sockets->sockets.size(), 1u) << "no new connection of the old session";
+        }
+        if (std::string(c.name).rfind("preview ", 0) == 0) {
+            EXPECT_FALSE(rig.shell->has("reconnectServerPreview"));
+            EXPECT_EQ(rig.disconnects, 0);
         }
         if (std::string(c.name) == "maintenance") {
             rig.shell->messageCloses.back()();
             EXPECT_EQ(rig.shell->count("reconnectServer"), 1);
         }
         Global::vVersion = "nc";
+        Global::vServerPreview = false;
     }
 }
 

@@ -142,7 +142,8 @@ struct Rig {
                 [shared](backend::BackendSocket::Logger) { return std::make_unique<FakeSocket>(shared); });
             return client;
         });
-        s->vServiceUrlLive = s->vServiceUrlPreview = "wss://127.0.0.1:8443/ws/TESTKEY";
+        s->vServiceUrlLive = "wss://127.0.0.1:8443/ws/TESTKEY";
+        s->vServiceUrlPreview = "wss://127.0.0.1:8444/ws/TESTKEY";
         s->vApiSecret = "secret";
         return s;
     }

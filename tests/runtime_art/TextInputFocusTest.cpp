@@ -61,3 +61,30 @@ TEST(TextInputFocus, MultilineFieldsTakeNewLines) {
     stage.removeChild(input);
     EXPECT_FALSE(focus.pointerDown(10, 10));
 }
+
+TEST(TextInputFocus, TheGameGivesTheFocusThroughTheStage) {
+    HeadlessHost host;
+    Stage stage;
+    auto input = std::make_shared<TextField>();
+    input->setType("input");
+    input->setWidth(200);
+    input->setHeight(30);
+    stage.addChild(input);
+    TextInputFocus focus(stage);
+    EXPECT_EQ(focus.focused(), nullptr);
+    stage.setFocus(input);  // no touch: the game hands the field the keyboard
+    EXPECT_EQ(focus.focused(), input);
+    focus.text("Zo");
+    EXPECT_EQ(input->text(), "Zo");
+    // A label given the focus takes no text; a field that left the stage loses the focus.
+    auto label = std::make_shared<TextField>();
+    stage.addChild(label);
+    stage.setFocus(label);
+    EXPECT_EQ(focus.focused(), nullptr);
+    focus.text("x");
+    EXPECT_EQ(label->text(), "");
+    stage.setFocus(input);
+    stage.removeChild(input);
+    EXPECT_EQ(stage.focus(), nullptr);
+    EXPECT_EQ(focus.focused(), nullptr);
+}

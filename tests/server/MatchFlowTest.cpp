@@ -11,7 +11,8 @@ TEST(BackendMatch, TwoGuestsPlayAWholeMatchAndFetchTheSameRewardsTwice) {
     auto probe = server.connect();
     Json signIn = probe->request({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", "UI_PROBE0000001"}});
     EXPECT_EQ(signIn["newPlayer"], true);
-    for (const char* key : {"authToken", "displayName", "userId"}) EXPECT_TRUE(signIn[key].is_string()) << key;
+    for (const char* key : {"authToken", "displayName", "userId", "welcomeCard"})
+        EXPECT_TRUE(signIn[key].is_string()) << key;
     for (const char* key :
          {"suddendeath", "xpLevels", "upgrade", "speedup", "game_misc", "misc", "cards_availability"}) {
         EXPECT_TRUE(signIn["scriptData"].contains(key)) << key;
@@ -20,7 +21,10 @@ TEST(BackendMatch, TwoGuestsPlayAWholeMatchAndFetchTheSameRewardsTwice) {
     Json details = probe->request({{"@class", ".AccountDetailsRequest"}});
     const Json& sd = details["scriptData"];
     EXPECT_TRUE(sd["Now"].is_number());
-    EXPECT_EQ(sd["XP"]["level"], 1);
+    // A new account starts where the game's welcome leaves it: level 2, the welcome card held.
+    EXPECT_EQ(sd["XP"], Json({{"level", 2}, {"points", 0}}));
+    EXPECT_EQ(signIn["welcomeCard"], "BA");
+    EXPECT_EQ(details["virtualGoods"]["BA"], 2 + 1) << "the 2 of a starter and the gift";
     EXPECT_EQ(sd["Characters"].size(), 3u);
     int expected = 1;
     for (auto& [code, piece] : sd["Characters"].items()) EXPECT_EQ(piece["Position"], expected++) << code;
@@ -45,7 +49,7 @@ TEST(BackendMatch, TwoGuestsPlayAWholeMatchAndFetchTheSameRewardsTwice) {
     // A booster: paid for first, then played in the orders.
     Json boost = p.seat2->event("Game_UseBooster", {{"vgCode", "BA"}, {"MatchId", p.matchId}});
     EXPECT_EQ(boost["scriptData"]["RemainingVG"]["Card"], "BA") << boost.dump();
-    EXPECT_EQ(boost["scriptData"]["RemainingVG"]["NewBalance"], 1);
+    EXPECT_EQ(boost["scriptData"]["RemainingVG"]["NewBalance"], 2);  // 2 + the welcome card, one used
     std::string withBooster = sideOrders(2, 220, "booster:1:0");
     EXPECT_EQ(exchange(p, 2, sideOrders(1, 221), withBooster), sideOrders(1, 221) + "_" + withBooster);
     EXPECT_EQ(exchange(p, 3, "goal:1", "goal:1"), "goal:1");
@@ -60,13 +64,13 @@ TEST(BackendMatch, TwoGuestsPlayAWholeMatchAndFetchTheSameRewardsTwice) {
     const Json& won = first["scriptData"];
     EXPECT_EQ(won["winnerId"], p.seat1->userId);
     EXPECT_EQ(won["NewTrophies"], 20);
-    // The 10 points of a win fill the bar of level 1 (10 points in the default table).
-    EXPECT_EQ(won["NewXP"], Json({{"level", 2}, {"points", 0}}));
+    // Experience within the bar of level 2 (25 points in the default table): 10 for the win.
+    EXPECT_EQ(won["NewXP"], Json({{"level", 2}, {"points", 10}}));
     EXPECT_TRUE(won["Injuries"].is_array());
     Json lost = p.seat2->event("Game_GetRewards", {{"MatchId", p.matchId}});
     EXPECT_EQ(lost["scriptData"]["winnerId"], p.seat1->userId);
     EXPECT_EQ(lost["scriptData"]["NewTrophies"], 0);
-    EXPECT_EQ(lost["scriptData"]["NewXP"], Json({{"level", 1}, {"points", 4}}));
+    EXPECT_EQ(lost["scriptData"]["NewXP"], Json({{"level", 2}, {"points", 4}}));
     EXPECT_FALSE(lost["scriptData"].contains("GivenCard"));
     // Trophies and experience are on the account.
     Json after = p.seat1->request({{"@class", ".AccountDetailsRequest"}});

@@ -135,8 +135,21 @@ TEST(BackendProtocol, DeveloperAndSocialSignInsNeedTheServersOwnCredentials) {
         EXPECT_EQ(httpsGet(server.port(), server.caFile(), "/social/token?user=fan42&name=Fan").first, 409);
         auto fresh = social.issue("newfan", "New Fan", 4102444800000LL - 1000);
         Json created = other->request({{"@class", ".FacebookConnectRequest"}, {"accessToken", *fresh}});
-        EXPECT_EQ(created["newPlayer"], true);
+        EXPECT_EQ(created["newPlayer"], true) << created.dump();
         EXPECT_EQ(created["displayName"], "New Fan");
+        // Another player (the developer account) asks to link the same social account: told
+        // whose it is, but still signed in as themself until a sign-in without linking (which
+        // ends the other sessions of that account).
+        std::string testerId = good["userId"];
+        Json taken = c->request(
+            {{"@class", ".FacebookConnectRequest"}, {"accessToken", *token}, {"doNotLinkToCurrentPlayer", false}});
+        EXPECT_EQ(taken["userId"], guest->userId) << taken.dump();
+        EXPECT_EQ(taken["newPlayer"], false);
+        EXPECT_FALSE(taken.contains("authToken")) << "no sign-in to the other account";
+        EXPECT_EQ(c->request({{"@class", ".AccountDetailsRequest"}})["userId"], testerId);
+        Json moved = c->request({{"@class", ".FacebookConnectRequest"}, {"accessToken", *token}});
+        EXPECT_EQ(moved["userId"], guest->userId);
+        EXPECT_EQ(c->request({{"@class", ".AccountDetailsRequest"}})["userId"], guest->userId);
     }
     // Without --dev neither kind is accepted and the provider is closed.
     {

@@ -79,7 +79,7 @@ TEST(BackendSquad, TrainingIsPricedCheckedAndEndsByTime) {
     EXPECT_EQ(piece["NbUpgrades"], 1);
     // Finishing afterwards still answers what the job gave.
     Json finished = c->event("Char_FinishJob", {{"cCode", first}});
-    EXPECT_EQ(finished["scriptData"]["NewXP"], Json({{"level", 1}, {"points", 5}})) << finished.dump();
+    EXPECT_EQ(finished["scriptData"]["NewXP"], Json({{"level", 2}, {"points", 5}})) << finished.dump();
 
     // Nine trainings take Force to 10; a tenth training (of Speed) ends the piece's trainings.
     for (int i = 0; i < 9; ++i) trainToEnd(*c, second, "Force");

@@ -14,6 +14,11 @@ Stage::Stage(double width, double height)
 
 Stage::~Stage() = default;
 
+std::shared_ptr<DisplayObject> Stage::focus() const {
+    auto object = focus_.lock();
+    return object && object->stage() == this ? object : nullptr;
+}
+
 void Stage::setStageSize(double width, double height) {
     if (!(width > 0) || !(height > 0)) return;
     width_ = width;

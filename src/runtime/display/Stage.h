@@ -43,6 +43,12 @@ public:
 
     InputRouter& input() { return *input_; }
 
+    // The object that has the keyboard focus: typed text goes to it when it is an input
+    // text field on this stage. Null when nothing has the focus, or once the object has
+    // left the stage.
+    std::shared_ptr<DisplayObject> focus() const;
+    void setFocus(const std::shared_ptr<DisplayObject>& object) { focus_ = object; }
+
 private:
     double width_, height_;
     double fullWidth_, fullHeight_;
@@ -52,6 +58,7 @@ private:
     std::string align_;
     std::string scaleMode_ = "showAll";
     std::unique_ptr<InputRouter> input_;
+    std::weak_ptr<DisplayObject> focus_;
 };
 
 }  // namespace rt

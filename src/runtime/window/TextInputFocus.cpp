@@ -11,24 +11,31 @@ bool TextInputFocus::pointerDown(double x, double y) {
     DisplayObject* hit = stage_.input().targetAt(x, y);
     auto* field = dynamic_cast<TextField*>(hit);
     if (field && field->type() == "input" && field->stage()) {
-        focus_ = std::static_pointer_cast<TextField>(field->shared());
+        stage_.setFocus(field->shared());
         return true;
     }
-    focus_.reset();
+    stage_.setFocus(nullptr);
     return false;
 }
+
+std::shared_ptr<TextField> TextInputFocus::focused() const {
+    auto field = std::dynamic_pointer_cast<TextField>(stage_.focus());
+    return field && field->type() == "input" ? field : nullptr;
+}
+
+void TextInputFocus::clear() { stage_.setFocus(nullptr); }
 
 void TextInputFocus::changed(TextField& f) { f.dispatchEvent(Event(Event::CHANGE, true)); }
 
 void TextInputFocus::text(const std::string& utf8) {
-    auto f = focus_.lock();
+    auto f = focused();
     if (!f || utf8.empty()) return;
     f->appendText(utf8);
     changed(*f);
 }
 
 void TextInputFocus::backspace() {
-    auto f = focus_.lock();
+    auto f = focused();
     if (!f) return;
     std::string t = f->text();
     if (t.empty()) return;
@@ -41,7 +48,7 @@ void TextInputFocus::backspace() {
 }
 
 void TextInputFocus::enter() {
-    auto f = focus_.lock();
+    auto f = focused();
     if (!f || !f->multiline()) return;
     f->appendText("\n");
     changed(*f);

@@ -1,8 +1,9 @@
 #pragma once
-// Keyboard text for the text fields that take input: a touch that begins on such a field
-// gives it the focus, a touch anywhere else takes the focus away. Typed text is added at
-// the end of the focused field, Backspace removes its last character, Return starts a new
-// line in a multiline field; each change sends the field CHANGE, as typing does.
+// Keyboard text for the text fields that take input. The focus is the stage's: the game
+// gives it to a field (Stage::setFocus), a touch that begins on such a field gives it to
+// that field, a touch anywhere else takes it away. Typed text is added at the end of the
+// focused field, Backspace removes its last character, Return starts a new line in a
+// multiline field; each change sends the field CHANGE, as typing does.
 #include <memory>
 #include <string>
 
@@ -20,13 +21,13 @@ public:
     void text(const std::string& utf8);
     void backspace();
     void enter();
-    std::shared_ptr<TextField> focused() const { return focus_.lock(); }
-    void clear() { focus_.reset(); }
+    // The input field on the stage that has the focus; null when there is none.
+    std::shared_ptr<TextField> focused() const;
+    void clear();
 
 private:
     void changed(TextField& f);
     Stage& stage_;
-    std::weak_ptr<TextField> focus_;
 };
 
 }  // namespace rt

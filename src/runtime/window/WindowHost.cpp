@@ -63,7 +63,12 @@ double WindowHost::advanceClock() {
     return static_cast<double>(ticks) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-void WindowHost::pollInput() { window_->pump(); }
+void WindowHost::pollInput() {
+    // The game may have given an input field the focus since the last frame: the keyboard
+    // then types into it.
+    window_->setTextInput(textFocus_.focused() != nullptr);
+    window_->pump();
+}
 
 void WindowHost::pointer(int id, SdlWindow::Phase phase, double x, double y) {
     InputRouter& in = stage_.input();

@@ -1,5 +1,6 @@
 #include "screens/account/Home.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/ButtonGrafBitmap.h"
@@ -19,6 +20,7 @@
 #include "screens/account/AccountKit.h"
 #include "screens/account/Profile.h"
 #include "screens/account/Settings.h"
+#include "screens/match/PlayOnline.h"
 #include "screens/team/Card.h"
 #include "screens/team/Countdown.h"
 
@@ -78,6 +80,9 @@ void Home::init() {
         Global::vGame->destroy();
         Global::vGame = nullptr;
     }
+    // A notice that the matchmaking's bot match left for the next online match is dropped:
+    // the player is back on the hub.
+    PlayOnline::showMessageTrainingDone = false;
     initMenu();
     if (Global::vRoot) Global::vRoot->removeLoading();
     showMenu();
@@ -226,14 +231,25 @@ void Home::addFacebookInvite() {
 
 void Home::welcomeLevelUp() {
     vAccountFirstTime = false;
+    Online* session = server();
     Online_User* account = user();
-    if (!account) return;
+    if (!session || !account) return;
+    // Only a new account is welcomed. The backend made it at the welcome level with the
+    // welcome card in hand; the hub plays the rise from level 1 and the card's reveal, which
+    // give back to the record exactly what the backend holds.
+    bool pending = session->vWelcomePending;
+    session->vWelcomePending = false;
+    if (!pending) return;
+    int level = account->vLevel;
+    int xp = account->vXP;
     account->vLevel = 1;
+    account->vXP = 0;
     if (Global::vTopBar) Global::vTopBar->refresh();
     std::optional<std::string> gift;
-    if (account->vCards && !account->vCards->empty()) gift = account->vCards->rbegin()->first;
-    if (gift) account->setCards(*gift, 0);
-    if (Global::vTopBar) Global::vTopBar->setNewXP(2, 0, std::nullopt, gift);
+    if (!session->vWelcomeCard.empty()) gift = session->vWelcomeCard;
+    // The card is shown leaving the count it had before the gift; the reveal adds it back.
+    if (gift) account->setCards(*gift, std::max(0, account->getCards(*gift) - 1));
+    if (Global::vTopBar) Global::vTopBar->setNewXP(level, xp, std::nullopt, gift);
 }
 
 void Home::checkNewXP() {

@@ -9,6 +9,7 @@
 #include "online/Online.h"
 #include "online/Online_User.h"
 #include "runtime/artlib/ArtLibrary.h"
+#include "runtime/display/Shape.h"
 #include "runtime/text/TextField.h"
 #include "runtime/value/Numbers.h"
 #include "screens/account/AccountKit.h"
@@ -128,6 +129,16 @@ void Leaderboard::onData(const std::string& kind, const std::vector<backend::Lea
             holder->setY(LINE_HEIGHT * static_cast<double>(i));
             content->addChild(holder);
             addMarge(*content, 0, LINE_HEIGHT * static_cast<double>(i) - LINE_HEIGHT / 2);
+        }
+        // A list shorter than the window starts at its top, as a long one does: an empty
+        // area below the rows fills the window (the panel centres a shorter content).
+        if (!rows.empty() && LINE_HEIGHT * static_cast<double>(rows.size()) < PANEL_SIZE) {
+            auto filler = rt::make<rt::Shape>();
+            filler->setName("mcListFiller");
+            filler->graphics().beginFill(0, 0);
+            filler->graphics().drawRect(0, -LINE_HEIGHT / 2, 1, PANEL_SIZE);
+            filler->graphics().endFill();
+            content->addChildAt(filler, 0);
         }
     }
 

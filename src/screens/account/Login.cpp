@@ -8,6 +8,7 @@
 #include "app/MsgBox.h"
 #include "app/ScreenLinks.h"
 #include "app/TopBar.h"
+#include "app/Waiting.h"
 #include "art/ArtClasses.h"
 #include "online/MyFacebook.h"
 #include "online/Online.h"
@@ -17,6 +18,7 @@
 #include "screens/account/AccountKit.h"
 #include "screens/account/Home.h"
 #include "screens/account/Settings.h"
+#include "screens/match/Tutorial.h"
 
 namespace account {
 
@@ -58,10 +60,11 @@ void Login::doLogin() {
         vGuestUniqueId = id;
         std::string os = getSOOs();
         if (!os.empty()) vGuestOS = os;
-        if (auto* session = server())
-            session->loginGuestAccount(
-                {rt::Owner(this), [this](const std::string& name, bool newPlayer) { onLoginGuest(name, newPlayer); }},
-                vGuestOS, vGuestUniqueId);
+        if (guestFailures() >= GUEST_FAILURES_BEFORE_CHOICE) {
+            failedThenChoose();
+            return;
+        }
+        signInGuestAfterPause();
         return;
     }
     if (type == "facebook") {
@@ -121,10 +124,51 @@ void Login::goChooseAccount() {
 
 void Login::onChoiceGuest(rt::Event*) {
     cleanScreen();
-    vGuestNewAccount = true;
-    vGuestTries = 0;
-    startNewGuest();
+    std::string stored = getSOGuestId();
+    if (vAfterFailure && isGuestId(stored)) {
+        // The stored guest failed to sign in: it is signed in again (after the pause), not
+        // replaced, so that its account is never lost.
+        vGuestNewAccount = false;
+        vGuestUniqueId = stored;
+        vGuestOS = getSOOs().empty() ? "IOS" : getSOOs();
+        signInGuestAfterPause();
+    } else {
+        vGuestNewAccount = true;
+        vGuestTries = 0;
+        startNewGuest();
+    }
     doStats("ChooseAccount goGuest");
+}
+
+void Login::signInGuestAfterPause() {
+    double wait = guestRetryWait();
+    if (wait <= 0) return sendGuestSignIn();
+    Global::addLogTrace("guest sign-in again in " + std::to_string(static_cast<int>(std::ceil(wait / 1000))) + " s");
+    // Behind the loading screen when it is shown; on the account choice's background a
+    // spinner says that something is under way.
+    if (!Global::vLoading && !vWaiting) {
+        vWaiting = rt::make<Waiting>(Global::vSize.x * 0.5, Global::vSize.y * 0.5);
+        vWaiting->setName("mcWaiting");
+        addChild(vWaiting);
+    }
+    rt::callLater(wait, rt::Owner(this), [this] { sendGuestSignIn(); });
+}
+
+void Login::sendGuestSignIn() {
+    if (auto* session = server())
+        session->loginGuestAccount(
+            {rt::Owner(this), [this](const std::string& name, bool newPlayer) { onLoginGuest(name, newPlayer); }},
+            vGuestOS, vGuestUniqueId);
+}
+
+void Login::failedThenChoose() {
+    if (vAfterFailure) return goChooseAccount();
+    vAfterFailure = true;
+    if (Global::vRoot) Global::vRoot->removeLoading();
+    std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
+    message(this, Global::getText("txtLoginError"), [weak](bool, const MsgBox::ArgsPtr&) {
+        if (auto self = std::dynamic_pointer_cast<Login>(weak.lock())) self->goChooseAccount();
+    });
 }
 
 // A new guest: a fresh device id, stored before the request so that the account the backend
@@ -218,13 +262,15 @@ void Login::goSplash() {
 void Login::cleanScreen() {
     if (vScreen && vScreen->parent() == this) removeChild(vScreen);
     vScreen = nullptr;
+    if (vWaiting && vWaiting->parent() == this) removeChild(vWaiting);
+    vWaiting = nullptr;
 }
 
 void Login::doStats(const std::string& action) {
     if (!vStatsDone.insert(action).second) return;
-    double now = rt::getTimer();
-    int seconds = static_cast<int>(std::floor((now - vFunnelTimer) / 1000 + 0.5));
-    vFunnelTimer = now;
+    int now = rt::getTimer();
+    int seconds = static_cast<int>(std::floor((now - Tutorial::vFunnelTimer) / 1000.0 + 0.5));
+    Tutorial::vFunnelTimer = now;
     if (Global::vStats) Global::vStats->Stats_Event("Funnel", action, "Timer", seconds);
 }
 

@@ -36,10 +36,12 @@ public:
     // Fresh guest ids tried since the player chose to play as a guest.
     int vGuestTries = 0;
 
-    // The funnel actions already reported during this run.
+    // The funnel actions already reported during this run. Their seconds count from the
+    // previous funnel step, the tutorial's own steps included (Tutorial::vFunnelTimer).
     static inline std::set<std::string> vStatsDone;
-    // Runtime clock (ms) of the previous funnel step, shared with the tutorial's own steps.
-    static inline double vFunnelTimer = 0;
+    // The account choice follows failed sign-ins of the stored guest: its guest button signs
+    // that guest in again rather than making a new one, so that the account is kept.
+    bool vAfterFailure = false;
 
     void init() override;
     void doLogin();
@@ -58,6 +60,12 @@ private:
     // An OK box on this screen whose closing runs init again (while the screen lives).
     void messageThenInit(const std::string& key);
     void startNewGuest();
+    // Signs the guest of vGuestUniqueId in, once the pause after failed sign-ins is over.
+    void signInGuestAfterPause();
+    void sendGuestSignIn();
+    // Repeated failures of the stored guest: the error, then the account choice.
+    void failedThenChoose();
+    std::shared_ptr<rt::DisplayObject> vWaiting;
 };
 
 }  // namespace account

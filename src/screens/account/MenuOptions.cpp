@@ -95,12 +95,14 @@ void MenuOptions::testFacebook() {
 }
 
 void MenuOptions::onFacebookMsg(const std::string& message) {
+    // A token is a credential: neither the mail nor the box carries it, only its length
+    // (the mail) or its kind (the box). An error text is sent and shown as it is.
+    bool token = MyFacebook::isToken(message);
+    std::string body = token ? "token:" + Online::mask(MyFacebook::tokenOf(message)) : message;
     std::string address = account::setting("developer-email");
-    account::openUrl(address.empty() ? "" : account::mailto(address, FACEBOOK_MAIL_SUBJECT, message),
+    account::openUrl(address.empty() ? "" : account::mailto(address, FACEBOOK_MAIL_SUBJECT, body),
                      "the developer mail");
-    // A token is a credential: the box names only its kind, never the token itself.
-    std::string shown = MyFacebook::isToken(message) ? "token:" : Global::escapeHtml(message);
-    account::message(this, shown);
+    account::message(this, token ? "token:" : Global::escapeHtml(message));
 }
 
 void MenuOptions::goOptions() { account::launch("DemoSolo"); }

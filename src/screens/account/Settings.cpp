@@ -14,8 +14,10 @@
 #include "online/Online.h"
 #include "online/Online_User.h"
 #include "runtime/artlib/ArtLibrary.h"
+#include "runtime/display/Stage.h"
 #include "runtime/text/TextField.h"
 #include "screens/account/AccountKit.h"
+#include "screens/account/Home.h"
 
 using account::bold;
 using account::posOf;
@@ -229,8 +231,27 @@ void Settings::onFaceboookLogin(bool success) {
 }
 
 void Settings::chooseFacebook(rt::Event*) {
-    ::Login::saveSOFacebook(vFacebookToken);
-    if (auto* session = server()) session->reloadUser({rt::Owner(this), [this](bool) { goSplash(); }}, vOtherUserId);
+    cleanScreen();
+    Online* session = server();
+    if (!session) return;
+    // The backend still serves the current account: a sign-in with the social account moves
+    // both sides to the other account, and the device keeps it only once that succeeded.
+    session->loginFacebook({rt::Owner(this), [this](bool ok) { onChosenFacebook(ok); }}, vFacebookToken);
+}
+
+void Settings::onChosenFacebook(bool success) {
+    if (success) {
+        ::Login::saveSOFacebook(vFacebookToken);
+        Home::vAccountFirstTime = false;
+        goSplash();
+        return;
+    }
+    // The move failed: the stored login is still the current one; the login screen signs
+    // it in again, so that the device and the backend show the same account.
+    std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
+    account::message(this, "Unexpected error", [weak](bool, const MsgBox::ArgsPtr&) {
+        if (weak.lock()) account::launch("Login");
+    });
 }
 
 void Settings::chooseGuest(rt::Event*) {
@@ -245,7 +266,11 @@ void Settings::askPseudo() {
     if (!vScreen) return;
     setHtml(vScreen->txtChoosePseudo, bold(Global::getText("txtChoosePseudo")), true);
     setHtml(vScreen->txtPseudoLengthMin, bold(Global::getText("txtPseudoLengthMin")), true);
-    if (vScreen->txtPseudo) vScreen->txtPseudo->setType("input");
+    if (vScreen->txtPseudo) {
+        vScreen->txtPseudo->setType("input");
+        // The player types at once: the entry takes the keyboard focus.
+        if (rt::Stage* st = stage()) st->setFocus(vScreen->txtPseudo);
+    }
     auto ok = rt::ArtLibrary::create("MenuButton_Ok");
     addButton(
         *vScreen, ok, posOf(vScreen->mcButton), [this](rt::Event& e) { onPseudo(&e); }, OK_SCALE)
@@ -256,9 +281,10 @@ void Settings::onPseudo(rt::Event*) {
     sound(&SoundList::onButton);
     if (!vScreen || !vScreen->txtPseudo) return;
     std::string name = torvik::Toolz::trim(vScreen->txtPseudo->text());
-    if (account::textLength(name) < PSEUDO_MIN_LENGTH) {
+    std::string problem = pseudoProblem(name);
+    if (!problem.empty()) {
         vScreen->txtPseudo->setText(name);
-        account::message(this, Global::getText("txtPseudoLengthMin"));
+        account::message(this, Global::fillText(Global::getText(problem), {{"#", std::to_string(PSEUDO_MAX_LENGTH)}}));
         return;
     }
     cleanScreen();
@@ -277,6 +303,46 @@ void Settings::onPseudo(rt::Event*) {
                                        });
                                }},
                               name);
+}
+
+std::string Settings::pseudoProblem(const std::string& name) {
+    size_t length = account::textLength(name);
+    if (length < PSEUDO_MIN_LENGTH) return "txtPseudoLengthMin";
+    if (length > PSEUDO_MAX_LENGTH) return "txtPseudoLengthMax";
+    if (!isVisibleName(name)) return "txtPseudoInvalid";
+    return "";
+}
+
+namespace {
+
+// Characters that take no visible place of their own: blanks, joiners, directional and
+// other format marks, variation selectors and the Hangul fillers.
+bool showsNothing(uint32_t c) {
+    return c == 0x20 || c == 0xA0 || c == 0xAD || c == 0x34F || c == 0x115F || c == 0x1160 || c == 0x17B4 ||
+           c == 0x17B5 || c == 0x180E || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+           (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
+           c == 0xFFA0;
+}
+
+}  // namespace
+
+bool Settings::isVisibleName(const std::string& name) {
+    int shown = 0;
+    for (size_t i = 0; i < name.size();) {
+        auto c = static_cast<unsigned char>(name[i]);
+        size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 0 || i + len > name.size()) return false;
+        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+        for (size_t k = 1; k < len; ++k) {
+            auto cc = static_cast<unsigned char>(name[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;
+        if (!showsNothing(cp)) ++shown;
+        i += len;
+    }
+    return shown >= 3;
 }
 
 void Settings::onNewPseudo() {

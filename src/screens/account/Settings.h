@@ -20,6 +20,8 @@ public:
     static constexpr int FRAME_PSEUDO = 2;
     static constexpr int FRAME_CHOICE = 3;
     static constexpr int PSEUDO_MIN_LENGTH = 5;
+    // The longest name the backend keeps, in characters.
+    static constexpr int PSEUDO_MAX_LENGTH = 16;
 
     // Open straight into the social link (the hub's and the leaderboard's invitations).
     static inline bool vFacebookDirect = false;
@@ -31,7 +33,7 @@ public:
     std::shared_ptr<symbols::SettingsScreen> vScreen;
     std::string vFacebookToken;
     std::string vNewPseudo;
-    // The other account that the social account belongs to, kept for chooseFacebook.
+    // The other account that the social account belongs to (shown on the choice).
     std::string vOtherUserId;
 
     void init() override;
@@ -48,10 +50,20 @@ public:
     void onFacebookLink(bool success, bool newPlayer, const std::string& userId, const std::string& displayName);
     void onFaceboookLogin(bool success = true);
     void chooseFacebook(rt::Event* event = nullptr);
+    // The answer of the sign-in to the other account that chooseFacebook asked for.
+    void onChosenFacebook(bool success);
     void chooseGuest(rt::Event* event = nullptr);
     void askPseudo();
     void onPseudo(rt::Event* event = nullptr);
     void onNewPseudo();
+    // What is wrong with a trimmed name, as the language key the player is shown; empty
+    // when it may be sent.
+    static std::string pseudoProblem(const std::string& name);
+    // Whether the name's characters are ones the backend keeps: the check of visible
+    // characters. It stands in for the backend's shared display-name rule until the game
+    // links that rule: it refuses what cannot be a name (broken UTF-8, control
+    // characters, fewer than three characters that show) and the backend has the last word.
+    static bool isVisibleName(const std::string& name);
     void goSplash();
     void goLogin();
     void resetLogin();

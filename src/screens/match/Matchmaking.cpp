@@ -208,7 +208,8 @@ void Matchmaking::onFatalError(const std::string& message) {
     if (vGame) vGame->stopRunning();
     rt::DisplayObjectContainer* parent = this;
     if (Global::vRoot && Global::vRoot->vMenu) parent = Global::vRoot->vMenu.get();
-    matchscreens::message(parent, message, nullptr);
+    // The backend's text is shown as it is written: plain text, never markup.
+    matchscreens::message(parent, Global::escapeHtml(message), nullptr);
 }
 
 void Matchmaking::startMap() {

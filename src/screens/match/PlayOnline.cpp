@@ -88,12 +88,8 @@ void PlayOnline::sendReady() {
         if (server()) server()->sendReady();
         return;
     }
-    std::string user = server() && server()->vUser ? server()->vUser->vUserId : "";
-    std::string matchId = server() && server()->vMatchId ? *server()->vMatchId : "";
-    std::string opponent = server() ? server()->vOpponentId : "";
-    if (Global::vStats)
-        Global::vStats->Stats_Error("vSendReadyDone=true userId=" + user + " vMatchId=" + matchId +
-                                    " vStatus:" + vStatus + " vOpponentId=" + opponent);
+    // Analytics carry no ids of players or matches: the screen's state says what happened.
+    if (Global::vStats) Global::vStats->Stats_Error("vSendReadyDone=true vStatus:" + vStatus);
 }
 
 void PlayOnline::onMatchmakeInfo(const std::string& text) { addTrace("[Matchmake] " + text); }
@@ -418,7 +414,8 @@ void PlayOnline::onFatalError(const std::string& message) {
     auto* parent = Global::vRoot && Global::vRoot->vMenu
                        ? static_cast<rt::DisplayObjectContainer*>(Global::vRoot->vMenu.get())
                        : static_cast<rt::DisplayObjectContainer*>(this);
-    matchscreens::message(parent, message, nullptr);
+    // The backend's text is shown as it is written: plain text, never markup.
+    matchscreens::message(parent, Global::escapeHtml(message), nullptr);
 }
 
 void PlayOnline::showTrace() {

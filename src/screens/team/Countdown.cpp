@@ -10,6 +10,7 @@
 #include "online/Online_Char.h"
 #include "online/Online_User.h"
 #include "runtime/host/Host.h"
+#include "runtime/text/TextField.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/value/Numbers.h"
 #include "screens/team/PersoForm.h"
@@ -62,18 +63,36 @@ std::string Countdown::formatTime(double seconds) {
     long long m = (total / 60) % 60;
     long long h = (total / 3600) % 24;
     long long d = total / 86400;
+    // Each amount with its unit as the language writes it ("#h", "#mn" …), one blank apart.
     std::string out;
+    auto add = [&out](const char* key, long long n) {
+        if (!out.empty()) out += " ";
+        // Plain text: the field shows it as it is, without the language's font markup.
+        out += Global::fillText(Global::getText(key, false), {{"#", std::to_string(n)}}, false);
+    };
     if (d >= 1) {
-        out = std::to_string(d) + "j " + std::to_string(h) + "h ";
-        if (m >= 1) out += std::to_string(m) + "mn ";
+        add("txtTimeDays", d);
+        add("txtTimeHours", h);
+        if (m >= 1) add("txtTimeMinutes", m);
     } else if (h >= 1) {
-        out = std::to_string(h) + "h ";
-        if (m >= 1) out += std::to_string(m) + "mn ";
+        add("txtTimeHours", h);
+        if (m >= 1) add("txtTimeMinutes", m);
     } else {
-        if (m >= 1) out += std::to_string(m) + "mn ";
-        if (s >= 1) out += std::to_string(s) + "s";
+        if (m >= 1) add("txtTimeMinutes", m);
+        if (s >= 1) add("txtTimeSeconds", s);
     }
     return out;
+}
+
+void Countdown::fitTime(rt::TextField& field) {
+    // Some languages write longer units: the text gets smaller until it fits the plate, in
+    // place (it is redrawn every second).
+    rt::TextFormat format = field.getTextFormat();
+    double size = format.size.value_or(field.defaultTextFormat().size.value_or(0));
+    while (field.maxScrollH() > 0 && size > TIME_MIN_SIZE) {
+        format.size = --size;
+        field.setTextFormat(format);
+    }
 }
 
 std::optional<int> Countdown::speedUpCost(int seconds) {
@@ -90,7 +109,10 @@ void Countdown::refreshTime() {
         return;
     }
     int total = static_cast<int>(rt::roundHalfUp(vTime));
-    if (auto field = teamui::child<rt::TextField>(vGraf, "txtTime")) field->setText(formatTime(vTime));
+    if (auto field = teamui::child<rt::TextField>(vGraf, "txtTime")) {
+        field->setText(formatTime(vTime));
+        fitTime(*field);
+    }
     if (!vSpeedUp || !vSpeedUpChar) return;
     const std::string& status = vSpeedUpChar->vStatus;
     if (status == "active") {

@@ -16,6 +16,9 @@
 
 #include "runtime/display/MovieClip.h"
 
+namespace rt {
+class TextField;
+}
 class Online_Char;
 class PersoForm;
 class ButtonTextBitmap;
@@ -61,8 +64,12 @@ public:
     void afterSpeedUp(bool success, const std::shared_ptr<nlohmann::json>& data);
     void setRefreshIcon();
 
-    // The time text of a number of seconds: "1j 0h ", "1h 5mn ", "5mn 30s", "" for zero.
+    // The time text of a number of seconds in the language's units: "1d 0h", "1h 5m",
+    // "5m 30s" in English, "" for zero.
     static std::string formatTime(double seconds);
+    // Makes the time text smaller until it fits its field.
+    static void fitTime(rt::TextField& field);
+    static constexpr double TIME_MIN_SIZE = 10;
     // The gold to end a job of that many seconds now; nullopt when the session has no price.
     static std::optional<int> speedUpCost(int seconds);
 

@@ -119,14 +119,17 @@ void Shop::afterBuyVG(bool success, const std::shared_ptr<Json>& goods) {
     Online_User* user = teamui::account();
     for (const Json& g : *goods) {
         if (!g.is_string()) continue;
-        args->cards.push_back(g.get<std::string>());
-        // The cards are the account's from now on: the counts the other screens read follow
-        // at once, without waiting for the next account load.
-        if (user) user->addCards(g.get<std::string>(), 1);
+        const std::string& code = g.get_ref<const std::string&>();
+        args->cards.push_back(code);
+        // The box credits each card as it reveals it, once. Gold cards are already in the
+        // balance the backend answered: their gold is held back here and the reveal brings
+        // it, so that it is counted once too (a direct box shows one card and adds no gold).
+        if (user && !vDirectBuy && (code == "G5" || code == "G10")) user->vHardCurrency -= code == "G5" ? 5 : 10;
     }
+    if (Global::vTopBar) Global::vTopBar->refresh();
     MsgBox::Callback closed = nullptr;
     if (vDirectBuy) closed = [](bool, const MsgBox::ArgsPtr&) { reloadStore(); };
-    teamui::box(this, text("txtNewCardGiven"), closed, MsgBox::TYPE_NEWCARD, args);
+    teamui::box(this, text("txtNewCardBought"), closed, MsgBox::TYPE_NEWCARD, args);
 }
 
 void Shop::goBack() {

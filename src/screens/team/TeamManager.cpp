@@ -440,7 +440,8 @@ void TeamManager::modifyPosition(int pos) {
     if (!other || !s) return;
     showSpinner();
     vWaiting += 1;
-    s->swapPosition(OnlineCallback<void()>(rt::Owner(this), [this] { onPositionSet(); }), *vCurForm->vChar, *other);
+    s->swapPosition(OnlineCallback<void(bool)>(rt::Owner(this), [this](bool ok) { onPositionSet(ok); }),
+                    *vCurForm->vChar, *other);
     teamui::soundSlide();
 }
 
@@ -456,16 +457,21 @@ void TeamManager::doSwap(int a, int b) {
     if (!first || !second || !s) return;
     showSpinner();
     vWaiting += 1;
-    s->swapPosition(OnlineCallback<void()>(rt::Owner(this), [this] { onPositionSet(); }), *first, *second);
+    s->swapPosition(OnlineCallback<void(bool)>(rt::Owner(this), [this](bool ok) { onPositionSet(ok); }), *first,
+                    *second);
 }
 
-void TeamManager::onPositionSet() {
+void TeamManager::onPositionSet(bool swapped) {
     vWaiting -= 1;
+    vSwapRefused = vSwapRefused || !swapped;
     if (vWaiting > 0) return;
     vWaiting = 0;
     refreshTeamPreview(false);
     refreshList();
     removeSpinner();
+    // A refused swap: the team shows the positions the backend holds, and the player is told.
+    if (vSwapRefused) teamui::message(text("txtErrorOccured"));
+    vSwapRefused = false;
 }
 
 // ---- details and training ---------------------------------------------------------------

@@ -29,6 +29,7 @@ public:
     int vPositionFrom = 0;
     bool vBlinkRunning = false;
     int vWaiting = 0;
+    bool vSwapRefused = false;  // a swap answered since the spinner appeared was refused
     std::vector<Online_Good> vChars;
     std::shared_ptr<SlidePanel> vPanel;
     std::shared_ptr<rt::MovieClip> vTeamBG;
@@ -52,7 +53,8 @@ public:
     void buyConfirm(bool answer, const std::string& code);
     void restartPanel();
     void afterRecruit(bool ok = true);
-    void onPositionSet();
+    // The answer to a swap: `swapped` false when the backend refused it.
+    void onPositionSet(bool swapped = true);
 
     void showMenu();
     void refreshList();

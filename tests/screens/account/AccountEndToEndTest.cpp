@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "app/Lang.h"
@@ -20,8 +21,11 @@
 #include "app/TopBar.h"
 #include "art/ArtClasses.h"
 #include "backend/BackendSettings.h"
+#include "online/MyFacebook.h"
+#include "online/Online.h"
 #include "online/OnlineStartup.h"
 #include "online/Online_User.h"
+#include "online/SocialSignIn.h"
 #include "runtime/platform/ProgramInfo.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/text/TextField.h"
@@ -89,6 +93,28 @@ struct LocalBackend {
     }
 };
 
+// The account as the device shows it, to be compared with the one the backend holds.
+struct AccountView {
+    std::string userId;
+    int level = 0, xp = 0, gold = 0, trophies = 0;
+    std::map<std::string, int> cards;
+    bool operator==(const AccountView&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const AccountView& a) {
+    out << a.userId << " level " << a.level << " xp " << a.xp << " gold " << a.gold << " trophies " << a.trophies
+        << " cards";
+    for (const auto& [code, n] : a.cards) out << " " << code << ":" << n;
+    return out;
+}
+
+AccountView viewOf(const Online_User& user) {
+    AccountView v{user.vUserId, user.vLevel, user.vXP, user.vHardCurrency, user.vTrophy, {}};
+    for (const auto& [code, n] : user.vCards.value_or(std::map<std::string, int>{}))
+        if (n != 0) v.cards[code] = n;
+    return v;
+}
+
 struct AccountEndToEnd : AccountTest {
     LocalBackend backend;
     std::unique_ptr<rt::Settings> settings;
@@ -142,6 +168,8 @@ struct AccountEndToEnd : AccountTest {
         return t.size() > 6000 ? t.substr(t.size() - 6000) : t;
     }
     void startAsNewGuest();
+    // The account as the backend holds it now (read again through the game's session).
+    AccountView backendView();
     // Runs the real clock for a while (tweens, conversions).
     void settle(double ms) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(ms));
@@ -269,6 +297,132 @@ TEST_F(AccountEndToEnd, TheStoredGuestSignsInAgainWithoutAsking) {
     ASSERT_TRUE(pump([&] { return screen<Home>() && Global::vServer && Global::vServer->isLogged(); }));
     EXPECT_EQ(Global::vServer->vUser->vUserId, userId);
     EXPECT_EQ(analytics->countStarting("event Funnel|ChooseAccount goGuest|"), 1);
+}
+
+// What the backend holds now: the account read again (which replaces the device's record).
+AccountView AccountEndToEnd::backendView() {
+    std::optional<bool> loaded;
+    Global::vServer->loadUserDetails([&](bool ok) { loaded = ok; });
+    EXPECT_TRUE(pump([&] { return loaded.has_value(); }) && *loaded) << trail();
+    return viewOf(*Global::vServer->vUser);
+}
+
+// A new guest: after the hub's welcome the device shows level 2 and the welcome card, and
+// that is what the backend holds (the profile and the boards read it there).
+TEST_F(AccountEndToEnd, TheWelcomeShowsWhatTheBackendHolds) {
+    startAsNewGuest();
+    if (HasFatalFailure()) return;
+    settle(1500);
+    AccountView shown = viewOf(*Global::vServer->vUser);
+    EXPECT_EQ(shown.level, 2);
+    EXPECT_EQ(Global::vTopBar->vNewGivenCard, std::nullopt) << "the gift was revealed";
+    EXPECT_EQ(backendView(), shown);
+}
+
+// A stored guest that the backend refuses (its identifier is damaged): the sign-ins go out
+// 1 s and 2 s apart, not in a loop; after the third the player is told and gets the account
+// choice, where a new guest can start.
+TEST_F(AccountEndToEnd, ARefusedStoredGuestBacksOffThenOffersTheAccountChoice) {
+    store::write("login_type", "guest");
+    store::write("login_id", "damaged id!");
+    store::write("login_os", "IOS");
+    root = Main::start(*stage);
+    std::vector<std::chrono::steady_clock::time_point> sent;
+    auto count = [&] {
+        while (static_cast<int>(sent.size()) < traced("createDeviceAuthenticationRequest"))
+            sent.push_back(std::chrono::steady_clock::now());
+    };
+    ASSERT_TRUE(pump([&] {
+        count();
+        return popup<MsgBox>() != nullptr;
+    })) << "no error after the failures: "
+        << trail();
+    EXPECT_EQ(boxText(), Global::getText("txtLoginError"));
+    ASSERT_EQ(sent.size(), 3u) << trail();
+    auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    EXPECT_GE(ms(sent[1] - sent[0]), 1000);
+    EXPECT_GE(ms(sent[2] - sent[1]), 2000);
+    settle(5000);
+    count();
+    EXPECT_EQ(sent.size(), 3u) << "nothing more by itself";
+
+    ASSERT_TRUE(answerBox());
+    ASSERT_TRUE(pump([&] {
+        auto login = screen<account::Login>();
+        return login && login->vScreen;
+    })) << "no account choice: "
+        << trail();
+    settle(500);
+    ASSERT_TRUE(press("btChoiceGuest"));
+    ASSERT_TRUE(pump([&] { return screen<Home>() && Global::vServer && Global::vServer->isLogged(); }))
+        << "the new guest did not reach the hub: " << trail();
+    EXPECT_EQ(store::value("login_id").toString().rfind("UI_", 0), 0u) << "a damaged id is replaced";
+}
+
+// Linking a social account that belongs to another player: the device and the backend stay
+// on the current account while the player chooses, after a cancel (a tap beside the popup),
+// and move together to the other account once the player chooses it.
+TEST_F(AccountEndToEnd, LinkingAnotherPlayersSocialAccountMovesBothSidesOnlyWhenChosen) {
+    startAsNewGuest();
+    if (HasFatalFailure()) return;
+    std::string guestId = Global::vServer->vUser->vUserId;
+
+    // A social account with an account of its own: a token from the development provider,
+    // then a sign-in with it (on the game's session), then the guest signs in again.
+    std::string url = backend.url.substr(std::string("wss://").size());
+    std::string hostPort = url.substr(0, url.find('/'));
+    DevSocialSignIn provider(hostPort.substr(0, hostPort.rfind(':')), hostPort.substr(hostPort.rfind(':') + 1),
+                             backend.caFile, "rival", "Rival");
+    std::optional<std::string> token;
+    provider.requestToken([&](bool ok, const std::string& t) { token = ok ? t : ""; });
+    ASSERT_TRUE(pump([&] { return token.has_value(); }));
+    ASSERT_FALSE(token->empty()) << "no development token";
+    std::optional<bool> rival;
+    Global::vServer->loginFacebook([&](bool ok) { rival = ok; }, *token);
+    ASSERT_TRUE(pump([&] { return rival.has_value(); }) && *rival) << trail();
+    std::string rivalId = Global::vServer->vUser->vUserId;
+    ASSERT_NE(rivalId, guestId);
+    root->reconnectServer();
+    ASSERT_TRUE(pump([&] { return screen<Home>() && Global::vServer && Global::vServer->isLogged(); }));
+    ASSERT_EQ(Global::vServer->vUser->vUserId, guestId);
+    settle(1000);
+
+    Global::vMyFacebook = std::make_shared<MyFacebook>(std::make_unique<FakeSignIn>(true, *token));
+    auto offerChoice = [&] {
+        ASSERT_TRUE(press("bSettings"));
+        ASSERT_TRUE(pump([&] { return popup<Settings>() && find("btConnectFacebook"); }));
+        settle(600);
+        ASSERT_TRUE(press("btConnectFacebook"));
+        ASSERT_TRUE(pump([&] { return find("btChooseFacebook") != nullptr; })) << trail();
+        settle(600);
+    };
+    offerChoice();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Global::vServer->vUser->vUserId, guestId) << "the device waits for the choice";
+    EXPECT_EQ(backendView().userId, guestId) << "so does the backend";
+
+    // A tap beside the popup closes it: both sides keep the guest.
+    auto panel = popup<Settings>()->vScreen;
+    rt::Rectangle b = panel->getBounds(stage.get());
+    rt::Point beside(std::max(2.0, b.x - 10), b.y + b.height / 2);
+    if (b.x < 12) beside = rt::Point(b.x + b.width / 2, b.y + b.height + 10);
+    stage->input().mouseDown(beside.x, beside.y);
+    stage->input().mouseUp(beside.x, beside.y);
+    ASSERT_TRUE(pump([&] { return popup<Settings>() == nullptr; })) << "the popup did not close";
+    EXPECT_EQ(Global::vServer->vUser->vUserId, guestId);
+    EXPECT_EQ(backendView().userId, guestId) << "requests still act on the guest";
+    EXPECT_EQ(store::value("login_type").toString(), "guest");
+
+    // Chosen: both move to the social account's player.
+    settle(800);
+    offerChoice();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(press("btChooseFacebook"));
+    ASSERT_TRUE(pump([&] {
+        return screen<Home>() && Global::vServer->vUser && Global::vServer->vUser->vUserId == rivalId;
+    })) << trail();
+    EXPECT_EQ(backendView().userId, rivalId);
+    EXPECT_EQ(store::value("login_type").toString(), "facebook");
 }
 
 }  // namespace

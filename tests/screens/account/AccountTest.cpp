@@ -6,6 +6,7 @@
 #include "app/ScreenLinks.h"
 #include "app/SoundList.h"
 #include "art/ArtClasses.h"
+#include "online/Login.h"
 #include "online/Online.h"
 #include "online/OnlineStartup.h"
 #include "runtime/artlib/ArtLibrary.h"
@@ -18,6 +19,7 @@
 #include "screens/account/Login.h"
 #include "screens/account/Profile.h"
 #include "screens/account/Settings.h"
+#include "screens/match/Tutorial.h"
 
 namespace accounttest {
 
@@ -57,7 +59,8 @@ void resetGlobals() {
     Settings::vAskPseudo = false;
     Profile::vId.clear();
     account::Login::vStatsDone.clear();
-    account::Login::vFunnelTimer = 0;
+    Tutorial::vFunnelTimer = 0;
+    ::Login::onGuestSignInDone();
     Lang::vDeviceLanguage = nullptr;
 }
 
@@ -74,7 +77,8 @@ void AccountTest::SetUp() {
             std::make_shared<backend::HostBackendScheduler>(),
             [sockets](backend::BackendSocket::Logger) { return std::make_unique<backendtest::FakeSocket>(sockets); });
     });
-    rig->online->vServiceUrlLive = rig->online->vServiceUrlPreview = "wss://127.0.0.1:8443/ws/TESTKEY";
+    rig->online->vServiceUrlLive = "wss://127.0.0.1:8443/ws/TESTKEY";
+    rig->online->vServiceUrlPreview = "wss://127.0.0.1:8444/ws/TESTKEY";
     rig->online->vApiSecret = "secret";
     rig->shell->current = rig->online.get();
 

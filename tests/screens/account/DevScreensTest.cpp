@@ -111,7 +111,7 @@ struct FakeUrlOpener : rt::UrlOpener {
     }
 };
 
-TEST_F(DevScreensTest, TheSocialTestMailsTheAnswerButNeverShowsAToken) {
+TEST_F(DevScreensTest, TheSocialTestMailsTheAnswerButNeverAToken) {
     std::vector<std::string> opened;
     rt::PlatformServices::setUrlOpener(std::make_unique<FakeUrlOpener>(&opened));
     rt::Settings settings;
@@ -122,7 +122,8 @@ TEST_F(DevScreensTest, TheSocialTestMailsTheAnswerButNeverShowsAToken) {
     struct Case {
         std::string answer, shown, body;
     };
-    const Case cases[] = {{"token:SECRET", "token:", "token%3ASECRET"},
+    // A token is mailed as its length only; an error text as it is.
+    const Case cases[] = {{"token:SECRET", "token:", "token%3A%3C6%20characters"},
                           {"Facebook not supported", "Facebook not supported", "Facebook%20not%20supported"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -130,7 +131,8 @@ TEST_F(DevScreensTest, TheSocialTestMailsTheAnswerButNeverShowsAToken) {
         screen<MenuOptions>()->onFacebookMsg(c.answer);
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0].rfind("mailto:dev@example.org?subject=", 0), 0u);
-        EXPECT_NE(opened[0].find("body=" + c.body), std::string::npos);
+        EXPECT_NE(opened[0].find("body=" + c.body), std::string::npos) << opened[0];
+        EXPECT_EQ(opened[0].find("SECRET"), std::string::npos) << "the token is not in the mail";
         EXPECT_EQ(boxText(), c.shown);
         ASSERT_TRUE(answerBox());
     }

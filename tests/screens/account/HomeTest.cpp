@@ -15,6 +15,7 @@
 #include "screens/account/Login.h"
 #include "screens/account/Profile.h"
 #include "screens/account/Settings.h"
+#include "screens/match/PlayOnline.h"
 
 namespace accounttest {
 namespace {
@@ -161,16 +162,35 @@ TEST_F(HomeTest, OnlyAGuestIsInvitedToLinkASocialAccount) {
     EXPECT_EQ(find("btFacebookInvite"), nullptr);
 }
 
+// A new account comes from the backend at level 2 with its welcome card: the hub shows the
+// rise from level 1 and the card's reveal, and ends with the backend's values, no others.
 TEST_F(HomeTest, TheWelcomeAndAMatchsGainsPlayOnce) {
     Home::vAccountFirstTime = true;
     Global::vNewTrophy = rt::Value::newObject();
     Global::vNewTrophy.set("add", 12);
-    openHome();
+    details["scriptData"]["XP"] = {{"points", 0}, {"level", 2}};
+    signIn(details);
+    online().vWelcomePending = true;
+    online().vWelcomeCard = "AS";  // the backend holds 1 of it, the gift included
+    open("Home");
+    advance(500);
+    Online_User& account = *online().vUser;
     EXPECT_FALSE(Home::vAccountFirstTime);
+    EXPECT_FALSE(online().vWelcomePending);
     EXPECT_TRUE(Global::vNewTrophy.isNull());
     EXPECT_EQ(Global::vTopBar->vNewLevel, 2) << "the welcome rises to level 2";
-    EXPECT_EQ(Global::vTopBar->vNewGivenCard.value_or(""), "BA") << "the last card code is the gift";
-    advance(8000);
+    EXPECT_EQ(Global::vTopBar->vNewGivenCard.value_or(""), "AS") << "the card the backend gave";
+    EXPECT_EQ(account.getCards("AS"), 0) << "shown without the gift until its reveal";
+    EXPECT_EQ(account.getCards("BA"), 2) << "no other count changes";
+    for (int i = 0; i < 8 && (popup<MsgBox>() || i < 2); ++i) {
+        advance(1500);
+        if (popup<MsgBox>()) answerBox();
+    }
+    advance(1500);
+    EXPECT_EQ(account.vLevel, 2);
+    EXPECT_EQ(account.vXP, 0);
+    EXPECT_EQ(account.getCards("AS"), 1) << "the reveal gives the gift back: the backend's count";
+    EXPECT_EQ(account.getCards("BA"), 2);
     EXPECT_EQ(online().vUser->vTrophy, 7 + 12);
     EXPECT_EQ(ScreenLinks::vTrophyRank.lock()->text(), "19");
 
@@ -180,6 +200,26 @@ TEST_F(HomeTest, TheWelcomeAndAMatchsGainsPlayOnce) {
     screen<Home>()->showMenu();
     EXPECT_TRUE(Global::vNewXP.isNull());
     EXPECT_EQ(Global::vTopBar->vNewLevel, 3);
+}
+
+// An account that was not just made (a known guest after the account choice) is shown as
+// the backend holds it: no welcome, no count set aside.
+TEST_F(HomeTest, AKnownAccountIsNotWelcomed) {
+    Home::vAccountFirstTime = true;
+    openHome();
+    EXPECT_FALSE(Home::vAccountFirstTime);
+    EXPECT_EQ(Global::vTopBar->vNbItemXP, 0) << "no experience flies";
+    EXPECT_EQ(online().vUser->vLevel, 2);
+    EXPECT_EQ(online().vUser->getCards("BA"), 2);
+    advance(3000);
+    EXPECT_EQ(popup<MsgBox>(), nullptr);
+}
+
+// Back on the hub, the notice that the bot match was left for the online match is dropped.
+TEST_F(HomeTest, TheHubDropsTheTrainingDoneNotice) {
+    PlayOnline::showMessageTrainingDone = true;
+    openHome();
+    EXPECT_FALSE(PlayOnline::showMessageTrainingDone);
 }
 
 TEST_F(HomeTest, TheProfileButtonsOpenTheirPopups) {

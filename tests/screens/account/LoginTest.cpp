@@ -1,6 +1,7 @@
 // The login screen: what each stored login leads to, a new guest from the account choice to
-// the hub, a fresh id that the backend says is taken, the social sign-in refused or cancelled,
-// and the funnel events, each reported once per run.
+// the hub, a fresh id that the backend says is taken, a stored guest whose sign-in keeps
+// failing, the social sign-in refused or cancelled, and the funnel events, each reported
+// once per run.
 #include <set>
 #include "app/ScreenLinks.h"
 #include "app/Store.h"
@@ -14,6 +15,7 @@
 #include "screens/account/Home.h"
 #include "screens/account/Login.h"
 #include "screens/account/Settings.h"
+#include "screens/match/Tutorial.h"
 
 namespace accounttest {
 namespace {
@@ -100,7 +102,8 @@ TEST_F(LoginTest, TheStoredLoginDecidesWhatHappens) {
 }
 
 TEST_F(LoginTest, ANewGuestFromTheAccountChoiceReachesTheHub) {
-    account::Login::vFunnelTimer = rt::getTimer() - 4000;
+    // The tutorial's last funnel step was 4 s ago: the account choice's seconds count from it.
+    Tutorial::vFunnelTimer = rt::getTimer() - 4000;
     chooseAccount();
     auto login = screen<account::Login>();
     ASSERT_NE(login, nullptr);
@@ -146,6 +149,75 @@ TEST_F(LoginTest, AFreshGuestIdThatIsTakenIsReplacedThenReported) {
     auto login = screen<account::Login>();
     ASSERT_NE(login, nullptr);
     ASSERT_NE(login->vScreen, nullptr) << "back on the account choice";
+}
+
+TEST(LoginBackOff, ThePauseDoublesAfterEachFailureUpToAMinute) {
+    const double expected[] = {0, 1, 2, 4, 8, 16, 32, 60, 60, 60};
+    for (int failures = 0; failures < 10; ++failures)
+        EXPECT_EQ(::Login::guestRetryDelay(failures), expected[failures]) << failures;
+    EXPECT_EQ(::Login::guestRetryDelay(1000), 60);
+}
+
+// A stored guest that the backend keeps refusing: no sign-in loop. The login screen waits
+// 1 s, then 2 s before trying again; at the third failure it shows the error and the account
+// choice, whose guest button signs the same guest in again after the next pause (4 s).
+TEST_F(LoginTest, AStoredGuestThatKeepsFailingBacksOffThenOffersTheAccountChoice) {
+    store::write("login_type", "guest");
+    store::write("login_id", "UI_STORED000001");
+    store::write("login_os", "IOS");
+    auto attempts = [&] {
+        int n = 0;
+        for (const auto& r : rig->requests()) n += r.value("@class", "") == ".DeviceAuthenticationRequest";
+        return n;
+    };
+    auto refuse = [&] {
+        rig->answerError(lastOf(".DeviceAuthenticationRequest"), {{"deviceId", "INVALID"}});
+        advance(50);  // the session opens the login screen again
+    };
+    open("Login");
+    ASSERT_EQ(attempts(), 1);
+    refuse();
+    advance(800);
+    EXPECT_EQ(attempts(), 1) << "nothing before the pause of 1 s";
+    advance(300);
+    ASSERT_EQ(attempts(), 2);
+    refuse();
+    advance(1800);
+    EXPECT_EQ(attempts(), 2) << "nothing before the pause of 2 s";
+    advance(300);
+    ASSERT_EQ(attempts(), 3);
+    refuse();
+    advance(500);
+    EXPECT_EQ(boxText(), Global::getText("txtLoginError"));
+    advance(5000);
+    EXPECT_EQ(attempts(), 3) << "no sign-in by itself after the third failure";
+    auto closeErrorThenChoose = [&] {
+        ASSERT_TRUE(answerBox());
+        advance(500);
+        auto login = screen<account::Login>();
+        ASSERT_NE(login, nullptr);
+        ASSERT_NE(login->vScreen, nullptr) << "the account choice";
+        ASSERT_TRUE(press("btChoiceGuest"));
+    };
+    // The guest button keeps the stored guest: the same id (the pause of 4 s is over).
+    closeErrorThenChoose();
+    ASSERT_EQ(attempts(), 4);
+    EXPECT_EQ(lastOf(".DeviceAuthenticationRequest").value("deviceId", ""), "UI_STORED000001");
+    // A fourth failure: the error and the choice again; the guest now waits 8 s.
+    refuse();
+    advance(500);
+    EXPECT_EQ(boxText(), Global::getText("txtLoginError"));
+    closeErrorThenChoose();
+    EXPECT_EQ(attempts(), 4) << "the pause after four failures is not over";
+    EXPECT_NE(find("mcWaiting"), nullptr);
+    advance(8000);
+    ASSERT_EQ(attempts(), 5);
+    EXPECT_EQ(lastOf(".DeviceAuthenticationRequest").value("deviceId", ""), "UI_STORED000001");
+    answerGuest(false);
+    advance(500);
+    EXPECT_NE(screen<Home>(), nullptr);
+    EXPECT_EQ(::Login::guestFailures(), 0) << "a success ends the count";
+    EXPECT_EQ(store::value("login_id").toString(), "UI_STORED000001");
 }
 
 TEST_F(LoginTest, SocialSignInCancelledOrRefusedEndsOnTheAccountChoice) {

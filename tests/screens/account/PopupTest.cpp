@@ -134,6 +134,24 @@ TEST_F(LeaderboardTest, TheWorldTabListsTheLinesAndPinsThePlayersOwn) {
     EXPECT_EQ(analytics->count("view Leaderboard"), 1);
 }
 
+// However many rows a board has, the first one stands at the top of the list's window.
+TEST_F(LeaderboardTest, AShortBoardStartsAtTheTopOfTheList) {
+    std::vector<double> tops;
+    for (int rows : {1, 3, 14}) {
+        SCOPED_TRACE(rows);
+        openPopup("Leaderboard");
+        Json list = Json::array();
+        for (int i = 1; i <= rows; ++i) list.push_back(row(i, "U" + std::to_string(100 + i), "P" + std::to_string(i)));
+        answerBoard(list, "Trophies", Json());
+        ASSERT_NE(find("mcLine0"), nullptr);
+        tops.push_back(find("mcLine0")->getBounds(stage.get()).y);
+        root->quitPopup();
+        advance(600);
+    }
+    EXPECT_NEAR(tops[0], tops[2], 1) << "one row sits where the first of many does";
+    EXPECT_NEAR(tops[1], tops[2], 1);
+}
+
 TEST_F(LeaderboardTest, TheFriendsTabInvitesAGuestAndNeverPinsAnOwnLine) {
     openPopup("Leaderboard");
     answerBoard({row(1, "U9", "Ace")}, "Trophies", {{"rank", 2}, {"trophies", 98}, {"userName", "Player"}});

@@ -114,6 +114,27 @@ TEST_F(ScreenshotTest, HubAndPopups) {
     popup<Leaderboard>()->loadLeaderboard(Leaderboard::CATEGORY_FRIENDS);
     advance(1500);
     shoot("leaderboard_friends");
+    // A board of one player: the row at the top of the list.
+    popup<Leaderboard>()->loadLeaderboard(Leaderboard::CATEGORY_GENERAL);
+    advance(100);
+    rig->answer(lastOf(".LeaderboardDataRequest"),
+                {{"@class", ".LeaderboardDataResponse"},
+                 {"data", {{{"rank", 1}, {"userId", "U1"}, {"userName", "Marcelo"}, {"XP", 2}, {"trophies", 20}}}}});
+    rig->answer(lastOf(".LeaderboardsEntriesRequest"),
+                {{"@class", ".LeaderboardsEntriesResponse"},
+                 {"Trophies", {{{"rank", 1}, {"trophies", 20}, {"userName", "Marcelo"}}}}});
+    advance(1500);
+    shoot("leaderboard_single_row");
+}
+
+// The preview stage of the backend: its notice along the bottom of the screen.
+TEST_F(ScreenshotTest, PreviewStageNotice) {
+    Global::vServerPreview = true;
+    connect();
+    open("Loading");
+    advance(1000);
+    ASSERT_NE(online().vClient->previewNotice(), nullptr);
+    shoot("preview_notice");
 }
 
 TEST_F(ScreenshotTest, SettingsFlows) {

@@ -6,9 +6,11 @@
 #include "online/Login.h"
 #include "online/MyFacebook.h"
 #include "online/Online_User.h"
+#include "runtime/display/Stage.h"
 #include "runtime/text/TextField.h"
 #include "screens/account/AccountTest.h"
 #include "screens/account/Home.h"
+#include "screens/account/Login.h"
 #include "screens/account/Settings.h"
 
 namespace accounttest {
@@ -94,6 +96,8 @@ TEST_F(SettingsTest, TheNameEntryRefusesShortNamesAndKeepsTheOldNameWhenRefused)
     ASSERT_NE(settings, nullptr);
     ASSERT_EQ(settings->vScreen->currentFrame(), Settings::FRAME_PSEUDO);
     EXPECT_FALSE(Settings::vAskPseudo);
+    // The entry has the keyboard: typed text goes to it without a touch.
+    EXPECT_EQ(stage->focus(), settings->vScreen->txtPseudo);
 
     settings->vScreen->txtPseudo->setText("  Abcd \n");
     ASSERT_TRUE(press("btOk"));
@@ -113,6 +117,25 @@ TEST_F(SettingsTest, TheNameEntryRefusesShortNamesAndKeepsTheOldNameWhenRefused)
     ASSERT_TRUE(answerBox());
     ASSERT_NE(settings->vScreen, nullptr);
     EXPECT_EQ(settings->vScreen->currentFrame(), Settings::FRAME_PSEUDO);
+
+    // Too long for the backend, or without enough characters that show: refused here.
+    struct Refused {
+        std::string name, key;
+    };
+    const Refused refused[] = {
+        {"Abcdefghijklmnopq", "txtPseudoLengthMax"},                                           // 17 characters
+        {"ab\xE2\x80\x8B\xE2\x80\x8B\xE2\x80\x8B", "txtPseudoInvalid"},                        // zero-width spaces
+        {"\xE3\x85\xA4\xE3\x85\xA4\xE3\x85\xA4\xE3\x85\xA4\xE3\x85\xA4", "txtPseudoInvalid"},  // fillers
+        {"Abc\tdef", "txtPseudoInvalid"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.key);
+        settings->vScreen->txtPseudo->setText(r.name);
+        ASSERT_TRUE(press("btOk"));
+        EXPECT_EQ(boxText(), Global::fillText(Global::getText(r.key), {{"#", "16"}}));
+        EXPECT_EQ(lastOf(".ChangeUserDetailsRequest").value("displayName", ""), "Zo\xC3\xABla") << "nothing more sent";
+        ASSERT_TRUE(answerBox());
+    }
 
     settings->vScreen->txtPseudo->setText("Zorro");
     ASSERT_TRUE(press("btOk"));
@@ -147,13 +170,42 @@ TEST_F(SettingsTest, ASocialAccountOfAnotherPlayerOffersTheChoice) {
         << "the name shows as written, not as markup";
     EXPECT_NE(find("btChooseGuest"), nullptr);
     EXPECT_TRUE(store::value("login_type").isUndefined()) << "nothing stored before the choice";
+    EXPECT_EQ(online().vUser->vUserId, "U1") << "the device keeps the current account until the choice";
     advance(300);
+    size_t before = rig->requests().size();
     ASSERT_TRUE(press("btChooseFacebook"));
-    EXPECT_EQ(store::value("login_type").toString(), "facebook");
+    // The choice signs in with the social account (no linking): the backend moves then.
+    auto sent = rig->requests();
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(sent.back().value("@class", ""), ".FacebookConnectRequest");
+    EXPECT_EQ(sent.back().value("accessToken", ""), "TOKEN9");
+    EXPECT_FALSE(sent.back().contains("doNotLinkToCurrentPlayer"));
+    EXPECT_TRUE(store::value("login_type").isUndefined()) << "stored once the sign-in succeeded";
+    answerLink({{"userId", "U2"}, {"displayName", "Other"}, {"newPlayer", false}});
     rig->answer(lastOf(".AccountDetailsRequest"), onlinetest::accountDetails("U2", "Other"));
     advance(500);
+    EXPECT_EQ(store::value("login_type").toString(), "facebook");
     EXPECT_EQ(online().vUser->vUserId, "U2");
     EXPECT_NE(screen<Home>(), nullptr);
+}
+
+// The other account's sign-in fails: the stored login stays the current one and the login
+// screen signs it in again, so that device and backend keep the same account.
+TEST_F(SettingsTest, AFailedMoveToTheOtherAccountKeepsTheCurrentOne) {
+    ::Login::saveSOGuest("UI_GUEST0000001", "IOS");
+    link();
+    answerLink({{"userId", "U2"}, {"displayName", "Other"}, {"newPlayer", false}});
+    advance(300);
+    ASSERT_TRUE(press("btChooseFacebook"));
+    rig->answerError(lastOf(".FacebookConnectRequest"), {{"accessToken", "NOTAUTHORIZED"}});
+    advance(100);
+    EXPECT_EQ(boxText(), "Unexpected error");
+    EXPECT_EQ(store::value("login_type").toString(), "guest");
+    EXPECT_EQ(online().vUser->vUserId, "U1");
+    ASSERT_TRUE(answerBox());
+    advance(300);
+    EXPECT_NE(screen<account::Login>(), nullptr) << "the login screen signs the stored guest in again";
+    EXPECT_EQ(lastOf(".DeviceAuthenticationRequest").value("deviceId", ""), "UI_GUEST0000001");
 }
 
 TEST_F(SettingsTest, AFailedLinkSaysSoAndShowsTheSettingsAgain) {

@@ -379,10 +379,16 @@ TEST_F(PlayOnlineTest, SuddenDeathWithUnequalScoresEndsTheMatchInsteadOfAskingOr
 TEST_F(PlayOnlineTest, MatchMessagesOfEveryKind) {
     start(1);
     // A second seat message: the seat as text, and no second readiness (an analytics error).
+    online().vOpponentId = "U2";
     push("onSeatChange", {{"seat", "2"}});
     EXPECT_EQ(game->vGame->vCurTeam, 2);
     EXPECT_EQ(rig->countEvents("Game_PlayerReady"), 1);
-    EXPECT_EQ(analytics->countStarting("error vSendReadyDone=true userId=U1 vMatchId=M1"), 1);
+    EXPECT_EQ(analytics->countStarting("error vSendReadyDone=true vStatus:"), 1);
+    EXPECT_EQ(analytics->countStarting("error"), 1);
+    for (const auto& line : analytics->lines) {
+        // Neither the player's nor the match's nor the opponent's id goes to analytics.
+        for (const char* id : {"U1", "M1", "U2"}) EXPECT_EQ(line.find(id), std::string::npos) << line;
+    }
     push("Success");
     EXPECT_GE(traced("onServerInfo unknown info : Success"), 1);
     push("MatchFound");
@@ -392,6 +398,13 @@ TEST_F(PlayOnlineTest, MatchMessagesOfEveryKind) {
     // Messages without their arguments are taken as empty, never a crash.
     game->onServerInfo("onOrders", nullptr);
     game->onServerInfo("ChatMsg", nullptr);
+    // The backend's fatal error is shown as written, markup characters included.
+    const std::string fatal = "<b>Server</b> stopped & <i>sorry</i>";
+    push("onFatalError", {{"message", fatal}});
+    ASSERT_NE(popup<MsgBox>(), nullptr);
+    rt::TextField shown;  // the box's text field gets the box's text as HTML
+    shown.setHtmlText("<B>" + boxText() + "</B>");
+    EXPECT_EQ(shown.text(), fatal);
 }
 
 TEST_F(PlayOnlineTest, TheLeaverClockAsksTheBackendEveryTenSecondsWhileAnAnswerIsOverdue) {

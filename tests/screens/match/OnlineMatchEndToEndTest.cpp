@@ -5,8 +5,9 @@
 // Play on the hub, wait on the matchmaking screen until the backend pairs them, and play a turn
 // of the online match by pressing the launch button. Then the first forfeits through the quit
 // button: it gets its rewards popup, the second is told that its opponent left and gets its
-// own; closing the popups takes both back to the hub. Virtual time runs three times faster
-// than the real clock, which the network keeps.
+// own; closing the popups takes both back to the hub. After the welcome and after the match
+// each hub shows the account the backend holds. Virtual time runs three times faster than
+// the real clock, which the network keeps.
 //
 // And a found match that the backend does not create (the other player, a bare session of
 // this process, dropped out before the creation): the game goes back to the hub, says so, and
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -205,9 +207,34 @@ struct MatchPlayer : AccountTest {
         return m && m->vGame && m->vGame->hasTouchControls() && find("mcButtonLaunch") != nullptr;
     }
     rt::DisplayObject* rewardPopup() const { return find("mcRewardPopup"); }
+    // Once the hub's gains have played (their boxes closed), the account the hub shows is
+    // the one the backend holds: level, experience, gold, trophies and cards.
+    void expectTheBackendsAccount(const std::string& when);
 
     void play();
 };
+
+void MatchPlayer::expectTheBackendsAccount(const std::string& when) {
+    SCOPED_TRACE(when);
+    settle(3000);
+    for (int i = 0; i < 6 && popup<MsgBox>(); ++i) {
+        answerBox();
+        settle(600);
+    }
+    settle(3000);
+    auto view = [](const Online_User& u) {
+        std::map<std::string, int> cards;
+        for (const auto& [code, n] : u.vCards.value_or(std::map<std::string, int>{}))
+            if (n != 0) cards[code] = n;
+        return std::make_tuple(u.vUserId, u.vLevel, u.vXP, u.vHardCurrency, u.vTrophy, cards);
+    };
+    auto shown = view(*Global::vServer->vUser);
+    std::optional<bool> loaded;
+    Global::vServer->loadUserDetails([&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(pump([&] { return loaded.has_value(); }) && *loaded) << trail();
+    EXPECT_TRUE(view(*Global::vServer->vUser) == shown) << "the hub shows what the backend does not hold";
+    EXPECT_GE(Global::vServer->vUser->vLevel, 2) << "a new account starts at the welcome's level";
+}
 
 void MatchPlayer::play() {
     if (role == 2) store::write("login_type", "tutorialdone");
@@ -235,6 +262,8 @@ void MatchPlayer::play() {
         answerBox();
         settle(300);
     }
+    expectTheBackendsAccount("after the welcome");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(press("btPlay")) << trail();
     ASSERT_TRUE(pump([&] { return screen<Matchmaking>() != nullptr; })) << trail();
     settle(1200);
@@ -275,6 +304,7 @@ void MatchPlayer::play() {
     shoot(role == 1 ? "rewards_lost" : "rewards_won");
     ASSERT_TRUE(press("mcRewardPopup"));
     ASSERT_TRUE(pump([&] { return screen<Home>() != nullptr; }, 30)) << "not back on the hub: " << trail();
+    expectTheBackendsAccount(role == 1 ? "after the lost match" : "after the won match");
 }
 
 TEST_F(MatchPlayer, PlaysAnOnlineMatchFromTheFirstStartToTheRewards) { play(); }

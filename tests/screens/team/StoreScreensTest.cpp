@@ -3,6 +3,7 @@
 #include "TeamTest.h"
 #include "app/SlidePanel.h"
 #include "app/Store.h"
+#include "app/TopBar.h"
 #include "online/Online_User.h"
 #include "runtime/text/TextField.h"
 #include "screens/team/Card.h"
@@ -189,14 +190,21 @@ TEST_F(ShopTest, BuyingAndItsAnswers) {
     answer(true);
     ASSERT_EQ(sent("Shop_Buy").size(), 1u);
     EXPECT_EQ(sent("Shop_Buy")[0]["vgCode"], "AF");
+    boxes.clear();
     reply("Shop_Buy", {{"BoughtCards", {"AF"}}, {"NewBalance", 0}});
     advance(300);
-    EXPECT_EQ(rig->online->vUser->getCards("AF"), 2) << "the card bought counts at once";
     EXPECT_EQ(rig->online->vUser->vHardCurrency, 0);
     ASSERT_FALSE(openBoxes().empty());
     EXPECT_EQ(openBoxes().back()->vType, MsgBox::TYPE_NEWCARD);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].html, "Thanks for your purchase!") << "a purchase, not a reward";
     EXPECT_FALSE(std::dynamic_pointer_cast<Buyable>(find("good_AF"))->vCanBuy) << "the list is drawn again";
-    root->layerPopup->removeChildren();
+    // The reveal counts the card, once: 1 held before, 2 after, and still 2 once it closed.
+    for (int i = 0; i < 4 && !openBoxes().empty(); ++i) closeBox();
+    EXPECT_TRUE(openBoxes().empty());
+    EXPECT_EQ(rig->online->vUser->getCards("AF"), 2);
+    advance(1000);
+    EXPECT_EQ(rig->online->vUser->getCards("AF"), 2);
     tap(find("good_AF"));
     boxes.clear();
     shop->buyGood("AF");
@@ -209,6 +217,21 @@ TEST_F(ShopTest, BuyingAndItsAnswers) {
 }
 
 // ---- card manager -----------------------------------------------------------------------
+
+// A pack with a gold card: the balance the backend answered already holds that gold; the
+// reveal brings it, and the player ends with the backend's balance, not 5 more.
+TEST_F(ShopTest, APacksGoldCardCountsOnce) {
+    openShop(60, {{"Packs", {{{"_id", "P2"}, {"Price", 50}, {"Nb", 2}}}}});
+    Global::vTopBar = TopBar::create();  // the bar the gold flies to, as over the game's shop
+    shop->buyGood("P2");
+    reply("Shop_Buy", {{"BoughtCards", {"G5", "AS"}}, {"NewBalance", 15}});
+    advance(300);
+    for (int i = 0; i < 6 && !openBoxes().empty(); ++i) closeBox();
+    advance(3000);  // the gold coins fly to the bar
+    EXPECT_EQ(rig->online->vUser->vHardCurrency, 15);
+    EXPECT_EQ(rig->online->vUser->getCards("AS"), 1);
+    EXPECT_EQ(rig->online->vUser->getCards("AF"), 1);
+}
 
 TEST_F(TeamTest, CardManagerGroupsLocksAndHelps) {
     Json cfg = config();

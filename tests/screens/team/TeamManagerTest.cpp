@@ -139,9 +139,10 @@ TEST_F(TeamManagerTest, SwapsBetweenTheBenchAndThePositions) {
     ASSERT_EQ(sent("Char_SwapPos").size(), 1u);
     EXPECT_EQ(sent("Char_SwapPos")[0]["cCode1"], "PA_004");
     EXPECT_EQ(sent("Char_SwapPos")[0]["cCode2"], "PB_002");
-    EXPECT_EQ(pos("PA_004"), 2);
+    EXPECT_EQ(pos("PA_004"), 0) << "nothing moves before the backend swapped them";
     EXPECT_TRUE(find("mcWaiting", screen.get())) << "the spinner covers the screen until the answer";
     reply("Char_SwapPos", Json::object());
+    EXPECT_EQ(pos("PA_004"), 2);
     EXPECT_FALSE(find("mcWaiting", screen.get()));
     EXPECT_EQ(screen->vFormInPosition[1]->vChar->vCharId, "PA_004");
     // Position 1 then its own form: a cancel (on the screen the selection's overlay covers the
@@ -153,8 +154,30 @@ TEST_F(TeamManagerTest, SwapsBetweenTheBenchAndThePositions) {
     tap(screen->vFormInPosition[0]);
     tap(screen->vFormInPosition[2]);
     ASSERT_EQ(sent("Char_SwapPos").size(), 2u);
+    reply("Char_SwapPos", Json::object());
     EXPECT_EQ(pos("PA_001"), 3);
     EXPECT_EQ(pos("PC_003"), 1);
+}
+
+// A swap the backend refuses: the team shows what the backend holds, and the player is told.
+TEST_F(TeamManagerTest, ARefusedSwapIsUndoneAndSaidSo) {
+    openWith(5, {{"PA_004", piece("Nico", 0, "A", 1, 2, 1)}});
+    offers(Json::array());
+    auto pos = [&](const std::string& code) { return rig->online->vUser->getChar(code)->vPosition; };
+    tap(find("form_PA_004"));
+    tap(screen->vFormInPosition[1]);
+    ASSERT_EQ(sent("Char_SwapPos").size(), 1u);
+    boxes.clear();
+    replyError("Char_SwapPos", {{"cCode1", "UNKNOWN"}});
+    EXPECT_TRUE(find("mcWaiting", screen.get())) << "the account is read back first";
+    replyDetails(account(5, 100, Json::object(), squad({{"PA_004", piece("Nico", 0, "A", 1, 2, 1)}})));
+    advance(300);
+    EXPECT_EQ(pos("PA_004"), 0);
+    EXPECT_EQ(pos("PB_002"), 2);
+    EXPECT_FALSE(find("mcWaiting", screen.get()));
+    EXPECT_EQ(screen->vFormInPosition[1]->vChar->vCharId, "PB_002");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].html, Global::getText("txtErrorOccured"));
 }
 
 TEST_F(TeamManagerTest, DetailsByLevel) {

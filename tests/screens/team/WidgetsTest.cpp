@@ -2,6 +2,7 @@
 // offers and their answers), the piece form, the cost bar, the card and the flying icon.
 #include "TeamTest.h"
 #include "app/ButtonGrafBitmap.h"
+#include "app/Lang.h"
 #include "online/Online_User.h"
 #include "runtime/text/TextField.h"
 #include "screens/team/AddIcon.h"
@@ -40,10 +41,30 @@ TEST_F(WidgetsTest, TimeText) {
         double seconds;
         const char* text;
     };
+    // The units are the language's (English here).
     for (Case c :
-         {Case{45.4, "45s"}, Case{59.5, "1mn "}, Case{90, "1mn 30s"}, Case{3600, "1h "}, Case{3661, "1h 1mn "},
-          Case{86400, "1j 0h "}, Case{90061, "1j 1h 1mn "}, Case{0.4, ""}, Case{330, "5mn 30s"}, Case{3900, "1h 5mn "}})
+         {Case{45.4, "45s"}, Case{59.5, "1m"}, Case{90, "1m 30s"}, Case{3600, "1h"}, Case{3661, "1h 1m"},
+          Case{86400, "1d 0h"}, Case{90061, "1d 1h 1m"}, Case{0.4, ""}, Case{330, "5m 30s"}, Case{14399, "3h 59m"}})
         EXPECT_EQ(Countdown::formatTime(c.seconds), c.text) << c.seconds;
+}
+
+// Each language writes its own units, and its longest time fits the widget's plate.
+TEST_F(WidgetsTest, TheTimeIsWrittenInTheLanguagesUnitsAndFits) {
+    const std::pair<const char*, const char*> languages[] = {
+        {"fr", "3h 59mn"}, {"de", "3h 59min"}, {"ja", "3\xE6\x99\x82\xE9\x96\x93 59\xE5\x88\x86"}, {"en", "3h 59m"}};
+    for (const auto& [code, expected] : languages) {
+        SCOPED_TRACE(code);
+        bool loaded = false;
+        Global::vLang = std::make_shared<Lang>(code, [&] { loaded = true; });
+        for (int i = 0; i < 100 && !loaded; ++i) step(1);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(Countdown::formatTime(4 * 3600 - 60), expected);
+        auto clock = show(rt::make<Countdown>(nullptr, 86400 + 23 * 3600 + 59 * 60, false));
+        advance(120);
+        auto field = std::dynamic_pointer_cast<rt::TextField>(find("txtTime", clock->vGraf.get()));
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->maxScrollH(), 0) << field->text() << " is cut";
+    }
 }
 
 TEST_F(WidgetsTest, CountdownStartsLateCountsToZeroOnceAndTicks) {

@@ -2,6 +2,7 @@
 #include "server/Match.h"
 #include "server/Matchmaker.h"
 #include "server/OrderRules.h"
+#include "server/Rewards.h"
 #include "server/ServerSettings.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,31 @@ TEST(Accounts, ExperienceFillsTheLevelBars) {
     EXPECT_EQ(a.xp, 4);
     a.addXP(500, levels);  // the last level keeps its points
     EXPECT_EQ(a.level, 4);
+}
+
+// The winner of a match never gets less experience than its loser, whatever the
+// configuration gives each side, and every level reached counts.
+TEST(Rewards, AWinnerNeverGetsLessExperienceThanTheLoser) {
+    struct Case {
+        int xpWin, xpLoss;
+    };
+    for (Case c : {Case{10, 4}, Case{2, 4}, Case{0, 7}, Case{5, 5}}) {
+        SCOPED_TRACE(std::to_string(c.xpWin) + "/" + std::to_string(c.xpLoss));
+        srv::GameConfig config = srv::GameConfig::fromJson(
+            {{"rewards", {{"xpWin", c.xpWin}, {"xpLoss", c.xpLoss}, {"injuryChance", 0}, {"cardChance", 0}}}});
+        auto gained = [&](bool won) {
+            srv::Account a;
+            a.level = 2;  // where a new account starts
+            srv::Rewards::grant(
+                a, won, "W", config, [] { return 0.99; }, 0);
+            // Points of every level crossed, then those within the reached level.
+            int total = a.xp;
+            for (int level = 2; level < a.level; ++level) total += config.xpLevels()[static_cast<size_t>(level)];
+            return total;
+        };
+        EXPECT_GE(gained(true), gained(false));
+        EXPECT_EQ(gained(false), c.xpLoss);
+    }
 }
 
 TEST(Settings, FlagsOverEnvironmentOverFileOverDefaults) {

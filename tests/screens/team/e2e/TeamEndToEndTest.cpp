@@ -282,8 +282,8 @@ TEST_F(TeamEndToEnd, TrainingAndPurchaseByTouch) {
     answerYes();
     ASSERT_TRUE(pump([&] { return box() && box()->vType == MsgBox::TYPE_NEWCARD; })) << "no card revealed";
     EXPECT_LT(online->vUser->vHardCurrency, gold);
-    EXPECT_EQ(online->vUser->getCards("AF"), cards + 1);
     closeBoxes();
+    EXPECT_EQ(online->vUser->getCards("AF"), cards + 1) << "the card revealed counts once";
 
     // The cards tab lists the cards, the Force cards among them.
     tap("mcButton2");
@@ -314,6 +314,64 @@ TEST_F(TeamEndToEnd, TrainingAndPurchaseByTouch) {
     EXPECT_LT(online->vUser->vHardCurrency, gold);
     EXPECT_TRUE(online->vUser->hasShirt("SA_002"));
     EXPECT_EQ(online->vUser->getCurShirt(), "SA_002");
+}
+
+// Position swaps by touch on the squad screen: one the backend makes, then one it refuses
+// (the device holds a piece the backend does not know). Each time the team the device shows,
+// and would field in the next match, is the one the backend holds.
+TEST_F(TeamEndToEnd, SwapsFollowTheBackendAndARefusalIsUndone) {
+    std::optional<bool> connected, signedIn;
+    online->init([&](bool ok) { connected = ok; }, [] {});
+    ASSERT_TRUE(pump([&] { return connected.has_value(); }) && *connected) << "no connection";
+    online->login([&](bool ok) { signedIn = ok; }, DEV_USER, DEV_PASSWORD);
+    ASSERT_TRUE(pump([&] { return signedIn.has_value(); }) && *signedIn) << "the developer account did not sign in";
+    auto codeAt = [&](int position) {
+        auto piece = online->vUser ? online->vUser->getCharAtPosition(position) : nullptr;
+        return piece ? piece->vCharId : std::string();
+    };
+    // The line-up the backend holds, read again from it.
+    auto backendLineUp = [&] {
+        std::optional<bool> reloaded;
+        online->loadUserDetails([&](bool ok) { reloaded = ok; });
+        EXPECT_TRUE(pump([&] { return reloaded.has_value(); }) && *reloaded);
+        return std::vector<std::string>{codeAt(1), codeAt(2), codeAt(3)};
+    };
+    std::vector<std::string> before = backendLineUp();
+    ASSERT_FALSE(before[0].empty() || before[2].empty());
+
+    root->launchMenu("Home", 0.01);
+    ASSERT_TRUE(pump([&] { return Global::vTopBar && find("mcButton4"); })) << "no tab bar";
+    wait(0.5);
+    tap("mcButton4");
+    wait(1.5);
+    if (find("mcLine1")) root->quitPopup(0.3);  // the first-visit help
+    wait(0.8);
+
+    // Position 1, then position 3: the backend swaps them, and so does the device.
+    tap("form_" + before[0]);
+    tap("form_" + before[2]);
+    ASSERT_TRUE(pump([&] { return codeAt(1) == before[2]; })) << "the swap did not happen";
+    EXPECT_EQ(codeAt(3), before[0]);
+    ASSERT_TRUE(pump([&] { return !find("mcWaiting"); }));
+    EXPECT_FALSE(box()) << "nothing to say about a swap made";
+    std::vector<std::string> shown = {codeAt(1), codeAt(2), codeAt(3)};
+    EXPECT_EQ(backendLineUp(), shown);
+
+    // A piece the backend does not know (a squad changed elsewhere): the swap is refused, the
+    // device shows the backend's positions again and says so.
+    online->vUser->getCharAtPosition(2)->vCharId = "PA_999";
+    root->launchMenu("TeamManager", 0.01);
+    wait(1.5);
+    tap("form_" + codeAt(1));
+    tap("form_PA_999");
+    ASSERT_TRUE(pump([&] { return box() != nullptr; })) << "the refusal is not told";
+    EXPECT_EQ(box()->vType, MsgBox::TYPE_OK);
+    closeBoxes();
+    std::vector<std::string> after = {codeAt(1), codeAt(2), codeAt(3)};
+    EXPECT_EQ(after, shown) << "the backend's line-up, the unknown piece gone";
+    EXPECT_EQ(backendLineUp(), after);
+    EXPECT_NE(online->vUser->getTeamDesc().find(after[1]), std::string::npos)
+        << "the next match's team is the backend's";
 }
 
 }  // namespace
