@@ -42,7 +42,10 @@ struct ServerSettings {
     int writeCost = 4;        // a request that writes to the database counts as this many
     int journalLimitMb = 64;  // the database's write-ahead log is kept near this size
     bool quiet = false;
-    int socketSendBuffer = 0;  // bytes of each connection's send buffer; 0 keeps the system's (tests)
+    // Bytes of each connection's send buffer in the system: small, so that what a client
+    // does not read waits in the server's queue, under the write time-out and the byte
+    // bound; 0 keeps the system's (which may grow to megabytes).
+    int socketSendBuffer = 64 * 1024;
 
     using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 

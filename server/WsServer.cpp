@@ -2,9 +2,6 @@
 
 #include "wss/Stream.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -99,15 +96,13 @@ public:
     void start() {
         // Small frames go out at once instead of waiting for the peer's acknowledgement.
         vWs.setNoDelay();
-        Error ec;
+        // A small buffer in the system: what a client does not read soon waits in this
+        // server's queue, where the write time-out and the byte bound see it (and where
+        // quick chat can be told apart from the rest).
         if (vServer.limits.socketSendBuffer > 0) {
+            Error ec;
             vWs.socket().set_option(asio::socket_base::send_buffer_size(vServer.limits.socketSendBuffer), ec);
         }
-        // What the system has taken to send waits no longer than what waits here: the
-        // connection ends when data stays unacknowledged, or unsent because the client
-        // reads nothing (its window stays shut), for the write time-out.
-        auto userTimeout = static_cast<unsigned>(std::max<int64_t>(1, vServer.limits.writeTimeout.count()));
-        ::setsockopt(vWs.socket().native_handle(), IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
         // The whole handshake (TLS, then the upgrade request) runs under one deadline.
         vWs.expiresAfter(vServer.limits.handshakeTimeout);
         vWs.asyncTlsHandshake(wss::Stream::Side::Server,

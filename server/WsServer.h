@@ -48,7 +48,7 @@ public:
         std::chrono::milliseconds handshakeTimeout{10000};  // TLS and upgrade, from the connection
         std::chrono::milliseconds writeTimeout{10000};      // the longest a message (not chat) may wait
         std::chrono::milliseconds closeTimeout{2000};       // the closing handshake
-        int socketSendBuffer = 0;                           // bytes; 0 keeps the system's
+        int socketSendBuffer = 64 * 1024;                   // bytes of the system's buffer; 0 keeps the system's
     };
     using HttpHandler = std::function<HttpAnswer(const std::string& target, const std::string& address)>;
 

@@ -227,10 +227,13 @@ TEST(BackendLimits, ConnectionsStayBelowTheLimitOfOpenFilesAndTheLogSaysSo) {
 }
 
 TEST(BackendLimits, AClientThatSendsAndNeverReadsIsDropped) {
-    // Within the write time-out, even when every answer has left the server's queue for the
-    // system's buffers, where it waits for a window that the client never opens.
+    // Within the write time-out of the answers that wait once the system's buffers are
+    // full, however they trickled into them.
     {
-        ServerHarness server([](srv::ServerSettings& s) { s.writeTimeoutSec = 1; });
+        ServerHarness server([](srv::ServerSettings& s) {
+            s.writeTimeoutSec = 1;
+            s.requestBurst = 1000;
+        });
         auto bystander = server.guest("UI_READER000001");
         auto c = server.guest("UI_DEAFCLIENT001", 2048);
         c->pauseReading(true);
