@@ -1,9 +1,10 @@
 // The cost of a player's own rank on the trophy boards as the number of accounts grows:
 // LeaderboardsEntriesRequest answered by the backend's protocol core on a database of
 // 10,000 and of 200,000 accounts (random trophy counts up to 3,000, five countries), for
-// the request the game sends (the world board or the player's country board) and for one
-// naming the world board eight times. Prints the cost at each size and their ratio, which
-// should stay under 2.
+// the requests the game sends (the world board, the player's country board) and for one
+// naming the world board eight times. The player has no trophies: every other account of
+// the board ranks above it. Prints, at the end, the cost at each size and their ratio,
+// which should stay under 2.
 #include "server/AccountService.h"
 #include "server/Backend.h"
 #include "server/BoardService.h"
@@ -62,8 +63,8 @@ struct Population {
             for (int i = 0; i < accounts; ++i) {
                 srv::Account a = srv::Account::starter(srv::Account::newUserId(), config, wallMs());
                 a.deviceId = "BENCH_" + std::to_string(i);
-                a.trophies = static_cast<int>(random() % 301) * 10;
-                a.country = countries[random() % 5];
+                a.trophies = i == 0 ? 0 : static_cast<int>(random() % 301) * 10;
+                a.country = i == 0 ? "FR" : countries[random() % 5];
                 storage->insertAccount(a);
             }
             t.commit();
@@ -81,8 +82,7 @@ struct Population {
         backend->onOpen(1, "bench", "127.0.0.1");
         std::string nonce = Json::parse(transport.last)["nonce"];
         send({{"@class", ".AuthenticatedConnectRequest"}, {"hmac", srv::Crypto::hmacBase64("bench-secret", nonce)}});
-        // A player from the middle of the population.
-        send({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", "BENCH_" + std::to_string(accounts / 2)}});
+        send({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", "BENCH_0"}});
         if (!Json::parse(transport.last).contains("userId"))
             throw std::runtime_error("the bench player did not sign in");
     }
@@ -104,7 +104,21 @@ Population& population(int accounts) {
     return *p;
 }
 
-std::map<std::pair<int, int>, double> gCost;  // (accounts, request kind) -> microseconds per request
+const char* const KINDS[] = {"world board", "country board", "world board named 8 times"};
+
+// Microseconds per request by (accounts, request kind), of the last run of each benchmark
+// (the one measured); printed when the program ends.
+struct Costs {
+    std::map<std::pair<int, int>, double> us;
+    ~Costs() {
+        for (int kind = 0; kind < 3; ++kind) {
+            auto small = us.find({10000, kind}), large = us.find({200000, kind});
+            if (small == us.end() || large == us.end()) continue;
+            std::printf("own rank (%s): %.1f us at 10,000 accounts, %.1f us at 200,000 accounts: ratio %.2f\n",
+                        KINDS[kind], small->second, large->second, large->second / small->second);
+        }
+    }
+} gCost;
 
 void BM_OwnRank(benchmark::State& state) {
     int accounts = static_cast<int>(state.range(0));
@@ -126,15 +140,8 @@ void BM_OwnRank(benchmark::State& state) {
                 static_cast<double>(std::max<int64_t>(1, n));
     Json answer = Json::parse(p.transport.last);
     if (answer.contains("error") || !answer.contains("results")) state.SkipWithError("the request failed");
-    gCost[{accounts, kind}] = us;
+    gCost.us[{accounts, kind}] = us;
     state.counters["us_per_request"] = us;
-    const char* names[] = {"world board", "country board", "world board named 8 times"};
-    if (accounts == 200000 && gCost.count({10000, kind})) {
-        double small = gCost[{10000, kind}];
-        std::printf("own rank (%s): %.1f us at 10,000 accounts, %.1f us at 200,000 accounts: ratio %.2f\n", names[kind],
-                    small, us, us / small);
-        std::fflush(stdout);
-    }
 }
 
 BENCHMARK(BM_OwnRank)
