@@ -155,39 +155,49 @@ void Storage::startCheckpointer(std::chrono::milliseconds every, int64_t journal
         sqlite3_close(own);
         return;  // commits keep checkpointing as SQLite does by default
     }
-    // The journal is cut back to the limit whenever it starts again from its beginning,
-    // whichever connection starts it.
-    std::string limit = "PRAGMA journal_size_limit=" + std::to_string(std::max<int64_t>(0, journalLimitBytes));
-    exec(limit.c_str());
-    sqlite3_exec(own, limit.c_str(), nullptr, nullptr, nullptr);
-    // Emptying the journal waits for the writer of the moment (at most this long).
-    sqlite3_busy_timeout(own, 1000);
     // A connection learns that the database keeps a write-ahead log when it first reads
     // it; until then a checkpoint on it does nothing at all.
     sqlite3_exec(own, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // The log file is cut back to the limit whenever the log starts again from its
+    // beginning.
+    std::string limit = "PRAGMA journal_size_limit=" + std::to_string(std::max<int64_t>(0, journalLimitBytes));
+    exec(limit.c_str());
     exec("PRAGMA wal_autocheckpoint=0");
     vJournalLimit = journalLimitBytes;
-    vCheckpointer = std::thread([this, own, every, journalLimitBytes] {
-        auto lastCopy = std::chrono::steady_clock::now();
+    // Each commit reports how many pages the log holds (the hook replaces SQLite's own
+    // automatic checkpoint, which is off).
+    sqlite3_wal_hook(
+        vDb,
+        [](void* self, sqlite3*, const char*, int pages) {
+            static_cast<Storage*>(self)->vJournalPages = pages;
+            return SQLITE_OK;
+        },
+        this);
+    vCheckpointer = std::thread([this, own, every] {
         std::unique_lock<std::mutex> lock(vStopMutex);
-        while (!vStopSignal.wait_for(lock, std::min(every, JOURNAL_WATCH), [this] { return vStopping; })) {
+        while (!vStopSignal.wait_for(lock, every, [this] { return vStopping; })) {
             lock.unlock();
-            auto now = std::chrono::steady_clock::now();
-            if (journalBytes() > journalLimitBytes / 2) {
-                // Writes that never pause leave a passive copy always behind, and the journal
-                // only ever grows: past half its limit it is copied whole with the writers
-                // held back (so that it cannot grow meanwhile), and emptied.
-                sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-                lastCopy = now;
-            } else if (now - lastCopy >= every) {
+            {
                 // A passive checkpoint copies what it can without waiting for the writer.
+                std::lock_guard<std::mutex> copying(vCopyMutex);
                 sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-                lastCopy = now;
             }
             lock.lock();
         }
         sqlite3_close(own);
     });
+}
+
+void Storage::keepJournalWithinLimit() {
+    if (vJournalLimit <= 0 || vJournalPages * PAGE_BYTES <= vJournalLimit) return;
+    // The log starts again from its beginning only when a write finds it copied whole,
+    // which the checkpointer's copies never achieve while writes keep coming. This thread
+    // is the only writer: the little that the checkpointer has not copied yet is copied
+    // here, before this write, which then starts the log again. A copy of the checkpointer
+    // under way is waited for (two copies cannot run at once).
+    std::lock_guard<std::mutex> copying(vCopyMutex);
+    sqlite3_wal_checkpoint_v2(vDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    vJournalPages = 0;
 }
 
 int64_t Storage::journalBytes() const {
@@ -214,14 +224,8 @@ bool Storage::hasColumn(const char* table, const char* column) {
     return s.step();
 }
 
-void Storage::ensureJournalRoom() const {
-    if (vJournalLimit > 0 && journalBytes() > vJournalLimit) {
-        throw Busy("database busy: its journal is full until the checkpointer has copied it");
-    }
-}
-
 void Storage::begin() {
-    ensureJournalRoom();
+    keepJournalWithinLimit();
     exec("BEGIN IMMEDIATE");
     vInTransaction = true;
     vPendingCounts.clear();
@@ -324,7 +328,7 @@ std::optional<std::string> Storage::userByDev(const std::string& name) {
 }
 
 void Storage::insertAccount(const Account& a) {
-    if (!vInTransaction) ensureJournalRoom();
+    if (!vInTransaction) keepJournalWithinLimit();
     Statement s(vDb,
                 "INSERT INTO accounts(user_id, device_id, social_id, dev_user, data, display_name, country, level,"
                 " trophies) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -342,7 +346,7 @@ void Storage::insertAccount(const Account& a) {
 }
 
 void Storage::saveAccount(const Account& a) {
-    if (!vInTransaction) ensureJournalRoom();
+    if (!vInTransaction) keepJournalWithinLimit();
     // The row as it stands: where the account is on the boards, and its identity.
     Statement before(vDb, "SELECT country, trophies, device_id, social_id, dev_user FROM accounts WHERE user_id = ?");
     before.bind(a.userId);
@@ -379,7 +383,7 @@ void Storage::saveAccount(const Account& a) {
 }
 
 void Storage::saveMatch(const MatchRecord& m) {
-    if (!vInTransaction) ensureJournalRoom();
+    if (!vInTransaction) keepJournalWithinLimit();
     Statement s(vDb,
                 "INSERT INTO matches(match_id, player1, player2, state, score1, score2, winner, created, finished)"
                 " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(match_id) DO UPDATE SET state = excluded.state,"
@@ -417,7 +421,7 @@ std::optional<MatchRecord> Storage::loadMatch(const std::string& matchId) {
 }
 
 void Storage::saveReward(const std::string& matchId, const std::string& userId, const Json& record) {
-    if (!vInTransaction) ensureJournalRoom();
+    if (!vInTransaction) keepJournalWithinLimit();
     Statement s(vDb, "INSERT OR IGNORE INTO rewards(match_id, user_id, record) VALUES(?, ?, ?)");
     s.bind(matchId).bind(userId).bind(record.dump()).step();
 }

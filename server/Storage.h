@@ -62,9 +62,8 @@ public:
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
-    // A write refused for a while: another connection holds the lock (the checkpointer
-    // emptying the journal, another program), or the journal is full until it has been
-    // copied. Nothing was written; the same write may be made again a little later.
+    // A write refused for a while: another program holds the database's lock. Nothing was
+    // written; the same write may be made again a little later.
     class Busy : public std::runtime_error {
     public:
         using std::runtime_error::runtime_error;
@@ -104,19 +103,18 @@ public:
     // The row of one account on a board, with its rank; nothing when it is not on it.
     std::optional<BoardRow> boardEntry(const BoardScope& scope, const std::string& userId);
 
-    // Copies the journal into the database file from a thread of its own, every `every`,
-    // instead of at a commit on the server's thread: the copy ends with a flush to disk,
-    // which may take long on a busy disk. The journal is kept under `journalLimitBytes`:
-    // past half of it the journal is copied whole and emptied at once (the writers wait for
-    // the copy), and writes that find it over the limit are refused (Busy) until then. It
-    // is also cut back to the limit whenever it starts again. Stops with the storage.
+    // Copies the journal (the write-ahead log) into the database file from a thread of its
+    // own, every `every`, instead of at a commit on the server's thread: the copy ends with
+    // a flush to disk, which may take long on a busy disk. The journal is kept within
+    // `journalLimitBytes`: a write that finds it holding more copies the rest itself, on
+    // the server's thread, and starts it again from its beginning, so that the journal
+    // passes the limit by one write at most however fast the writes come. Stops with the
+    // storage.
     void startCheckpointer(std::chrono::milliseconds every, int64_t journalLimitBytes = DEFAULT_JOURNAL_LIMIT);
     // The size of the journal file now, in bytes (0 when there is none).
     int64_t journalBytes() const;
 
     static constexpr int64_t DEFAULT_JOURNAL_LIMIT = 64LL << 20;
-    // How often the checkpointer looks at the journal's size.
-    static constexpr std::chrono::milliseconds JOURNAL_WATCH{20};
 
     // How long a statement waits for a lock held by another connection.
     static constexpr int BUSY_WAIT_MS = 20;
@@ -124,7 +122,8 @@ public:
 private:
     class Statement;
     friend class Transaction;
-    void ensureJournalRoom() const;  // throws Busy when the journal is over its limit
+    // Before a write outside a transaction (or at its start): see startCheckpointer.
+    void keepJournalWithinLimit();
     void begin();
     void commit();
     void rollback();
@@ -147,12 +146,15 @@ private:
     sqlite3* vDb = nullptr;
     std::filesystem::path vFile;
     bool vInTransaction = false;
-    int64_t vJournalLimit = 0;  // bytes; 0 until the checkpointer runs
+    int64_t vJournalLimit = 0;                        // bytes; 0 until the checkpointer runs
+    int64_t vJournalPages = 0;                        // pages in the journal after the last commit
+    static constexpr int64_t PAGE_BYTES = 4096 + 24;  // a page and its frame header in the journal
     TrophyCounts vWorld;
     std::unordered_map<std::string, TrophyCounts> vCountries;
     std::vector<CountChange> vPendingCounts;  // changes of the open transaction
     std::thread vCheckpointer;
     std::mutex vStopMutex;
+    std::mutex vCopyMutex;  // held by whichever thread is copying the journal
     std::condition_variable vStopSignal;
     bool vStopping = false;
 };

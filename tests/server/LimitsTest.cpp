@@ -119,14 +119,9 @@ TEST(BackendLimits, TheWriteAheadLogStaysUnderItsLimitDuringAWriteFlood) {
     over = true;
     for (auto& t : threads) t.join();
     EXPECT_GT(writes.load(), 3000);  // a flood, not a trickle
-    // What passes the limit is what the writes add before the log has been emptied.
-    // Writes that find the log over its limit wait for its copy: it passes the limit by one
+    // A write that finds the log over its limit starts it again: it passes the limit by one
     // write at most.
-    EXPECT_LE(largest, LIMIT + (256u << 10)) << writes.load() << " writes";
-    EXPECT_TRUE(eventually([&] {
-        std::error_code ec;
-        return std::filesystem::file_size(wal, ec) <= LIMIT / 2;
-    }));
+    EXPECT_LE(largest, LIMIT + (128u << 10)) << writes.load() << " writes";
     server.stop();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((server.dataDir() / "backend.db").c_str(), &db), SQLITE_OK);
