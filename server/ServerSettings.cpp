@@ -102,9 +102,9 @@ const std::vector<Option>& options() {
          "seconds a new connection has to sign a player in (default 120)", Kind::Seconds,
          [](ServerSettings& s, const std::string& v) { s.signInTimeoutSec = std::atof(v.c_str()); }},
         {"write-timeout", "WRITE_TIMEOUT", "writeTimeout", "SEC",
-         "seconds a message (other than quick chat) may wait for a client that does not\n"
-         "read, in the server's queue or unacknowledged in the system's, before that client\n"
-         "is dropped (default 10)",
+         "seconds a message (other than quick chat) may wait to be written to a client\n"
+         "before that client is dropped, however the messages before it trickled out\n"
+         "(default 10)",
          Kind::Seconds, [](ServerSettings& s, const std::string& v) { s.writeTimeoutSec = std::atof(v.c_str()); }},
         {"drop-grace", "DROP_GRACE", "dropGrace", "SEC",
          "seconds after a player drops out of a match before the match is judged; when both\n"
@@ -167,9 +167,10 @@ const std::vector<Option>& options() {
          "how many requests a request that writes to the database counts as (default 4)", Kind::Int,
          [](ServerSettings& s, const std::string& v) { s.writeCost = std::atoi(v.c_str()); }},
         {"journal-limit", "JOURNAL_LIMIT", "journalLimitMB", "MB",
-         "size of the database's write-ahead log (backend.db-wal) past which it is copied\n"
-         "into the database and emptied at once, even while writes go on; it is cut back\n"
-         "to this size whenever it starts again (default 64)",
+         "size of the database's write-ahead log (backend.db-wal) past which the next write\n"
+         "copies what is left of it into the database and starts it again from its\n"
+         "beginning, however steadily writes come; the file is cut back to this size then\n"
+         "(default 64)",
          Kind::Int, [](ServerSettings& s, const std::string& v) { s.journalLimitMb = std::atoi(v.c_str()); }},
         {"quiet", "QUIET", "quiet", nullptr, "log only errors", Kind::Flag,
          [](ServerSettings& s, const std::string& v) { toBool(v, s.quiet); }},

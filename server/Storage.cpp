@@ -200,13 +200,6 @@ void Storage::keepJournalWithinLimit() {
     vJournalPages = 0;
 }
 
-int64_t Storage::journalBytes() const {
-    std::filesystem::path wal = vFile;
-    wal += "-wal";
-    struct stat st {};
-    return ::stat(wal.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-}
-
 void Storage::exec(const char* sql) {
     char* err = nullptr;
     int rc = sqlite3_exec(vDb, sql, nullptr, nullptr, &err);

@@ -111,8 +111,6 @@ public:
     // passes the limit by one write at most however fast the writes come. Stops with the
     // storage.
     void startCheckpointer(std::chrono::milliseconds every, int64_t journalLimitBytes = DEFAULT_JOURNAL_LIMIT);
-    // The size of the journal file now, in bytes (0 when there is none).
-    int64_t journalBytes() const;
 
     static constexpr int64_t DEFAULT_JOURNAL_LIMIT = 64LL << 20;
 
