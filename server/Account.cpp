@@ -2,6 +2,8 @@
 
 #include "server/Crypto.h"
 
+#include "names/DisplayName.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -95,17 +97,36 @@ Json Account::toStored() const {
             {"nextRegCardTime", nextRegCardTime}};
 }
 
+int Account::addCounter(int value, int64_t delta) {
+    // Both fit in 64 bits with room to spare: delta comes from an int or an int times 10.
+    int64_t sum = static_cast<int64_t>(value) + std::clamp<int64_t>(delta, -int64_t{COUNTER_MAX}, COUNTER_MAX);
+    return static_cast<int>(std::clamp<int64_t>(sum, 0, COUNTER_MAX));
+}
+
+namespace {
+
+// A counter of a stored record, held within the counters' range (a record written before
+// they saturated may hold a wrapped, negative value).
+int storedCounter(const Json& d, const char* key) {
+    auto it = d.find(key);
+    if (it == d.end() || !it->is_number()) return 0;
+    int64_t v = it->is_number_integer() ? it->get<int64_t>() : static_cast<int64_t>(it->get<double>());
+    return Account::addCounter(0, v);
+}
+
+}  // namespace
+
 Account Account::fromStored(const std::string& userId, const Json& d) {
     Account a;
     a.userId = userId;
     a.displayName = d.value("displayName", "");
     a.language = d.value("language", "");
     a.country = d.value("country", "");
-    a.gold = d.value("gold", 0);
-    a.trophies = d.value("trophies", 0);
-    a.maxTrophies = std::max(a.trophies, d.value("maxTrophies", 0));
-    a.victories = d.value("victories", 0);
-    a.xp = d.value("xp", 0);
+    a.gold = storedCounter(d, "gold");
+    a.trophies = storedCounter(d, "trophies");
+    a.maxTrophies = std::max(a.trophies, storedCounter(d, "maxTrophies"));
+    a.victories = storedCounter(d, "victories");
+    a.xp = storedCounter(d, "xp");
     a.level = d.value("level", 1);
     for (const Json& p : d.value("squad", Json::array())) {
         Piece piece;
@@ -123,7 +144,9 @@ Account Account::fromStored(const std::string& userId, const Json& d) {
         a.squad.push_back(piece);
     }
     const Json goods = d.value("goods", Json::object());
-    for (const auto& [code, n] : goods.items()) a.goods[code] = n.get<int>();
+    for (const auto& [code, n] : goods.items()) {
+        if (int count = storedCounter(goods, code.c_str()); count > 0) a.goods[code] = count;
+    }
     a.shirts = d.value("shirts", std::vector<std::string>{});
     a.activeShirt = d.value("activeShirt", "");
     a.nextRegCardTime = d.value("nextRegCardTime", 0.0);
@@ -248,10 +271,10 @@ int Account::goodCount(const std::string& code) const {
 
 void Account::addGood(const std::string& code, int count) {
     if (code == "G5" || code == "G10") {
-        gold += count * (code == "G5" ? 5 : 10);
+        addGold(static_cast<int64_t>(count) * (code == "G5" ? 5 : 10));
         return;
     }
-    int n = goodCount(code) + count;
+    int n = addCounter(goodCount(code), count);
     if (n > 0) {
         goods[code] = n;
     } else {
@@ -259,14 +282,16 @@ void Account::addGood(const std::string& code, int count) {
     }
 }
 
+void Account::addGold(int64_t amount) { gold = addCounter(gold, amount); }
+
 void Account::addTrophies(int delta) {
-    trophies = std::max(0, trophies + delta);
+    trophies = addCounter(trophies, delta);
     maxTrophies = std::max(maxTrophies, trophies);
 }
 
 int Account::addXP(int points, const std::vector<int>& levels) {
     int before = level;
-    xp += points;
+    xp = addCounter(xp, points);
     // The level table holds the points that fill each level's bar, level 1 first; the bar
     // shown at level L is the entry of level L + 1.
     while (level >= 1 && static_cast<std::size_t>(level) < levels.size() &&
@@ -277,48 +302,6 @@ int Account::addXP(int points, const std::vector<int>& levels) {
     return level - before;
 }
 
-bool Account::validDisplayName(const std::string& name) {
-    if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < name.size();) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        uint32_t cp = 0;
-        std::size_t len = 0;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            len = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            len = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            len = 4;
-        } else {
-            return false;
-        }
-        if (i + len > name.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(name[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-        if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        if (cp < 0x80) {
-            bool ok = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == ' ' ||
-                      cp == '.' || cp == '_' || cp == '-';
-            if (!ok) return false;
-        } else if (cp < 0xA0 || (cp >= 0x2000 && cp <= 0x206F) || cp == 0xFEFF || cp >= 0xFFF0) {
-            return false;  // controls, invisible spacing and format characters
-        }
-        if (cp == ' ' && i > 0 && name[i - 1] == ' ') return false;
-        i += len;
-        ++chars;
-    }
-    return chars >= 3 && chars <= 16;
-}
+bool Account::validDisplayName(const std::string& name) { return names::validDisplayName(name); }
 
 }  // namespace srv

@@ -5,6 +5,7 @@
 #include "server/Json.h"
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ struct Piece {
 };
 
 struct Account {
+    // Gold and every counted thing (goods, trophies, experience, victories) stay between 0
+    // and this ceiling: whatever a gift or a reward adds stops there instead of wrapping.
+    static constexpr int COUNTER_MAX = std::numeric_limits<int>::max();
+    // `value` + `delta`, held between 0 and COUNTER_MAX.
+    static int addCounter(int value, int64_t delta);
+
     std::string userId;
     std::string displayName;
     std::string deviceId;  // guest sign-in, may be empty
@@ -79,13 +86,15 @@ struct Account {
     int goodCount(const std::string& code) const;
     // Adds (or with a negative count takes) goods; "G5" and "G10" are gold.
     void addGood(const std::string& code, int count);
+    void addGold(int64_t amount);
     // Adds experience and moves up the level table (points count within the level);
     // returns the number of levels gained.
     int addXP(int points, const std::vector<int>& levels);
     void addTrophies(int delta);
 
-    // Display names: 3 to 16 characters, letters, digits, space, '.', '_' and '-', no
-    // control or markup characters, no blank at either end.
+    // The display-name rule the game's name entry applies too (names/DisplayName.h): at
+    // most 16 characters of which at least 3 visible, nothing invisible or blank-looking,
+    // no markup or control character, at most 2 combining marks on a character.
     static bool validDisplayName(const std::string& name);
 };
 

@@ -20,7 +20,11 @@ Backend::Backend(Storage& storage, GameConfig config, BackendOptions options, Tr
       vOptions(std::move(options)),
       vTransport(transport),
       vClock(std::move(clock)),
-      vSteady(steady ? std::move(steady) : vClock) {
+      vSteady(steady ? std::move(steady) : vClock),
+      // An hour's allowance of new accounts per address, refilled over the hour.
+      vCreation(std::max(1, vOptions.accountsPerAddressPerHour) / 3600.0,
+                std::max(1, vOptions.accountsPerAddressPerHour)),
+      vAllowance(vOptions.requestsPerSecond, vOptions.requestBurst) {
     addRequest(".LogEventRequest", [this](Call& c) { return logEvent(c); });
 }
 
@@ -93,6 +97,11 @@ void Backend::onOpen(ConnId conn, std::string_view apiKey, const std::string& ad
     send(conn, {{"@class", ".AuthenticatedConnectResponse"}, {"nonce", c.nonce}});
 }
 
+std::string Backend::allowanceKey(ConnId conn, const Conn& c) {
+    // User ids are plain ids: a key starting with '#' is never one.
+    return c.userId.empty() ? "#" + std::to_string(conn) : c.userId;
+}
+
 void Backend::onText(ConnId conn, std::string_view text) {
     auto it = vConns.find(conn);
     if (it == vConns.end() || it->second.closing) return;
@@ -106,7 +115,19 @@ void Backend::onText(ConnId conn, std::string_view text) {
     }
     Request msg;
     if (nestingWithin(text, 32)) msg = Request::parse(text, nullptr, false);
-    if (!msg.is_object() || (!c.authenticated && msg.size() > MAX_HANDSHAKE_MEMBERS)) {
+    bool wellFormed = msg.is_object() && (c.authenticated || msg.size() <= MAX_HANDSHAKE_MEMBERS);
+    // Every message spends the sender's allowance; what comes faster than it refills is
+    // answered with an error (and not handled) instead of being read in silence.
+    std::string key = allowanceKey(conn, c);
+    if (!vAllowance.take(key, steadyNow())) {
+        if (wellFormed) {
+            answer(conn, msg, Reply::fail({{"request", "TOO_FAST"}}));
+        } else {
+            send(conn, {{"@class", ".ErrorResponse"}, {"error", {{"request", "TOO_FAST"}}}});
+        }
+        return;
+    }
+    if (!wellFormed) {
         send(conn, {{"@class", ".ErrorResponse"}, {"error", {{"json", "MALFORMED"}}}});
         return;
     }
@@ -114,6 +135,14 @@ void Backend::onText(ConnId conn, std::string_view text) {
         handshake(conn, c, msg);
         return;
     }
+    // A request that writes to the database costs more, whether it succeeded or not: the
+    // writes it asked for are counted once it has been answered.
+    uint64_t writesBefore = vWrites;
+    dispatch(conn, c, msg);
+    if (vWrites != writesBefore && vOptions.writeCost > 1) vAllowance.charge(key, steadyNow(), vOptions.writeCost - 1);
+}
+
+void Backend::dispatch(ConnId conn, Conn& c, const Request& msg) {
     std::string requestClass = textOf(msg, "@class");
     auto entry = vRequests.find(requestClass);
     if (entry == vRequests.end()) {
@@ -128,6 +157,9 @@ void Backend::onText(ConnId conn, std::string_view text) {
     Reply reply;
     try {
         reply = entry->second.handler(call);
+    } catch (const Storage::Busy&) {
+        // Nothing was changed: the client may ask again a moment later.
+        reply = Reply::fail({{"server", "BUSY"}});
     } catch (const std::exception& e) {
         log("request " + requestClass + " failed: " + e.what(), true);
         reply = Reply::fail({{"server", "INTERNAL_ERROR"}});
@@ -161,6 +193,7 @@ void Backend::handshake(ConnId conn, Conn& c, const Request& msg) {
             c.signedIn = true;
             vUnsigned.erase(conn);
             vOnline[c.userId] = conn;
+            vTransport.signedIn(conn);
         }
     }
     send(conn, {{"@class", ".AuthenticatedConnectResponse"}, {"sessionId", Crypto::randomToken(16)}});
@@ -198,6 +231,7 @@ void Backend::onClosed(ConnId conn) {
     unbind(conn);
     vConns.erase(conn);
     vUnsigned.erase(conn);
+    vAllowance.forget("#" + std::to_string(conn));
     if (!user.empty()) userGone(user);
 }
 
@@ -241,10 +275,16 @@ std::string Backend::signIn(ConnId conn, const std::string& userId) {
         vOnline[userId] = conn;
         userGone(userId);  // the session elsewhere has ended: its search and match end with it
     }
+    if (c.userId.empty()) {
+        // What the connection spent before the sign-in is the player's from now on.
+        std::string before = allowanceKey(conn, c);
+        vAllowance.forget(before);
+    }
     c.userId = userId;
     c.signedIn = true;
     vUnsigned.erase(conn);
     vOnline[userId] = conn;
+    vTransport.signedIn(conn);
     // One live token per player: a new sign-in withdraws the previous one.
     auto previous = vUserToken.find(userId);
     if (previous != vUserToken.end()) vTokens.erase(previous->second);
@@ -260,16 +300,7 @@ bool Backend::mayCreateAccount(ConnId conn) {
     if (it == vConns.end()) return false;
     Conn& c = it->second;
     if (c.accountsCreated >= vOptions.accountsPerConnection) return false;
-    // A bucket per address that holds an hour's allowance and refills over the hour.
-    double capacity = std::max(1, vOptions.accountsPerAddressPerHour);
-    int64_t t = steadyNow();
-    auto b = vCreation.find(c.address);
-    if (b == vCreation.end()) b = vCreation.emplace(c.address, Bucket{capacity, t}).first;
-    Bucket& bucket = b->second;
-    bucket.tokens = std::min(capacity, bucket.tokens + static_cast<double>(t - bucket.at) * capacity / 3600000.0);
-    bucket.at = t;
-    if (bucket.tokens < 1) return false;
-    bucket.tokens -= 1;
+    if (!vCreation.take(c.address, steadyNow())) return false;
     ++c.accountsCreated;
     return true;
 }
@@ -307,15 +338,29 @@ void Backend::forEachOnline(const std::function<void(Account&)>& visit) {
     }
 }
 
+void Backend::holdLineup(const std::string& userId, std::vector<std::string> codes) {
+    vLineups[userId] = std::move(codes);
+}
+
+bool Backend::inPlay(const std::string& userId, const std::string& pieceCode) const {
+    auto it = vLineups.find(userId);
+    return it != vLineups.end() && std::find(it->second.begin(), it->second.end(), pieceCode) != it->second.end();
+}
+
 Account& Backend::addAccount(Account account) {
+    ++vWrites;
     vStorage.insertAccount(account);
     std::string id = account.userId;
     return vAccounts.insert_or_assign(id, std::move(account)).first->second;
 }
 
-void Backend::saveAccount(const Account& account) { vStorage.saveAccount(account); }
+void Backend::saveAccount(const Account& account) {
+    ++vWrites;
+    vStorage.saveAccount(account);
+}
 
 void Backend::commit(Account& live, Account changed) {
+    ++vWrites;
     vStorage.saveAccount(changed);
     live = std::move(changed);
 }
@@ -335,6 +380,7 @@ bool Backend::runWrite(PendingWrite& w) {
 
 void Backend::persist(const std::string& what, std::function<void(Storage&)> work, std::vector<std::string> pin,
                       std::function<void()> done) {
+    ++vWrites;
     PendingWrite w{what, std::move(work), std::move(pin), std::move(done)};
     // Writes keep their order: while older ones wait, a new one waits behind them.
     if (vPending.empty() && runWrite(w)) {
@@ -397,13 +443,10 @@ void Backend::onTick() {
         retryWrites();
         vNextRetry = t + RETRY_INTERVAL_MS;
     }
-    // Forget what no longer limits anybody: full creation buckets and expired tokens.
+    // Forget what no longer limits anybody: full allowances and expired tokens.
+    if (vAllowance.size() > 4096 || (t / 1000) % 10 == 0) vAllowance.forgetFull(t);
     if (vCreation.size() > 1024 || (t / 1000) % 60 == 0) {
-        double capacity = std::max(1, vOptions.accountsPerAddressPerHour);
-        for (auto it = vCreation.begin(); it != vCreation.end();) {
-            bool full = it->second.tokens + static_cast<double>(t - it->second.at) * capacity / 3600000.0 >= capacity;
-            it = full ? vCreation.erase(it) : std::next(it);
-        }
+        vCreation.forgetFull(t);
         int64_t n = now();
         for (auto it = vTokens.begin(); it != vTokens.end();) {
             if (it->second.expires > n) {
@@ -431,6 +474,8 @@ BackendStats Backend::stats() const {
     s.pendingWrites = vPending.size();
     s.addressBuckets = vCreation.size();
     s.sessionTokens = vTokens.size();
+    s.requestAllowances = vAllowance.size();
+    s.heldLineups = vLineups.size();
     return s;
 }
 

@@ -6,6 +6,7 @@
 // in its tables.
 #include "server/GameConfig.h"
 #include "server/Json.h"
+#include "server/RateLimit.h"
 #include "server/Storage.h"
 
 #include <cstdint>
@@ -33,6 +34,8 @@ public:
     virtual void close(ConnId conn) = 0;
     // Closes at once, dropping whatever waits to be written.
     virtual void abort(ConnId conn) = 0;
+    // The connection has signed a player in (it no longer counts as a newcomer).
+    virtual void signedIn(ConnId) {}
 };
 
 struct BackendOptions {
@@ -52,6 +55,11 @@ struct BackendOptions {
     int accountsPerConnection = 3;
     int accountsPerAddressPerHour = 60;
     double chatPerSecond = 2;  // quick-chat messages a sender may relay, with a burst of 4
+    // Each player's allowance of requests: `requestBurst` at once, refilled at
+    // `requestsPerSecond`; a request that writes to the database costs `writeCost`.
+    double requestsPerSecond = 20;
+    int requestBurst = 100;
+    int writeCost = 4;
 };
 
 // One request being handled.
@@ -88,6 +96,8 @@ struct BackendStats {
     std::size_t pendingWrites = 0;
     std::size_t addressBuckets = 0;
     std::size_t sessionTokens = 0;
+    std::size_t requestAllowances = 0;  // players and connections whose request allowance is not full
+    std::size_t heldLineups = 0;
 };
 
 class Backend {
@@ -147,6 +157,11 @@ public:
     void persist(const std::string& what, std::function<void(Storage&)> work, std::vector<std::string> pin = {},
                  std::function<void()> done = {});
     bool online(const std::string& userId) const { return vOnline.count(userId) > 0; }
+    // The pieces a player has in a match that has not ended (the line-up it started with):
+    // training and moves that touch them are refused until it ends.
+    void holdLineup(const std::string& userId, std::vector<std::string> codes);
+    void releaseLineup(const std::string& userId) { vLineups.erase(userId); }
+    bool inPlay(const std::string& userId, const std::string& pieceCode) const;
     // Binds the user to the connection, ending the user's session elsewhere; returns the
     // auth token handed to the client, with which a later connection resumes the session.
     std::string signIn(ConnId conn, const std::string& userId);
@@ -187,16 +202,15 @@ private:
         std::function<void()> done;
         int failures = 0;
     };
-    struct Bucket {
-        double tokens = 0;
-        int64_t at = 0;
-    };
     struct Token {
         std::string userId;
         int64_t expires = 0;
     };
 
     void handshake(ConnId conn, Conn& c, const Request& msg);
+    void dispatch(ConnId conn, Conn& c, const Request& msg);
+    // The key of the request allowance: the player once signed in, the connection before.
+    static std::string allowanceKey(ConnId conn, const Conn& c);
     void answer(ConnId conn, const Request& msg, Reply reply);
     Reply logEvent(Call& call);
     void send(ConnId conn, const Json& message, bool droppable = false);
@@ -220,9 +234,12 @@ private:
     std::unordered_map<std::string, int> vPinned;  // accounts held in memory by pending writes
     std::deque<PendingWrite> vPending;
     int64_t vNextRetry = 0;
-    std::unordered_map<std::string, Bucket> vCreation;        // account creation per address
-    std::unordered_map<std::string, Token> vTokens;           // sha-256 of an auth token -> session
-    std::unordered_map<std::string, std::string> vUserToken;  // user id -> its token's hash
+    uint64_t vWrites = 0;  // writes asked of storage (commits, persisted work, new accounts)
+    RateLimit vCreation;   // account creation per address
+    RateLimit vAllowance;  // requests per player
+    std::unordered_map<std::string, std::vector<std::string>> vLineups;  // user id -> pieces in play
+    std::unordered_map<std::string, Token> vTokens;                      // sha-256 of an auth token -> session
+    std::unordered_map<std::string, std::string> vUserToken;             // user id -> its token's hash
     std::map<std::string, Entry> vRequests;
     std::map<std::string, Handler> vEvents;
     std::vector<std::function<void(const std::string&)>> vGoneListeners;

@@ -52,18 +52,22 @@ Reply BoardService::board(Call& call, bool social) {
 
 Reply BoardService::entries(Call& call) {
     auto boards = call.msg.find("leaderboards");
-    if (boards == call.msg.end() || !boards->is_array() || boards->size() > 8)
+    if (boards == call.msg.end() || !boards->is_array() || boards->size() > MAX_BOARDS_PER_REQUEST)
         return Reply::fail({{"leaderboards", "INVALID"}});
-    Reply r;
-    Json results = Json::object();
     for (const Request& code : *boards) {
         if (!code.is_string()) return Reply::fail({{"leaderboards", "INVALID"}});
-        std::optional<BoardScope> scope = scopeOf(code.get<std::string>());
+    }
+    Reply r;
+    Json results = Json::object();
+    for (const Request& named : *boards) {
+        const std::string& code = named.get_ref<const std::string&>();
+        if (results.contains(code)) continue;  // a board named twice is answered once
+        std::optional<BoardScope> scope = scopeOf(code);
         if (!scope) continue;
         Json list = Json::array();
         if (auto own = vBackend.storage().boardEntry(*scope, call.userId)) list.push_back(row(*own));
-        results[code.get<std::string>()] = list;
-        r.fields[code.get<std::string>()] = list;
+        results[code] = list;
+        r.fields[code] = list;
     }
     r.fields["results"] = results;
     return r;

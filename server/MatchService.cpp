@@ -20,6 +20,16 @@ bool plainGroup(const std::string& s) {
 
 Reply unknownMatch() { return Reply::fail({{"match", "UNKNOWN"}}); }
 
+// The codes of the pieces of a side's team, as the match recorded it when the side got ready.
+std::vector<std::string> lineupOf(const Match::Side& side) {
+    std::vector<std::string> codes;
+    for (int i = 1; i <= 3; ++i) {
+        auto player = side.team.find("player" + std::to_string(i));
+        if (player != side.team.end() && player->is_object()) codes.push_back(player->value("code", ""));
+    }
+    return codes;
+}
+
 // The closing record of a match that ended without a result: nothing changed.
 Json noResult(const Account* a, const std::string& winnerId) {
     return {{"winnerId", winnerId},
@@ -36,7 +46,8 @@ MatchService::MatchService(Backend& backend, Rewards::Roll roll)
     : vBackend(backend),
       vRoll(std::move(roll)),
       vMatchmaker(backend.config().skillWindow, backend.config().skillWindowPerSecond,
-                  backend.options().matchmakingTimeoutMs) {
+                  backend.options().matchmakingTimeoutMs),
+      vChat(backend.options().chatPerSecond, CHAT_BURST) {
     vBackend.addRequest(".MatchmakingRequest", [this](Call& c) { return matchmaking(c); });
     vBackend.addEvent("Game_Create", [this](Call& c) { return create(c); });
     vBackend.addEvent("Game_PlayerReady", [this](Call& c) { return ready(c); });
@@ -88,8 +99,12 @@ void MatchService::release(const std::string& matchId) {
     auto it = vMatches.find(matchId);
     if (it == vMatches.end()) return;
     for (int s = 1; s <= 2; ++s) {
-        auto um = vUserMatch.find(it->second->side(s).userId);
-        if (um != vUserMatch.end() && um->second == matchId) vUserMatch.erase(um);
+        const std::string& user = it->second->side(s).userId;
+        auto um = vUserMatch.find(user);
+        if (um != vUserMatch.end() && um->second == matchId) {
+            vUserMatch.erase(um);
+            vBackend.releaseLineup(user);
+        }
     }
     vMatches.erase(it);
 }
@@ -212,7 +227,10 @@ Reply MatchService::ready(Call& call) {
     Json team = a->teamDesc(vBackend.config());
     if (team.is_null()) return Reply::fail({{"team", "INCOMPLETE"}});
     if (!a->teamReady()) return Reply::fail({{"team", "NOT_READY"}});
-    if (!m->setReady(seat, team, vBackend.now())) return Reply();
+    bool started = m->setReady(seat, team, vBackend.now());
+    // The pieces of this team play the match: they stay as they are until it ends.
+    vBackend.holdLineup(call.userId, lineupOf(m->side(seat)));
+    if (!started) return Reply();
     save(*m);
     Json args = {{"gameId", m->id()},
                  {"team1", m->side(1).team},
@@ -362,8 +380,11 @@ void MatchService::record(Match& m, int winnerSeat, bool decidedOnly) {
         Account* a = vBackend.account(user);
         if (!a) continue;
         // The rewards change the live accounts at once; they are written with the match.
-        result.rewards[user] = Rewards::grant(*a, s == winnerSeat, winnerId, vBackend.config(), vRoll, vBackend.now());
+        // Injuries fall on the pieces that played, whatever the squad looks like now.
+        result.rewards[user] = Rewards::grant(*a, s == winnerSeat, winnerId, vBackend.config(), vRoll, vBackend.now(),
+                                              lineupOf(m.side(s)));
         users.push_back(user);
+        vBackend.releaseLineup(user);
     }
     std::string id = m.id();
     vResults[id] = result;
@@ -461,18 +482,6 @@ Reply MatchService::useBooster(Call& call) {
     return Reply::data({{"RemainingVG", {{"Card", code}, {"NewBalance", a->goodCount(code)}}}});
 }
 
-bool MatchService::mayChat(const std::string& userId) {
-    int64_t t = vBackend.now();
-    auto [it, made] = vChat.try_emplace(userId, ChatBucket{CHAT_BURST, t});
-    ChatBucket& b = it->second;
-    double elapsed = static_cast<double>(std::max<int64_t>(0, t - b.at)) / 1000.0;
-    b.tokens = std::min(CHAT_BURST, b.tokens + elapsed * vBackend.options().chatPerSecond);
-    b.at = t;
-    if (b.tokens < 1) return false;
-    b.tokens -= 1;
-    return true;
-}
-
 Reply MatchService::chat(Call& call) {
     int seat = 0;
     Match* m = find(call, seat);
@@ -490,7 +499,7 @@ Reply MatchService::chat(Call& call) {
     if (value < 1 || value > 999) return Reply::fail({{"msgCode", "INVALID"}});
     // A few messages a second; the rest are dropped, so that a sender cannot bury the
     // other side under its chat.
-    if (!mayChat(call.userId)) return Reply::fail({{"msgCode", "TOO_FAST"}});
+    if (!vChat.take(call.userId, vBackend.now())) return Reply::fail({{"msgCode", "TOO_FAST"}});
     // Only to the other participant of the sender's match, whatever "opponentId" says.
     vBackend.pushScript(m->side(3 - seat).userId, {{"chatMsg", value}, {"senderId", call.userId}}, true);
     return Reply();
@@ -571,12 +580,7 @@ void MatchService::tick() {
         }
     }
     // Chat allowances that are full again hold nothing worth keeping.
-    if (vChat.size() > 256 || (now / 1000) % 30 == 0) {
-        for (auto it = vChat.begin(); it != vChat.end();) {
-            double refill = static_cast<double>(now - it->second.at) / 1000.0 * o.chatPerSecond;
-            it = it->second.tokens + refill >= CHAT_BURST ? vChat.erase(it) : std::next(it);
-        }
-    }
+    if (vChat.size() > 256 || (now / 1000) % 30 == 0) vChat.forgetFull(now);
 }
 
 }  // namespace srv

@@ -27,10 +27,6 @@ private:
         MatchRecord record;
         std::map<std::string, Json> rewards;  // user id -> reward record
     };
-    struct ChatBucket {
-        double tokens = CHAT_BURST;
-        int64_t at = 0;
-    };
 
     Reply matchmaking(Call& call);
     Reply create(Call& call);
@@ -61,7 +57,6 @@ private:
     void release(const std::string& matchId);
     void pushInfo(const std::string& userId, const std::string& info, const Json& args = Json());
     void pushOrders(const Match& match, const std::string& text);
-    bool mayChat(const std::string& userId);
     // A reward record, from the results not yet written or from storage.
     std::optional<Json> rewardOf(const std::string& matchId, const std::string& userId);
     std::optional<MatchRecord> recordOf(const std::string& matchId);
@@ -72,7 +67,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Match>> vMatches;  // live matches by id
     std::unordered_map<std::string, std::string> vUserMatch;           // user id -> live match id
     std::unordered_map<std::string, Result> vResults;                  // results not yet written
-    std::unordered_map<std::string, ChatBucket> vChat;                 // chat allowance by sender
+    RateLimit vChat;                                                   // chat allowance by sender
     // Matches the tick looks at: not started yet, decided, or with a side that dropped (a
     // started match where both sides play needs nothing from the clock).
     std::unordered_set<std::string> vWatched;

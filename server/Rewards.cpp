@@ -16,9 +16,9 @@ double Rewards::roll() {
 }
 
 Json Rewards::grant(Account& a, bool won, const std::string& winnerId, const GameConfig& config, const Roll& roll,
-                    int64_t nowMs) {
+                    int64_t nowMs, const std::vector<std::string>& played) {
     a.addTrophies(won ? config.trophiesWin : -config.trophiesLoss);
-    if (won) ++a.victories;
+    if (won) a.victories = Account::addCounter(a.victories, 1);
     // A win is never worth less experience than a defeat, whatever the configuration says.
     a.addXP(won ? std::max(config.xpWin, config.xpLoss) : config.xpLoss, config.xpLevels());
     Json record = {
@@ -38,8 +38,13 @@ Json Rewards::grant(Account& a, bool won, const std::string& winnerId, const Gam
         int given = 0;
         for (int pos = 1; pos <= 3 && given < config.injuryMax; ++pos) {
             Piece* p = nullptr;
-            for (Piece& q : a.squad) {
-                if (q.position == pos) p = &q;
+            if (!played.empty()) {
+                if (static_cast<std::size_t>(pos) <= played.size())
+                    p = a.piece(played[static_cast<std::size_t>(pos - 1)]);
+            } else {
+                for (Piece& q : a.squad) {
+                    if (q.position == pos) p = &q;
+                }
             }
             if (!p || !p->active() || roll() >= config.injuryChance) continue;
             int span = config.injuryMaxSeconds - config.injuryMinSeconds;

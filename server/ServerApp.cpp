@@ -11,9 +11,9 @@
 #include <fcntl.h>
 #include <openssl/ssl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <boost/asio/ip/address.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -68,13 +68,24 @@ std::string queryValue(const std::string& target, const std::string& name) {
     return "";
 }
 
-bool isLoopback(const std::string& address) {
-    boost::system::error_code ec;
-    auto a = boost::asio::ip::make_address(address, ec);
-    if (ec) return false;
-    if (a.is_v6() && a.to_v6().is_v4_mapped())
-        return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, a.to_v6()).is_loopback();
-    return a.is_loopback();
+// The connections served at once: the setting, kept below the process's limit of open
+// files less what the rest of the process holds open (the database and its journal twice
+// over, the lock file, the listener, the event loop's own descriptors, the standard
+// streams, files read and written now and then). Says so in the log.
+std::size_t connectionCap(std::size_t wanted, bool quiet) {
+    struct rlimit rl {};
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return wanted;
+    auto limit = static_cast<std::size_t>(rl.rlim_cur);
+    std::size_t room = limit > ServerApp::RESERVED_DESCRIPTORS ? limit - ServerApp::RESERVED_DESCRIPTORS : 1;
+    std::size_t cap = std::min(wanted, room);
+    if (cap < wanted) {
+        std::cerr << "brobs-backend: the limit of open files is " << limit << ": at most " << cap
+                  << " connections at once instead of " << wanted << " (raise it with ulimit -n)" << std::endl;
+    } else if (!quiet) {
+        std::cerr << "brobs-backend: the limit of open files is " << limit << ": at most " << cap
+                  << " connections at once" << std::endl;
+    }
+    return cap;
 }
 
 // The data directory holds secrets: it is its owner's alone, whether made now or earlier.
@@ -166,7 +177,7 @@ struct ServerApp::Impl {
         if (!settings.dev || target.rfind("/social/token", 0) != 0) return {};
         // Only a program on this machine may have tokens minted, and only for a name that
         // is not yet an account's: a token for a linked name would open that account.
-        if (!isLoopback(address)) return {403, R"({"error":"local requests only"})"};
+        if (!WsServer::isLoopback(address)) return {403, R"({"error":"local requests only"})"};
         std::string user = queryValue(target, "user");
         if (!SocialProvider::validUser(user)) return {400, R"({"error":"bad user"})"};
         if (storage->userBySocial("local:" + user)) return {409, R"({"error":"already linked"})"};
@@ -209,13 +220,17 @@ unsigned short ServerApp::start() {
     SSL_CTX_set_num_tickets(m.tls.native_handle(), 0);
 
     m.storage = std::make_unique<Storage>(s.dataDir / "backend.db");
-    m.storage->startCheckpointer(std::chrono::milliseconds(500));
+    m.storage->startCheckpointer(std::chrono::milliseconds(500), static_cast<int64_t>(s.journalLimitMb) << 20);
     int aborted = m.storage->abortOpenMatches(m.clock());
 
     WsServer::Limits limits;
     limits.maxFrameBytes = s.maxFrameBytes;
     limits.maxPendingRequests = s.maxPendingRequests;
-    limits.maxConnections = s.maxConnections;
+    limits.maxConnections = connectionCap(s.maxConnections, s.quiet);
+    limits.connectionsPerAddress = s.connectionsPerAddress;
+    limits.unsignedPerAddress = s.unsignedPerAddress;
+    limits.exemptLoopback = s.exemptLoopback;
+    limits.maxQueuedBytes = s.maxQueuedBytes;
     limits.handshakeTimeout = std::chrono::milliseconds(static_cast<int64_t>(s.handshakeTimeoutSec * 1000));
     limits.writeTimeout = std::chrono::milliseconds(static_cast<int64_t>(s.writeTimeoutSec * 1000));
     limits.socketSendBuffer = s.socketSendBuffer;
@@ -236,6 +251,9 @@ unsigned short ServerApp::start() {
     o.accountsPerConnection = s.accountsPerConnection;
     o.accountsPerAddressPerHour = s.accountsPerAddress;
     o.chatPerSecond = s.chatPerSecond;
+    o.requestsPerSecond = s.requestsPerSecond;
+    o.requestBurst = s.requestBurst;
+    o.writeCost = s.writeCost;
     m.backend = std::make_unique<Backend>(*m.storage, std::move(config), o, *m.network, m.clock, steadyClockMs);
     m.accounts = std::make_unique<AccountService>(*m.backend);
     m.matches = std::make_unique<MatchService>(*m.backend);

@@ -44,6 +44,9 @@ public:
     // What the game's settings must point at.
     std::string clientInstructions() const;
 
+    // Descriptors kept for everything but the connections (see --max-connections).
+    static constexpr std::size_t RESERVED_DESCRIPTORS = 32;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> vImpl;

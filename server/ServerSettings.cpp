@@ -13,7 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-enum class Kind { Text, Path, Int, Seconds, Flag };
+enum class Kind { Text, Path, Int, Seconds, Rate, Flag };
 
 struct Option {
     const char* flag;  // without the leading dashes
@@ -40,11 +40,13 @@ std::string apply(const Option& o, ServerSettings& s, const std::string& value) 
             if (value.empty() || *end != '\0' || v < 0 || v > 100000000) return "bad number";
             break;
         }
-        case Kind::Seconds: {
+        case Kind::Seconds:
+        case Kind::Rate: {
             char* end = nullptr;
             double v = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0' || !std::isfinite(v) || v <= 0 || v > 86400) {
-                return "bad number of seconds";
+            if (value.empty() || *end != '\0' || !std::isfinite(v) || v <= 0 ||
+                v > (o.kind == Kind::Rate ? 1e9 : 86400)) {
+                return o.kind == Kind::Rate ? "bad rate" : "bad number of seconds";
             }
             break;
         }
@@ -100,16 +102,42 @@ const std::vector<Option>& options() {
          "seconds a new connection has to sign a player in (default 120)", Kind::Seconds,
          [](ServerSettings& s, const std::string& v) { s.signInTimeoutSec = std::atof(v.c_str()); }},
         {"write-timeout", "WRITE_TIMEOUT", "writeTimeout", "SEC",
-         "seconds a message may wait for a client that reads nothing before that client\n"
-         "is dropped (default 10)",
+         "seconds a message (other than quick chat) may wait to be written to a client\n"
+         "before that client is dropped, however the messages before it trickled out\n"
+         "(default 10)",
          Kind::Seconds, [](ServerSettings& s, const std::string& v) { s.writeTimeoutSec = std::atof(v.c_str()); }},
         {"drop-grace", "DROP_GRACE", "dropGrace", "SEC",
          "seconds after a player drops out of a match before the match is judged; when both\n"
          "players drop within it the match ends without a winner (default 2)",
          Kind::Seconds, [](ServerSettings& s, const std::string& v) { s.dropGraceSec = std::atof(v.c_str()); }},
         {"max-connections", "MAX_CONNECTIONS", "maxConnections", "N",
-         "connections served at once; more are closed as they come (default 4096)", Kind::Int,
+         "connections served at once; more are closed as they come (default 4096). It is\n"
+         "lowered to what the process's limit of open files allows, less a reserve for\n"
+         "the database and the rest; the log says so at the start",
+         Kind::Int,
          [](ServerSettings& s, const std::string& v) { s.maxConnections = std::strtoul(v.c_str(), nullptr, 10); }},
+        {"connections-per-address", "CONNECTIONS_PER_ADDRESS", "connectionsPerAddress", "N",
+         "connections one network address may hold at once; more are closed as they come\n"
+         "(default 64)",
+         Kind::Int,
+         [](ServerSettings& s, const std::string& v) {
+             s.connectionsPerAddress = std::strtoul(v.c_str(), nullptr, 10);
+         }},
+        {"unsigned-per-address", "UNSIGNED_PER_ADDRESS", "unsignedPerAddress", "N",
+         "connections of one network address that have not signed a player in yet\n"
+         "(handshakes included); more are closed as they come (default 16)",
+         Kind::Int,
+         [](ServerSettings& s, const std::string& v) { s.unsignedPerAddress = std::strtoul(v.c_str(), nullptr, 10); }},
+        {"exempt-loopback", "EXEMPT_LOOPBACK", "exemptLoopback", nullptr,
+         "connections from this machine (loopback addresses) are not held to the two\n"
+         "per-address caps above; for tests and load runs that start many clients here\n"
+         "(default off)",
+         Kind::Flag, [](ServerSettings& s, const std::string& v) { toBool(v, s.exemptLoopback); }},
+        {"send-queue", "SEND_QUEUE", "sendQueueBytes", "BYTES",
+         "bytes of messages that may wait for a client that does not read; a client further\n"
+         "behind is dropped (default 1048576)",
+         Kind::Int,
+         [](ServerSettings& s, const std::string& v) { s.maxQueuedBytes = std::strtoul(v.c_str(), nullptr, 10); }},
         {"accounts-per-connection", "ACCOUNTS_PER_CONNECTION", "accountsPerConnection", "N",
          "new accounts (guest or social) one connection may make (default 3)", Kind::Int,
          [](ServerSettings& s, const std::string& v) { s.accountsPerConnection = std::atoi(v.c_str()); }},
@@ -126,7 +154,24 @@ const std::vector<Option>& options() {
         {"chat-per-second", "CHAT_PER_SECOND", "chatPerSecond", "N",
          "quick-chat messages a player may send per second, after a burst of 4; the rest\n"
          "are refused (default 2)",
-         Kind::Seconds, [](ServerSettings& s, const std::string& v) { s.chatPerSecond = std::atof(v.c_str()); }},
+         Kind::Rate, [](ServerSettings& s, const std::string& v) { s.chatPerSecond = std::atof(v.c_str()); }},
+        {"request-rate", "REQUEST_RATE", "requestRate", "N",
+         "requests a player (or a connection before its sign-in) may send per second,\n"
+         "after a burst (--request-burst); the rest are answered with the error\n"
+         "{\"request\": \"TOO_FAST\"} and not handled (default 20)",
+         Kind::Rate, [](ServerSettings& s, const std::string& v) { s.requestsPerSecond = std::atof(v.c_str()); }},
+        {"request-burst", "REQUEST_BURST", "requestBurst", "N",
+         "requests a player may send at once before the rate above holds (default 100)", Kind::Int,
+         [](ServerSettings& s, const std::string& v) { s.requestBurst = std::atoi(v.c_str()); }},
+        {"write-cost", "WRITE_COST", "writeCost", "N",
+         "how many requests a request that writes to the database counts as (default 4)", Kind::Int,
+         [](ServerSettings& s, const std::string& v) { s.writeCost = std::atoi(v.c_str()); }},
+        {"journal-limit", "JOURNAL_LIMIT", "journalLimitMB", "MB",
+         "size of the database's write-ahead log (backend.db-wal) past which the next write\n"
+         "copies what is left of it into the database and starts it again from its\n"
+         "beginning, however steadily writes come; the file is cut back to this size then\n"
+         "(default 64)",
+         Kind::Int, [](ServerSettings& s, const std::string& v) { s.journalLimitMb = std::atoi(v.c_str()); }},
         {"quiet", "QUIET", "quiet", nullptr, "log only errors", Kind::Flag,
          [](ServerSettings& s, const std::string& v) { toBool(v, s.quiet); }},
     };
@@ -242,6 +287,12 @@ ServerSettings::Parsed ServerSettings::parse(const std::vector<std::string>& arg
     if (maxFrameBytes < 1024) maxFrameBytes = 1024;
     if (maxPendingRequests < 1) maxPendingRequests = 1;
     if (maxConnections < 1) maxConnections = 1;
+    if (connectionsPerAddress < 1) connectionsPerAddress = 1;
+    if (unsignedPerAddress < 1) unsignedPerAddress = 1;
+    if (maxQueuedBytes < 64 * 1024) maxQueuedBytes = 64 * 1024;
+    if (requestBurst < 1) requestBurst = 1;
+    if (writeCost < 1) writeCost = 1;
+    if (journalLimitMb < 1) journalLimitMb = 1;
     result.ok = true;
     return result;
 }

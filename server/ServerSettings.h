@@ -29,12 +29,23 @@ struct ServerSettings {
     double dropGraceSec = 2;
     std::size_t maxFrameBytes = 64 * 1024;
     std::size_t maxPendingRequests = 32;
-    std::size_t maxConnections = 4096;
+    std::size_t maxConnections = 4096;  // lowered to what the descriptor limit allows
+    std::size_t connectionsPerAddress = 64;
+    std::size_t unsignedPerAddress = 16;   // connections of one address that have not signed in yet
+    bool exemptLoopback = false;           // loopback addresses are not held to the two caps above
+    std::size_t maxQueuedBytes = 1 << 20;  // bytes waiting for one client
     int accountsPerConnection = 3;
     int accountsPerAddress = 60;  // new accounts per address and hour
     double chatPerSecond = 2;     // quick-chat messages a player may send per second
+    double requestsPerSecond = 20;
+    int requestBurst = 100;
+    int writeCost = 4;        // a request that writes to the database counts as this many
+    int journalLimitMb = 64;  // the database's write-ahead log is kept near this size
     bool quiet = false;
-    int socketSendBuffer = 0;  // bytes of each connection's send buffer; 0 keeps the system's (tests)
+    // Bytes of each connection's send buffer in the system: small, so that what a client
+    // does not read waits in the server's queue, under the write time-out and the byte
+    // bound; 0 keeps the system's (which may grow to megabytes).
+    int socketSendBuffer = 64 * 1024;
 
     using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 

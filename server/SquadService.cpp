@@ -32,6 +32,8 @@ std::string pieceCode(const std::string& categ, int n) {
 }
 
 Reply noPiece() { return Reply::fail({{"cCode", "UNKNOWN"}}); }
+// The piece plays in a match of its player that has not ended.
+Reply inMatch(const char* field) { return Reply::fail({{field, "IN_MATCH"}}); }
 
 }  // namespace
 
@@ -183,6 +185,7 @@ Reply SquadService::train(Call& call) {
     Account changed = *a;
     Piece* p = changed.piece(textOf(call.msg, "cCode"));
     if (!p) return noPiece();
+    if (vBackend.inPlay(call.userId, p->code)) return inMatch("cCode");
     const GameConfig& c = vBackend.config();
     if (changed.level < c.trainingMinLevel) return Reply::fail({{"level", "TOO_LOW"}});
     if (!p->active()) return Reply::fail({{"cCode", "BUSY"}});
@@ -256,6 +259,8 @@ Reply SquadService::swap(Call& call) {
     Piece* second = changed.piece(textOf(call.msg, "cCode2"));
     if (!first || !second) return noPiece();
     if (first == second) return Reply::fail({{"cCode2", "SAME_PIECE"}});
+    if (vBackend.inPlay(call.userId, first->code)) return inMatch("cCode1");
+    if (vBackend.inPlay(call.userId, second->code)) return inMatch("cCode2");
     std::swap(first->position, second->position);
     vBackend.commit(*a, std::move(changed));
     return Reply();
@@ -276,7 +281,7 @@ Reply SquadService::devUpdate(Call& call) {
         changed.xp = 0;
     } else if (todo == "money") {
         if (value < 1 || value > 1000000) return Reply::fail({{"value", "INVALID"}});
-        changed.gold += static_cast<int>(value);
+        changed.addGold(value);
     } else if (todo == "fullcards") {
         for (const Json& code : c.clientConfig()["cards_availability"]["cards"]) {
             if (code.is_string()) changed.addGood(code.get<std::string>(), 50);

@@ -3,7 +3,8 @@
 // injuries (from match rewards), speed-ups and the end of every timed job, line-up swaps,
 // and the developers' test gifts. A job ends by itself once its time has passed: lazily
 // whenever the account is read or a job is finished, and by a timer for injuries, which
-// tells a connected player.
+// tells a connected player. The pieces playing a match that has not ended can be neither
+// trained nor moved.
 #include "server/Backend.h"
 #include "server/Rewards.h"
 

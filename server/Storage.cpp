@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace srv {
@@ -36,6 +37,7 @@ public:
         int rc = sqlite3_step(vStmt);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) throw Busy(std::string("database busy: ") + sqlite3_errmsg(vDb));
         fail("step");
         return false;
     }
@@ -117,6 +119,10 @@ Storage::Storage(const std::filesystem::path& file) : vFile(file) {
     }
     exec("CREATE INDEX IF NOT EXISTS accounts_by_trophies ON accounts(trophies DESC, user_id)");
     exec("CREATE INDEX IF NOT EXISTS accounts_by_country ON accounts(country, trophies DESC, user_id)");
+    // The friends board reads only the accounts with a social identity, however few.
+    exec(
+        "CREATE INDEX IF NOT EXISTS social_by_trophies ON accounts(trophies DESC, user_id)"
+        " WHERE social_id IS NOT NULL");
     exec(
         "CREATE TABLE IF NOT EXISTS matches("
         " match_id TEXT PRIMARY KEY, player1 TEXT NOT NULL, player2 TEXT NOT NULL, state TEXT NOT NULL,"
@@ -125,6 +131,8 @@ Storage::Storage(const std::filesystem::path& file) : vFile(file) {
     exec(
         "CREATE TABLE IF NOT EXISTS rewards("
         " match_id TEXT NOT NULL, user_id TEXT NOT NULL, record TEXT NOT NULL, PRIMARY KEY(match_id, user_id))");
+    exec(("PRAGMA journal_size_limit=" + std::to_string(DEFAULT_JOURNAL_LIMIT)).c_str());
+    loadBoardCounts();
     makePrivate(file);
 }
 
@@ -140,31 +148,65 @@ Storage::~Storage() {
     sqlite3_close(vDb);
 }
 
-void Storage::startCheckpointer(std::chrono::milliseconds every) {
+void Storage::startCheckpointer(std::chrono::milliseconds every, int64_t journalLimitBytes) {
     if (vCheckpointer.joinable() || vFile.empty() || vFile.string().front() == ':') return;
     sqlite3* own = nullptr;
     if (sqlite3_open_v2(vFile.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close(own);
         return;  // commits keep checkpointing as SQLite does by default
     }
+    // A connection learns that the database keeps a write-ahead log when it first reads
+    // it; until then a checkpoint on it does nothing at all.
+    sqlite3_exec(own, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // The log file is cut back to the limit whenever the log starts again from its
+    // beginning.
+    std::string limit = "PRAGMA journal_size_limit=" + std::to_string(std::max<int64_t>(0, journalLimitBytes));
+    exec(limit.c_str());
     exec("PRAGMA wal_autocheckpoint=0");
+    vJournalLimit = journalLimitBytes;
+    // Each commit reports how many pages the log holds (the hook replaces SQLite's own
+    // automatic checkpoint, which is off).
+    sqlite3_wal_hook(
+        vDb,
+        [](void* self, sqlite3*, const char*, int pages) {
+            static_cast<Storage*>(self)->vJournalPages = pages;
+            return SQLITE_OK;
+        },
+        this);
     vCheckpointer = std::thread([this, own, every] {
         std::unique_lock<std::mutex> lock(vStopMutex);
         while (!vStopSignal.wait_for(lock, every, [this] { return vStopping; })) {
             lock.unlock();
-            // A passive checkpoint copies what it can without waiting for the writer.
-            sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            {
+                // A passive checkpoint copies what it can without waiting for the writer.
+                std::lock_guard<std::mutex> copying(vCopyMutex);
+                sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
             lock.lock();
         }
         sqlite3_close(own);
     });
 }
 
+void Storage::keepJournalWithinLimit() {
+    if (vJournalLimit <= 0 || vJournalPages * PAGE_BYTES <= vJournalLimit) return;
+    // The log starts again from its beginning only when a write finds it copied whole,
+    // which the checkpointer's copies never achieve while writes keep coming. This thread
+    // is the only writer: the little that the checkpointer has not copied yet is copied
+    // here, before this write, which then starts the log again. A copy of the checkpointer
+    // under way is waited for (two copies cannot run at once).
+    std::lock_guard<std::mutex> copying(vCopyMutex);
+    sqlite3_wal_checkpoint_v2(vDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    vJournalPages = 0;
+}
+
 void Storage::exec(const char* sql) {
     char* err = nullptr;
-    if (sqlite3_exec(vDb, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    int rc = sqlite3_exec(vDb, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
         std::string msg = err ? err : "unknown error";
         sqlite3_free(err);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) throw Busy("database busy: " + msg);
         throw std::runtime_error(std::string("database: ") + msg);
     }
 }
@@ -175,9 +217,52 @@ bool Storage::hasColumn(const char* table, const char* column) {
     return s.step();
 }
 
-void Storage::begin() { exec("BEGIN IMMEDIATE"); }
-void Storage::commit() { exec("COMMIT"); }
-void Storage::rollback() { exec("ROLLBACK"); }
+void Storage::begin() {
+    keepJournalWithinLimit();
+    exec("BEGIN IMMEDIATE");
+    vInTransaction = true;
+    vPendingCounts.clear();
+}
+
+void Storage::commit() {
+    exec("COMMIT");
+    vInTransaction = false;
+    for (const CountChange& c : vPendingCounts) applyCount(c.country, c.trophies, c.n);
+    vPendingCounts.clear();
+}
+
+void Storage::rollback() {
+    vInTransaction = false;
+    vPendingCounts.clear();
+    exec("ROLLBACK");
+}
+
+void Storage::countOnBoards(const std::string& country, int trophies, int n) {
+    if (vInTransaction) {
+        vPendingCounts.push_back({country, trophies, n});
+    } else {
+        applyCount(country, trophies, n);
+    }
+}
+
+void Storage::applyCount(const std::string& country, int trophies, int n) {
+    vWorld.add(trophies, n);
+    TrophyCounts& c = vCountries[country];
+    c.add(trophies, n);
+    if (c.total() == 0) vCountries.erase(country);
+}
+
+void Storage::loadBoardCounts() {
+    Statement s(vDb, "SELECT country, trophies, count(*) FROM accounts GROUP BY country, trophies");
+    while (s.step()) applyCount(s.text(0), static_cast<int>(s.integer(1)), static_cast<int>(s.integer(2)));
+}
+
+TrophyCounts* Storage::countsOf(const BoardScope& scope) {
+    if (scope.socialOnly) return nullptr;
+    if (scope.country.empty()) return &vWorld;
+    auto it = vCountries.find(scope.country);
+    return it == vCountries.end() ? nullptr : &it->second;
+}
 
 Storage::Transaction::Transaction(Storage& storage) : vStorage(storage) {
     vStorage.begin();
@@ -236,6 +321,7 @@ std::optional<std::string> Storage::userByDev(const std::string& name) {
 }
 
 void Storage::insertAccount(const Account& a) {
+    if (!vInTransaction) keepJournalWithinLimit();
     Statement s(vDb,
                 "INSERT INTO accounts(user_id, device_id, social_id, dev_user, data, display_name, country, level,"
                 " trophies) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -249,9 +335,27 @@ void Storage::insertAccount(const Account& a) {
         .bind(int64_t{a.level})
         .bind(int64_t{a.trophies})
         .step();
+    countOnBoards(a.country, a.trophies, 1);
 }
 
 void Storage::saveAccount(const Account& a) {
+    if (!vInTransaction) keepJournalWithinLimit();
+    // The row as it stands: where the account is on the boards, and its identity.
+    Statement before(vDb, "SELECT country, trophies, device_id, social_id, dev_user FROM accounts WHERE user_id = ?");
+    before.bind(a.userId);
+    if (!before.step()) return;  // no such account: nothing to update
+    std::string wasCountry = before.text(0);
+    int wasTrophies = static_cast<int>(before.integer(1));
+    bool sameIdentity = before.text(2) == a.deviceId && before.text(3) == a.socialId && before.text(4) == a.devUser;
+    bool sameStanding = wasCountry == a.country && wasTrophies == a.trophies;
+    if (sameIdentity && sameStanding) {
+        // Most writes change the account's data alone: the indexed columns stay out of the
+        // statement, so that their indexes are not written again (a write costs the journal
+        // a page or two instead of one per index).
+        Statement s(vDb, "UPDATE accounts SET data = ?, display_name = ?, level = ? WHERE user_id = ?");
+        s.bind(a.toStored().dump()).bind(a.displayName).bind(int64_t{a.level}).bind(a.userId).step();
+        return;
+    }
     Statement s(vDb,
                 "UPDATE accounts SET device_id = ?, social_id = ?, dev_user = ?, data = ?, display_name = ?,"
                 " country = ?, level = ?, trophies = ? WHERE user_id = ?");
@@ -265,9 +369,14 @@ void Storage::saveAccount(const Account& a) {
         .bind(int64_t{a.trophies})
         .bind(a.userId)
         .step();
+    if (!sameStanding) {
+        countOnBoards(wasCountry, wasTrophies, -1);
+        countOnBoards(a.country, a.trophies, 1);
+    }
 }
 
 void Storage::saveMatch(const MatchRecord& m) {
+    if (!vInTransaction) keepJournalWithinLimit();
     Statement s(vDb,
                 "INSERT INTO matches(match_id, player1, player2, state, score1, score2, winner, created, finished)"
                 " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(match_id) DO UPDATE SET state = excluded.state,"
@@ -305,6 +414,7 @@ std::optional<MatchRecord> Storage::loadMatch(const std::string& matchId) {
 }
 
 void Storage::saveReward(const std::string& matchId, const std::string& userId, const Json& record) {
+    if (!vInTransaction) keepJournalWithinLimit();
     Statement s(vDb, "INSERT OR IGNORE INTO rewards(match_id, user_id, record) VALUES(?, ?, ?)");
     s.bind(matchId).bind(userId).bind(record.dump()).step();
 }
@@ -334,8 +444,12 @@ std::vector<BoardRow> Storage::board(const BoardScope& scope, int count) {
     s.bind(int64_t{count});
     std::vector<BoardRow> rows;
     while (s.step()) {
-        rows.push_back(readRow(s));
-        rows.back().rank = static_cast<int64_t>(rows.size());
+        BoardRow row = readRow(s);
+        // The list starts at the top: a row shares the rank of the row before it when it
+        // holds as many trophies, and is otherwise ranked by its place.
+        bool tie = !rows.empty() && rows.back().trophies == row.trophies;
+        row.rank = tie ? rows.back().rank : static_cast<int64_t>(rows.size()) + 1;
+        rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -349,15 +463,14 @@ std::optional<BoardRow> Storage::boardEntry(const BoardScope& scope, const std::
     BoardRow row = readRow(me);
     if (scope.socialOnly && me.integer(5) == 0) return std::nullopt;
     if (!scope.socialOnly && !scope.country.empty() && row.country != scope.country) return std::nullopt;
-    const char* sql =
-        scope.socialOnly ? "SELECT count(*) FROM accounts WHERE social_id IS NOT NULL"
-                           " AND (trophies > ? OR (trophies = ? AND user_id < ?))"
-        : scope.country.empty()
-            ? "SELECT count(*) FROM accounts WHERE trophies > ? OR (trophies = ? AND user_id < ?)"
-            : "SELECT count(*) FROM accounts WHERE country = ? AND (trophies > ? OR (trophies = ? AND user_id < ?))";
-    Statement s(vDb, sql);
-    if (!scope.socialOnly && !scope.country.empty()) s.bind(scope.country);
-    s.bind(int64_t{row.trophies}).bind(int64_t{row.trophies}).bind(userId);
+    if (TrophyCounts* counts = countsOf(scope)) {
+        row.rank = counts->above(row.trophies) + 1;
+        return row;
+    }
+    // The friends board, which keeps no counts: the accounts with a social identity and
+    // more trophies, read from their own index.
+    Statement s(vDb, "SELECT count(*) FROM accounts WHERE social_id IS NOT NULL AND trophies > ?");
+    s.bind(int64_t{row.trophies});
     s.step();
     row.rank = s.integer(0) + 1;
     return row;

@@ -6,6 +6,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <deque>
 #include <list>
 #include <unordered_map>
 
@@ -21,7 +22,12 @@ namespace {
 // What sessions and the server share; it outlives both (a session may end after the
 // server, when the loop drops its last handlers).
 struct Shared {
+    struct PerAddress {
+        std::size_t live = 0;
+        std::size_t notSignedIn = 0;
+    };
     std::size_t live = 0;
+    std::unordered_map<std::string, PerAddress> addresses;  // counted addresses only
 };
 
 constexpr std::size_t KEEP_BUFFER_BYTES = 16 * 1024;
@@ -52,19 +58,47 @@ struct WsServer::Impl {
 
 class WsServer::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, WsServer::Impl& server, ConnId id, std::string address)
+    // `counted`: the connection counts towards its address's caps.
+    Session(tcp::socket socket, WsServer::Impl& server, ConnId id, std::string address, bool counted)
         : vServer(server),
           vShared(server.shared),
           vId(id),
           vAddress(std::move(address)),
+          vCounted(counted),
           vWs(std::move(socket), server.tls) {
         ++vShared->live;
+        if (vCounted) {
+            Shared::PerAddress& a = vShared->addresses[vAddress];
+            ++a.live;
+            ++a.notSignedIn;
+        }
     }
-    ~Session() { --vShared->live; }
+    ~Session() {
+        --vShared->live;
+        if (vCounted) {
+            auto it = vShared->addresses.find(vAddress);
+            if (it != vShared->addresses.end()) {
+                --it->second.live;
+                if (!vSignedIn) --it->second.notSignedIn;
+                if (it->second.live == 0) vShared->addresses.erase(it);
+            }
+        }
+    }
+
+    void markSignedIn() {
+        if (vSignedIn) return;
+        vSignedIn = true;
+        if (!vCounted) return;
+        auto it = vShared->addresses.find(vAddress);
+        if (it != vShared->addresses.end()) --it->second.notSignedIn;
+    }
 
     void start() {
         // Small frames go out at once instead of waiting for the peer's acknowledgement.
         vWs.setNoDelay();
+        // A small buffer in the system: what a client does not read soon waits in this
+        // server's queue, where the write time-out and the byte bound see it (and where
+        // quick chat can be told apart from the rest).
         if (vServer.limits.socketSendBuffer > 0) {
             Error ec;
             vWs.socket().set_option(asio::socket_base::send_buffer_size(vServer.limits.socketSendBuffer), ec);
@@ -77,16 +111,22 @@ public:
 
     void send(std::string text, bool droppable) {
         if (!vOpen || vClosing) return;
+        const Limits& l = vServer.limits;
         if (droppable) {
-            if (vDroppable >= vServer.limits.maxQueuedDroppable) dropOldestDroppable();
+            if (vDroppable >= l.maxQueuedDroppable) dropOldestDroppable();
+            // Chat that would pass the byte bound is dropped, as older chat is.
+            if (!vQueue.empty() && vQueuedBytes + text.size() > l.maxQueuedBytes) return;
             ++vDroppable;
         } else {
-            if (vOthers >= vServer.limits.maxQueuedMessages) {
+            bool behind =
+                vOthers >= l.maxQueuedMessages || (!vQueue.empty() && vQueuedBytes + text.size() > l.maxQueuedBytes);
+            if (behind) {
                 // The client does not read what it must be sent: it is dropped.
                 abort();
                 return;
             }
-            if (vOthers++ == 0) vOthersSince = SteadyClock::now();
+            ++vOthers;
+            vOthersQueuedAt.push_back(SteadyClock::now());
         }
         vQueuedBytes += text.size();
         vQueue.push_back({std::move(text), droppable});
@@ -107,11 +147,11 @@ public:
         asio::post(vServer.ioc, [self = shared_from_this()] { self->finish(); });
     }
 
-    // A client is dropped only when something it must receive (not chat) has waited too
-    // long without any write getting through: a slow reader is not punished for chat.
+    // A client is dropped when something it must receive (not chat) has waited too long
+    // to be written, however slowly the writes before it went: a slow reader is not
+    // punished for chat.
     bool writeOverdue(SteadyClock::time_point now) const {
-        return vOpen && vWriting && vOthers > 0 &&
-               now - std::max(vWriteStarted, vOthersSince) > vServer.limits.writeTimeout;
+        return vOpen && !vOthersQueuedAt.empty() && now - vOthersQueuedAt.front() > vServer.limits.writeTimeout;
     }
 
     void addStats(NetworkStats& s) const {
@@ -207,7 +247,6 @@ private:
 
     void write() {
         vWriting = true;
-        vWriteStarted = SteadyClock::now();
         vWs.asyncWrite(vQueue.front().text, [self = shared_from_this()](const Error& ec) { self->onWrite(ec); });
     }
 
@@ -219,9 +258,13 @@ private:
         }
         Out& done = vQueue.front();
         vQueuedBytes -= done.text.size();
-        (done.droppable ? vDroppable : vOthers) -= 1;
+        if (done.droppable) {
+            --vDroppable;
+        } else {
+            --vOthers;
+            vOthersQueuedAt.pop_front();
+        }
         vQueue.pop_front();
-        vOthersSince = SteadyClock::now();  // the client reads: the wait starts again
         if (vClosing && vOpen) {
             // A close waits for the messages handed over before it, not for an abort.
             if (!vQueue.empty()) {
@@ -247,6 +290,7 @@ private:
         vServer.sessions.erase(vId);
         if (vServer.backend) vServer.backend->onClosed(vId);
         vQueue.clear();
+        vOthersQueuedAt.clear();
         vQueuedBytes = 0;
         vDroppable = vOthers = 0;
         vWs.closeSocket();
@@ -258,14 +302,15 @@ private:
     std::shared_ptr<Shared> vShared;
     ConnId vId;
     std::string vAddress;
+    bool vCounted;
+    bool vSignedIn = false;
     wss::Stream vWs;
     std::string vApiKey;
     std::list<Out> vQueue;
     std::size_t vQueuedBytes = 0;
     std::size_t vDroppable = 0;
     std::size_t vOthers = 0;
-    SteadyClock::time_point vWriteStarted;
-    SteadyClock::time_point vOthersSince;
+    std::deque<SteadyClock::time_point> vOthersQueuedAt;  // when each waiting message (not chat) was queued
     bool vOpen = false;
     bool vClosing = false;
     bool vWriting = false;
@@ -279,13 +324,22 @@ void WsServer::Impl::accept() {
         if (stopped) return;
         if (!ec) {
             Error e;
-            if (shared->live >= limits.maxConnections) {
-                // Full: the connection is closed before anything is spent on it.
+            auto remote = socket.remote_endpoint(e);
+            std::string address = e ? std::string() : remote.address().to_string();
+            bool counted = !(limits.exemptLoopback && isLoopback(address));
+            bool full = shared->live >= limits.maxConnections;
+            if (counted && !full) {
+                // One address may not hold every connection, nor every place of those that
+                // have not signed in yet.
+                auto a = shared->addresses.find(address);
+                full = a != shared->addresses.end() && (a->second.live >= limits.connectionsPerAddress ||
+                                                        a->second.notSignedIn >= limits.unsignedPerAddress);
+            }
+            if (full) {
+                // The connection is closed before anything is spent on it.
                 socket.close(e);
             } else {
-                auto remote = socket.remote_endpoint(e);
-                std::string address = e ? std::string() : remote.address().to_string();
-                std::make_shared<Session>(std::move(socket), *this, nextId++, std::move(address))->start();
+                std::make_shared<Session>(std::move(socket), *this, nextId++, std::move(address), counted)->start();
             }
             accept();
             return;
@@ -372,6 +426,20 @@ void WsServer::close(ConnId conn) {
 void WsServer::abort(ConnId conn) {
     auto it = vImpl->sessions.find(conn);
     if (it != vImpl->sessions.end()) it->second->abort();
+}
+
+void WsServer::signedIn(ConnId conn) {
+    auto it = vImpl->sessions.find(conn);
+    if (it != vImpl->sessions.end()) it->second->markSignedIn();
+}
+
+bool WsServer::isLoopback(const std::string& address) {
+    Error ec;
+    auto a = asio::ip::make_address(address, ec);
+    if (ec) return false;
+    if (a.is_v6() && a.to_v6().is_v4_mapped())
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).is_loopback();
+    return a.is_loopback();
 }
 
 }  // namespace srv

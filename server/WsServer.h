@@ -2,8 +2,9 @@
 // The network side of the backend: a TLS listener on one Asio event loop that upgrades
 // requests for /ws/<API key> to WebSocket connections and hands their text messages to
 // the Backend. Plain HTTPS requests go to a small handler (the local social provider).
-// It bounds what a client can hold: connections, the time to finish the handshakes, the
-// messages waiting for a client that does not read, and the time a write may take.
+// It bounds what a client can hold: connections (in all and per address, and those not yet
+// signed in per address), the time to finish the handshakes, the messages and bytes
+// waiting for a client that does not read, and the time any of them may wait.
 #include "server/Backend.h"
 
 #include <boost/asio/io_context.hpp>
@@ -37,11 +38,17 @@ public:
         std::size_t maxPendingRequests = 32;   // answers waiting before the client is not read further
         std::size_t maxQueuedMessages = 2048;  // other messages waiting: a client this far behind is dropped
         std::size_t maxQueuedDroppable = 64;   // chat kept for a slow reader; older chat is dropped
+        std::size_t maxQueuedBytes = 1 << 20;  // bytes waiting: a client this far behind is dropped
         std::size_t maxConnections = 4096;
+        // Per network address: connections, and connections that have not signed a player
+        // in yet. Loopback addresses are counted too unless `exemptLoopback`.
+        std::size_t connectionsPerAddress = 64;
+        std::size_t unsignedPerAddress = 16;
+        bool exemptLoopback = false;
         std::chrono::milliseconds handshakeTimeout{10000};  // TLS and upgrade, from the connection
-        std::chrono::milliseconds writeTimeout{10000};
-        std::chrono::milliseconds closeTimeout{2000};  // the closing handshake
-        int socketSendBuffer = 0;                      // bytes; 0 keeps the system's
+        std::chrono::milliseconds writeTimeout{10000};      // the longest a message (not chat) may wait
+        std::chrono::milliseconds closeTimeout{2000};       // the closing handshake
+        int socketSendBuffer = 64 * 1024;                   // bytes of the system's buffer; 0 keeps the system's
     };
     using HttpHandler = std::function<HttpAnswer(const std::string& target, const std::string& address)>;
 
@@ -57,6 +64,9 @@ public:
     void send(ConnId conn, std::string text, bool droppable = false) override;
     void close(ConnId conn) override;
     void abort(ConnId conn) override;
+    void signedIn(ConnId conn) override;
+    // Whether the address is a loopback one (127.0.0.0/8, ::1, or IPv4 loopback mapped to IPv6).
+    static bool isLoopback(const std::string& address);
 
     class Session;
 

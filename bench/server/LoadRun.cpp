@@ -8,7 +8,11 @@
 // first two exchanges of each match (the connect burst) and for the rest (steady state).
 //
 // Closed loop: the same clients send again the moment they hear back; a throughput figure
-// (frames per second), with the same latencies under a saturated server.
+// (frames per second), with the same latencies under a saturated server (whose allowance of
+// requests per player is lifted for it: the side clients would exceed it at once).
+//
+// Every client connects from this machine: the server is started with the per-address caps
+// lifted for loopback addresses.
 //
 // Both report the errors seen, the server's peak memory, and check the database afterwards
 // (integrity, one finished match and two reward records per completed match).
@@ -81,7 +85,7 @@ struct ServerProcess {
     std::filesystem::path dir;
     std::string apiKey, secret;
 
-    ServerProcess() {
+    explicit ServerProcess(const std::vector<std::string>& extraArgs = {}) {
         char tmpl[] = "/tmp/brobs-backend-bench-XXXXXX";
         if (!::mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
         dir = tmpl;
@@ -113,7 +117,9 @@ struct ServerProcess {
                                          "--accounts-per-address",
                                          "1000000",
                                          "--signin-timeout",
-                                         "300"};
+                                         "300",
+                                         "--exempt-loopback"};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -448,7 +454,8 @@ std::string checkDatabase(const std::filesystem::path& file, int completed) {
 
 void loadRun(benchmark::State& state, bool paced) {
     for (auto _ : state) {
-        ServerProcess server;
+        std::vector<std::string> unlimited = {"--request-rate", "1000000", "--request-burst", "1000000"};
+        ServerProcess server(paced ? std::vector<std::string>{} : unlimited);
         Run run{server, paced};
         std::vector<std::unique_ptr<Lane>> lanes;
         std::vector<std::shared_ptr<Client>> clients;

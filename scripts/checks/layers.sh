@@ -3,8 +3,9 @@
 # libraries it declares (DEPS of brobs_library, as the build wrote them to layers.txt), and
 # declares only libraries of lower layers. The lockstep core includes nothing of the game
 # but the number rules; the local backend (server/, its tests and benchmarks) includes
-# none of the game's libraries but the transport (wss), which sits below them all. Lists
-# every offending include and fails.
+# none of the game's libraries but the two that sit below them all: the transport (wss)
+# and the display-name rule (names), which the game's name entry and the backend share so
+# that both accept the same names. Lists every offending include and fails.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${BUILD:-build}
@@ -16,7 +17,7 @@ fi
 
 # The layers from the bottom up; libraries on one line are side by side and may not use
 # each other.
-order='wss
+order='wss names
 rt
 art
 torvik
@@ -78,8 +79,8 @@ awk -v order="$order" -F'|' '
     target = owner("src/" inc)
     if (target == "") next  # a header of the folder itself, a system or test header
     if (file ~ /^(server|tests\/server|bench\/server)\//) {
-      if (target == "wss") next
-      printf "%s:%s: includes %s: the local backend uses none of the game'"'"'s libraries\n", file, line, inc; bad++
+      if (target == "wss" || target == "names") next
+      printf "%s:%s: includes %s: the local backend uses none of the game'"'"'s libraries but wss and names\n", file, line, inc; bad++
       next
     }
     from = owner(file)

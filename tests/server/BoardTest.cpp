@@ -1,5 +1,5 @@
 // Trophy boards, public profiles, the maintenance switches and the resumed session.
-#include "ServerHarness.h"
+#include "MatchSteps.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -97,6 +97,85 @@ TEST(BackendBoards, WorldCountryAndFriendsBoardsWithTheirOwnEntries) {
         for (std::string bad : {std::string("Goals"), std::string("TrophiesPerCountry.country.' OR 1=1 --")}) {
             EXPECT_TRUE(boardOf(*carl, bad).contains("error")) << bad;
         }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Sets an account's trophies and country in the database of a stopped server, as matches
+// and locations would have left them.
+void setStanding(const std::filesystem::path& dir, const std::string& userId, int trophies, const char* country) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "backend.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "UPDATE accounts SET trophies = ?1, country = ?2, data = json_set(data, '$.trophies', ?1,"
+                       " '$.maxTrophies', ?1, '$.country', ?2) WHERE user_id = ?3",
+                       -1, &st, nullptr);
+    sqlite3_bind_int(st, 1, trophies);
+    sqlite3_bind_text(st, 2, country, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, userId.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+std::vector<int> ranks(const Json& board) {
+    std::vector<int> out;
+    for (const Json& row : board["data"]) out.push_back(row["rank"]);
+    return out;
+}
+
+TEST(BackendBoards, EqualTrophiesShareARankAndRanksFollowEveryResult) {
+    std::filesystem::path dir = makeTempDir();
+    std::map<std::string, std::string> ids;  // name -> user id
+    {
+        ServerHarness server({}, dir);
+        for (const char* name : {"Anna", "Bert", "Carl", "Dora"})
+            ids[name] = server.guest(std::string("UI_RANK_") + name)->userId;
+    }
+    setStanding(dir, ids["Anna"], 40, "FR");
+    setStanding(dir, ids["Bert"], 20, "FR");
+    setStanding(dir, ids["Carl"], 20, "FR");
+    setStanding(dir, ids["Dora"], 0, "DE");
+    {
+        ServerHarness server({}, dir);
+        auto viewer = server.guest("UI_RANK_Anna");
+        EXPECT_EQ(ranks(boardOf(*viewer, "Trophies")), (std::vector<int>{1, 2, 2, 4}));
+        EXPECT_EQ(ranks(boardOf(*viewer, "TrophiesPerCountry.country.FR")), (std::vector<int>{1, 2, 2}));
+        auto rankOf = [&](const std::string& name, const std::string& board) {
+            auto c = server.guest("UI_RANK_" + name);
+            return ownEntry(*c, board)["rank"];
+        };
+        EXPECT_EQ(rankOf("Bert", "Trophies"), 2);
+        EXPECT_EQ(rankOf("Carl", "Trophies"), 2);
+        EXPECT_EQ(rankOf("Dora", "Trophies"), 4);
+        EXPECT_EQ(rankOf("Carl", "TrophiesPerCountry.country.FR"), 2);
+
+        // Dora beats Carl: 20 trophies for her, 10 fewer for him.
+        {
+            Pair p = matchUp(server, "UI_RANK_Dora", "UI_RANK_Carl");
+            ASSERT_TRUE(startMatch(p).is_object());
+            int doraSeat = p.seat1->deviceId == "UI_RANK_Dora" ? 1 : 2;
+            int round = playToDecision(p, doraSeat);
+            exchange(p, round, "gameover", "gameover");
+        }
+        EXPECT_EQ(ranks(boardOf(*viewer, "Trophies")), (std::vector<int>{1, 2, 2, 4}));
+        EXPECT_EQ(rankOf("Dora", "Trophies"), 2);
+        EXPECT_EQ(rankOf("Dora", "TrophiesPerCountry.country.DE"), 1);
+        EXPECT_EQ(rankOf("Carl", "Trophies"), 4);
+        EXPECT_EQ(rankOf("Carl", "TrophiesPerCountry.country.FR"), 3);
+        EXPECT_EQ(rankOf("Bert", "Trophies"), 2);
+
+        // A board named several times is answered once; more boards than the cap are refused.
+        const std::string fr = "TrophiesPerCountry.country.FR";
+        Json twice = viewer->request(
+            {{"@class", ".LeaderboardsEntriesRequest"}, {"leaderboards", {"Trophies", fr, "Trophies", "Trophies"}}});
+        ASSERT_EQ(twice["results"].size(), 2u) << twice.dump();
+        EXPECT_EQ(twice["results"]["Trophies"].size(), 1u);
+        EXPECT_EQ(twice["results"][fr][0]["rank"], 1);
+        Json many = viewer->request({{"@class", ".LeaderboardsEntriesRequest"},
+                                     {"leaderboards", Json(std::vector<std::string>(9, "Trophies"))}});
+        EXPECT_EQ(many["error"]["leaderboards"], "INVALID");
     }
     std::filesystem::remove_all(dir);
 }

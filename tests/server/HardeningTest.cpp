@@ -111,6 +111,8 @@ TEST(BackendHardening, AChatFloodIsThrottledAndNeverDropsTheOpponent) {
     {
         ServerHarness server([](srv::ServerSettings& s) {
             s.chatPerSecond = 100000;
+            s.requestsPerSecond = 100000;
+            s.requestBurst = 10000;
             s.socketSendBuffer = 4096;
             s.writeTimeoutSec = 0.3;
         });
@@ -350,7 +352,8 @@ TEST(BackendHardening, TwoPlayersDroppingAtOnceEndTheMatchWithNoWinner) {
 }
 
 TEST(BackendHardening, WhatAConnectionHeldIsReleasedWhenItCloses) {
-    ServerHarness server;
+    // Every connection comes from this machine: the per-address caps would close most.
+    ServerHarness server([](srv::ServerSettings& s) { s.exemptLoopback = true; });
     Json search = {{"@class", ".MatchmakingRequest"}, {"matchShortCode", "Match_STD"}, {"matchGroup", "storm"}};
     for (int cycle = 0; cycle < 3; ++cycle) {
         std::vector<std::unique_ptr<TestClient>> clients;

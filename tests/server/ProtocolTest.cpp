@@ -81,10 +81,14 @@ TEST(BackendProtocol, RefusesBadInputAndKeepsServingTheOtherClients) {
     c->request({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", "UI_PROTO0000001"}});
     Json noKey = c->event("Game_Teleport", Json::object());
     EXPECT_TRUE(noKey.contains("error"));
-    // Display names are checked.
-    for (std::string name : {std::string("<b>x</b>"), std::string("ab"), std::string(40, 'x'), std::string(" lead")}) {
+    // Display names are checked: markup, length, blanks, and names that show as nothing
+    // (fillers, blank and invisible characters, stacked accents).
+    for (std::string name : {std::string("<b>x</b>"), std::string("ab"), std::string(40, 'x'), std::string(" lead"),
+                             std::string("\u3164\u3164\u3164"), std::string("\u2800\u2800\u2800"),
+                             std::string("\u3000\u3000\u3000"), std::string("\u00AD\u061C\u180E\uFFA0"),
+                             std::string("\u115F\u1160\u115F"), std::string("Bob\u0301\u0302\u0303")}) {
         Json r = c->request({{"@class", ".ChangeUserDetailsRequest"}, {"displayName", name}});
-        EXPECT_TRUE(r.contains("error")) << name;
+        EXPECT_EQ(r["error"]["displayName"], "INVALID") << name;
     }
     Json renamed = c->request({{"@class", ".ChangeUserDetailsRequest"}, {"displayName", "Zoé 42"}});
     EXPECT_FALSE(renamed.contains("error")) << renamed.dump();
@@ -224,8 +228,10 @@ TEST(BackendProtocol, TheExecutableDocumentsEveryFlag) {
     char buf[512];
     while (std::fgets(buf, sizeof buf, pipe)) out += buf;
     EXPECT_EQ(::pclose(pipe), 0);
-    for (const char* flag : {"--data-dir", "--host", "--port", "--dev", "--config", "--matchmaking-timeout",
-                             "--leaver-timeout", "--max-frame", "--max-pending"}) {
+    for (const char* flag :
+         {"--data-dir", "--host", "--port", "--dev", "--config", "--matchmaking-timeout", "--leaver-timeout",
+          "--max-frame", "--max-pending", "--request-rate", "--request-burst", "--write-cost", "--journal-limit",
+          "--connections-per-address", "--unsigned-per-address", "--exempt-loopback", "--send-queue"}) {
         EXPECT_NE(out.find(flag), std::string::npos) << flag;
     }
 }

@@ -40,7 +40,9 @@ void trainToEnd(TestClient& c, const std::string& code, const std::string& attri
 }
 
 TEST(BackendSquad, TrainingIsPricedCheckedAndEndsByTime) {
-    ServerHarness server({}, {}, squadConfig());
+    // The script trains and finishes faster than a person could: more than a player's
+    // allowance of writes.
+    ServerHarness server([](srv::ServerSettings& s) { s.requestBurst = 1000; }, {}, squadConfig());
     auto c = server.guest("UI_TRAINER00001");
     std::vector<std::string> pieces = codes(c->details());
     ASSERT_EQ(pieces.size(), 3u);
@@ -196,6 +198,50 @@ TEST(BackendSquad, TheLosersInjuryBlocksTheTeamEndsByTimeAndIsPushed) {
     EXPECT_EQ(pieceOf(player, again)["Status"], "active");
 }
 
+TEST(BackendSquad, ThePiecesThatPlayStayPutUntilTheEndAndTakeTheInjuries) {
+    Json config = squadConfig();
+    config["rewards"]["injuryMax"] = 3;
+    ServerHarness server({}, {}, config);
+    // The loser-to-be has a bench piece, recruited and arrived, to swap in.
+    std::string bench;
+    {
+        auto c = server.guest("UI_DODGER000001");
+        Json offers = c->event("Char_GetList", Json::object())["scriptData"]["chars"];
+        for (const Json& o : offers) {
+            if (o["Categ"] == "A" && bench.empty()) bench = o["Code"];
+        }
+        Json recruited = c->event("Char_Recruit", {{"cCode", bench}});
+        ASSERT_FALSE(recruited.contains("error")) << recruited.dump();
+        ServerHarness::advance(31min);
+        ASSERT_EQ(pieceOf(*c, bench)["Status"], "active");
+    }
+    Pair p = matchUp(server, "UI_DODGEWINNER1", "UI_DODGER000001");
+    ASSERT_TRUE(startMatch(p).is_object());
+    int loserSeat = p.seat1->deviceId == "UI_DODGER000001" ? 1 : 2;
+    TestClient& loser = loserSeat == 1 ? *p.seat1 : *p.seat2;
+    std::vector<std::string> played;
+    Json squad = loser.details()["scriptData"]["Characters"];
+    for (auto& [code, piece] : squad.items()) {
+        if (piece["Position"] != 0) played.push_back(code);
+    }
+    ASSERT_EQ(played.size(), 3u);
+    // While the match runs, the pieces that play can be neither trained nor swapped out.
+    EXPECT_EQ(train(loser, played[0], "Force")["error"]["cCode"], "IN_MATCH");
+    EXPECT_EQ(loser.event("Char_SwapPos", {{"cCode1", bench}, {"cCode2", played[1]}})["error"]["cCode2"], "IN_MATCH");
+    EXPECT_EQ(loser.event("Char_SwapPos", {{"cCode1", played[2]}, {"cCode2", bench}})["error"]["cCode1"], "IN_MATCH");
+    EXPECT_FALSE(train(loser, bench, "Speed").contains("error"));  // the bench is free
+    int round = playToDecision(p, 3 - loserSeat);
+    exchange(p, round, "gameover", "gameover");
+    Json lost = loser.event("Game_GetRewards", {{"MatchId", p.matchId}})["scriptData"];
+    std::set<std::string> injured;
+    for (const Json& injury : lost["Injuries"]) injured.insert(injury["Code"].get<std::string>());
+    EXPECT_EQ(injured, std::set<std::string>(played.begin(), played.end())) << lost.dump();
+    // Once the match is over the squad is the player's again.
+    ServerHarness::advance(11min);
+    EXPECT_FALSE(loser.event("Char_SwapPos", {{"cCode1", bench}, {"cCode2", played[1]}}).contains("error"));
+    EXPECT_FALSE(train(loser, played[0], "Force").contains("error"));
+}
+
 TEST(BackendSquad, ARestartInTheMiddleOfAJobKeepsItAndEndsItOnTime) {
     std::filesystem::path dir = makeTempDir();
     std::string code;
@@ -249,6 +295,25 @@ TEST(BackendSquad, DeveloperGiftsNeedDeveloperModeAndADeveloperAccount) {
     EXPECT_GE(details["virtualGoods"]["PC"], 50);
     EXPECT_TRUE(dev->event("Temp_Update", {{"todo", "money"}, {"value", -5}}).contains("error"));
     EXPECT_TRUE(dev->event("Temp_Update", {{"todo", "teleport"}}).contains("error"));
+}
+
+TEST(BackendSquad, GiftsStopAtTheCeilingInsteadOfWrapping) {
+    constexpr int64_t CEILING = 2147483647;
+    Json config = {{"devAccounts", {{{"userName", "tester"}, {"password", "s3cret-pass"}}}},
+                   {"starter", {{"gold", CEILING - 1500000}}}};
+    ServerHarness server({}, {}, config);
+    auto dev = server.connect();
+    ASSERT_FALSE(
+        dev->request({{"@class", ".AuthenticationRequest"}, {"userName", "tester"}, {"password", "s3cret-pass"}})
+            .contains("error"));
+    Json money = {{"todo", "money"}, {"value", 1000000}};
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(dev->event("Temp_Update", money).contains("error"));
+    EXPECT_EQ(dev->details()["currency1"], CEILING);
+    // Gold spent from the ceiling is spent as usual.
+    Json bought = dev->event("Shop_Buy", {{"vgCode", "AF"}});
+    ASSERT_FALSE(bought.contains("error")) << bought.dump();
+    EXPECT_LT(bought["scriptData"]["NewBalance"].get<int64_t>(), CEILING);
+    EXPECT_GT(bought["scriptData"]["NewBalance"].get<int64_t>(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include <array>
+#include <vector>
 
 namespace srvtest {
 
@@ -54,7 +55,8 @@ struct TestClient::Impl {
     }
 };
 
-TestClient::TestClient(unsigned short port, const std::string& caFile, const std::string& path, int receiveBuffer)
+TestClient::TestClient(unsigned short port, const std::string& caFile, const std::string& path, int receiveBuffer,
+                       const std::string& sourceAddress)
     : vImpl(std::make_unique<Impl>()) {
     Impl& m = *vImpl;
     m.tls.load_verify_file(caFile);
@@ -62,10 +64,11 @@ TestClient::TestClient(unsigned short port, const std::string& caFile, const std
     m.ws->verifyPeer("127.0.0.1");
     bool done = false;
     Error result;
-    if (receiveBuffer > 0) {
+    if (receiveBuffer > 0 || !sourceAddress.empty()) {
         Error ec;
         m.ws->socket().open(tcp::v4(), ec);
-        m.ws->socket().set_option(asio::socket_base::receive_buffer_size(receiveBuffer), ec);
+        if (receiveBuffer > 0) m.ws->socket().set_option(asio::socket_base::receive_buffer_size(receiveBuffer), ec);
+        if (!sourceAddress.empty()) m.ws->socket().bind(tcp::endpoint(asio::ip::make_address(sourceAddress), 0), ec);
     }
     m.ws->expiresAfter(5s);
     m.ws->asyncConnect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), [&](const Error& ec) {
@@ -221,6 +224,48 @@ bool silentTcpIsClosed(unsigned short port, std::chrono::milliseconds timeout) {
     readMore();
     ioc.run_for(timeout);
     return closed;
+}
+
+struct SilentConnections::Impl {
+    asio::io_context ioc;
+    std::vector<std::unique_ptr<tcp::socket>> sockets;
+    std::vector<std::array<char, 64>> buffers;
+    int closed = 0;
+};
+
+SilentConnections::SilentConnections(unsigned short port, const std::string& sourceAddress, int count)
+    : vImpl(std::make_unique<Impl>()) {
+    Impl& m = *vImpl;
+    m.buffers.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto socket = std::make_unique<tcp::socket>(m.ioc);
+        Error ec;
+        socket->open(tcp::v4(), ec);
+        socket->bind(tcp::endpoint(asio::ip::make_address(sourceAddress), 0), ec);
+        socket->connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+        if (ec) {
+            ++m.closed;
+        } else {
+            // A read ends when the server closes the connection (it never sends anything).
+            socket->async_read_some(asio::buffer(m.buffers[static_cast<std::size_t>(i)]),
+                                    [&m](Error, std::size_t) { ++m.closed; });
+        }
+        m.sockets.push_back(std::move(socket));
+    }
+}
+
+SilentConnections::~SilentConnections() {
+    for (auto& s : vImpl->sockets) {
+        Error ec;
+        s->close(ec);
+    }
+    vImpl->ioc.run_for(200ms);
+}
+
+int SilentConnections::stillOpen(std::chrono::milliseconds wait) {
+    vImpl->ioc.restart();
+    vImpl->ioc.run_for(wait);
+    return static_cast<int>(vImpl->sockets.size()) - vImpl->closed;
 }
 
 std::pair<int, std::string> httpsGet(unsigned short port, const std::string& caFile, const std::string& target,

@@ -20,8 +20,10 @@ public:
     // Connects to wss://127.0.0.1:port<path>, trusting only `caFile`. `connected()` tells
     // whether the TLS and WebSocket handshakes succeeded. A `receiveBuffer` in bytes makes
     // the socket's receive buffer small, so that a client that stops reading is soon full.
-    // The client reads only while one of its waiting calls runs.
-    TestClient(unsigned short port, const std::string& caFile, const std::string& path, int receiveBuffer = 0);
+    // The client reads only while one of its waiting calls runs. A `sourceAddress` (another
+    // loopback address such as 127.0.0.2) makes the connection come from there.
+    TestClient(unsigned short port, const std::string& caFile, const std::string& path, int receiveBuffer = 0,
+               const std::string& sourceAddress = "");
     ~TestClient();
     bool connected() const;
 
@@ -63,6 +65,19 @@ private:
 // Connects a plain TCP socket to 127.0.0.1 that sends nothing; true when the server closes
 // it within the time-out.
 bool silentTcpIsClosed(unsigned short port, std::chrono::milliseconds timeout);
+
+// Plain TCP connections to 127.0.0.1 from `sourceAddress` that send nothing; `stillOpen`
+// counts those the server has not closed after `wait`.
+class SilentConnections {
+public:
+    SilentConnections(unsigned short port, const std::string& sourceAddress, int count);
+    ~SilentConnections();
+    int stillOpen(std::chrono::milliseconds wait);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> vImpl;
+};
 
 // A plain HTTPS GET on 127.0.0.1 (status and body), trusting only `caFile`. With another
 // `address` the certificate is still checked against `caFile`, but not the host name (the

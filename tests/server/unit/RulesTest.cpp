@@ -221,6 +221,31 @@ TEST(Accounts, DisplayNamesAreChecked) {
     }
 }
 
+TEST(Accounts, CountersStopAtTheirCeilingAndNeverGoBelowZero) {
+    srv::Account a;
+    a.gold = srv::Account::COUNTER_MAX - 5;
+    a.addGood("G10", 1000);
+    EXPECT_EQ(a.gold, srv::Account::COUNTER_MAX);
+    a.addGold(-int64_t{1} << 40);
+    EXPECT_EQ(a.gold, 0);
+    a.addGood("AF", srv::Account::COUNTER_MAX);
+    a.addGood("AF", 50);
+    EXPECT_EQ(a.goodCount("AF"), srv::Account::COUNTER_MAX);
+    a.trophies = srv::Account::COUNTER_MAX;
+    a.addTrophies(20);
+    EXPECT_EQ(a.trophies, srv::Account::COUNTER_MAX);
+    a.addXP(srv::Account::COUNTER_MAX, {0});
+    a.addXP(100, {0});
+    EXPECT_EQ(a.xp, srv::Account::COUNTER_MAX);
+    // A record written before counters saturated comes back within range.
+    srv::Json stored = a.toStored();
+    stored["gold"] = -2094967096;
+    stored["victories"] = 1LL << 40;
+    srv::Account back = srv::Account::fromStored("u", stored);
+    EXPECT_EQ(back.gold, 0);
+    EXPECT_EQ(back.victories, srv::Account::COUNTER_MAX);
+}
+
 TEST(Accounts, ExperienceFillsTheLevelBars) {
     srv::Account a;
     std::vector<int> levels = {0, 10, 25, 45};

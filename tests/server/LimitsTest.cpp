@@ -1,0 +1,264 @@
+// What one client may take of the server: its requests and the database writes they cause,
+// the disk (the write-ahead log), connections per address and within the process's limit
+// of open files, and the messages waiting for it when it does not read.
+#include "ServerHarness.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+extern char** environ;
+
+namespace srvtest {
+namespace {
+
+bool tooFast(const Json& answer) {
+    return answer.contains("error") && answer["error"].value("request", "") == "TOO_FAST";
+}
+
+Json swapOf(TestClient& c) {
+    Json characters = c.details()["scriptData"]["Characters"];
+    std::vector<std::string> codes;
+    for (auto& [code, piece] : characters.items()) codes.push_back(code);
+    return {{"@class", ".LogEventRequest"}, {"eventKey", "Char_SwapPos"}, {"cCode1", codes[0]}, {"cCode2", codes[1]}};
+}
+
+TEST(BackendLimits, AFloodOfRequestsIsAnsweredTooFastAndWritesCountMore) {
+    ServerHarness server([](srv::ServerSettings& s) {
+        s.requestsPerSecond = 10;
+        s.requestBurst = 20;
+        s.writeCost = 4;
+    });
+    auto flooder = server.guest("UI_FLOODER00001");
+    auto bystander = server.guest("UI_BYSTANDER001");
+    Json swap = swapOf(*flooder);  // spends one request of the allowance
+
+    // Every request of the flood is answered: done, or refused as too fast.
+    auto started = std::chrono::steady_clock::now();
+    int done = 0, refused = 0;
+    for (int i = 0; i < 200; ++i) {
+        Json answer = flooder->request(swap);
+        ASSERT_FALSE(answer.contains("_timeout")) << i;
+        if (tooFast(answer)) {
+            ++refused;
+        } else {
+            EXPECT_FALSE(answer.contains("error")) << answer.dump();
+            ++done;
+        }
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // The burst holds 19 requests after the first, a write costs 4: about five writes, and
+    // one more for each 0.4 s the flood lasted.
+    EXPECT_GE(done, 4);
+    EXPECT_LE(done, 6 + static_cast<int>(seconds * 10 / 4)) << seconds << " s";
+    EXPECT_EQ(done + refused, 200);
+    // Another player is served as usual; the flooder too once its allowance has refilled.
+    EXPECT_TRUE(bystander->details().contains("userId"));
+    std::this_thread::sleep_for(600ms);
+    EXPECT_FALSE(flooder->request(swap).contains("error"));
+    // A request that reads only costs one: several pass where a write would not.
+    std::this_thread::sleep_for(1200ms);
+    int reads = 0;
+    while (reads < 30 && flooder->details().contains("userId")) ++reads;
+    EXPECT_GE(reads, 10);
+    EXPECT_LT(reads, 30);
+}
+
+TEST(BackendLimits, TheWriteAheadLogStaysUnderItsLimitDuringAWriteFlood) {
+    constexpr std::uintmax_t LIMIT = 2u << 20;
+    ServerHarness server([](srv::ServerSettings& s) {
+        s.requestsPerSecond = 1e6;
+        s.requestBurst = 1000000;
+        s.journalLimitMb = 2;
+    });
+    const std::filesystem::path wal = server.dataDir() / "backend.db-wal";
+    constexpr int FLOODERS = 3;
+    std::vector<std::unique_ptr<TestClient>> clients;
+    std::vector<Json> swaps;
+    for (int i = 0; i < FLOODERS; ++i) {
+        clients.push_back(server.guest("UI_WALFLOOD0000" + std::to_string(i)));
+        swaps.push_back(swapOf(*clients.back()));
+    }
+    // Each flooder keeps 32 writes in flight for three seconds, while the log's size is
+    // watched.
+    std::atomic<bool> over{false};
+    std::atomic<int> writes{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < FLOODERS; ++i) {
+        threads.emplace_back([&, i] {
+            TestClient& c = *clients[static_cast<std::size_t>(i)];
+            Json swap = swaps[static_cast<std::size_t>(i)];
+            int sent = 0;
+            while (!over) {
+                for (int k = 0; k < 32; ++k) {
+                    swap["requestId"] = "w" + std::to_string(sent++);
+                    c.send(swap);
+                }
+                for (int k = 0; k < 32; ++k) {
+                    auto answer = c.waitFor([](const Json& j) { return j.contains("requestId"); });
+                    if (!answer) return;
+                    if (!answer->contains("error")) ++writes;
+                }
+            }
+        });
+    }
+    std::uintmax_t largest = 0;
+    auto end = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < end) {
+        std::error_code ec;
+        largest = std::max(largest, std::filesystem::file_size(wal, ec));
+        std::this_thread::sleep_for(2ms);
+    }
+    over = true;
+    for (auto& t : threads) t.join();
+    EXPECT_GT(writes.load(), 3000);  // a flood, not a trickle
+    // A write that finds the log over its limit starts it again: it passes the limit by one
+    // write at most.
+    EXPECT_LE(largest, LIMIT + (128u << 10)) << writes.load() << " writes";
+    server.stop();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((server.dataDir() / "backend.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+// A guest signed in from another loopback address (the server sees that address).
+std::unique_ptr<TestClient> guestFrom(ServerHarness& server, const std::string& address, const std::string& device) {
+    auto c = std::make_unique<TestClient>(server.port(), server.caFile(), "/ws/" + server.apiKey(), 0, address);
+    if (!c->connected() || !c->authenticate(server.secret())) return nullptr;
+    Json a = c->request({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", device}});
+    if (a.contains("error") || !a.contains("userId")) return nullptr;
+    c->userId = a["userId"];
+    return c;
+}
+
+TEST(BackendLimits, OneAddressHoldsNoMoreThanItsShareOfConnections) {
+    ServerHarness server([](srv::ServerSettings& s) {
+        s.connectionsPerAddress = 6;
+        s.unsignedPerAddress = 3;
+        s.exemptLoopback = false;
+    });
+    {
+        // Connections that never start their handshake: three are kept (until their time
+        // runs out), the rest are closed at once; another address is let in.
+        SilentConnections idle(server.port(), "127.0.0.2", 10);
+        EXPECT_EQ(idle.stillOpen(500ms), 3);
+        EXPECT_TRUE(guestFrom(server, "127.0.0.3", "UI_OTHERADDR001"));
+    }
+    // Signed-in connections: six from one address, not a seventh.
+    std::vector<std::unique_ptr<TestClient>> held;
+    ASSERT_TRUE(eventually([&] { return server.stats().network.sessions == 0; }));
+    for (int i = 0; i < 6; ++i) {
+        held.push_back(guestFrom(server, "127.0.0.2", "UI_ONEADDRESS0" + std::to_string(i)));
+        ASSERT_TRUE(held.back()) << i;
+    }
+    TestClient seventh(server.port(), server.caFile(), "/ws/" + server.apiKey(), 0, "127.0.0.2");
+    EXPECT_FALSE(seventh.connected() && seventh.authenticate(server.secret()));
+    EXPECT_TRUE(guestFrom(server, "127.0.0.3", "UI_OTHERADDR002"));
+    // A place is free again once one of them has gone.
+    held.pop_back();
+    EXPECT_TRUE(eventually([&] { return server.stats().network.sessions == 5; }));
+    EXPECT_TRUE(guestFrom(server, "127.0.0.2", "UI_ONEADDRESS06"));
+}
+
+// Runs the backend executable with `limit` open files and returns what it printed until it
+// listened (it is stopped then).
+std::string startUnderFileLimit(int limit, const std::filesystem::path& dir) {
+    std::string command = "ulimit -n " + std::to_string(limit) + " && exec '" + std::string(BROBS_BACKEND_EXE) +
+                          "' --data-dir '" + dir.string() + "' --port 0 --max-connections 4096 2>&1";
+    int out[2];
+    if (::pipe(out) != 0) return "";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::vector<std::string> args = {"/bin/sh", "-c", command};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, "/bin/sh", &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(out[1]);
+    std::string text;
+    if (spawned == 0) {
+        FILE* f = ::fdopen(out[0], "r");
+        char line[512];
+        while (std::fgets(line, sizeof line, f)) {
+            text += line;
+            if (text.find("listening on") != std::string::npos) break;
+        }
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::fclose(f);
+    } else {
+        ::close(out[0]);
+    }
+    return text;
+}
+
+TEST(BackendLimits, ConnectionsStayBelowTheLimitOfOpenFilesAndTheLogSaysSo) {
+    std::filesystem::path dir = makeTempDir();
+    std::string printed = startUnderFileLimit(256, dir);
+    EXPECT_NE(printed.find("the limit of open files is 256: at most " +
+                           std::to_string(256 - srv::ServerApp::RESERVED_DESCRIPTORS) +
+                           " connections at once instead of 4096"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("listening on"), std::string::npos) << printed;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(BackendLimits, AClientThatSendsAndNeverReadsIsDropped) {
+    // Within the write time-out of the answers that wait once the system's buffers are
+    // full, however they trickled into them.
+    {
+        ServerHarness server([](srv::ServerSettings& s) {
+            s.writeTimeoutSec = 1;
+            s.requestBurst = 1000;
+        });
+        auto bystander = server.guest("UI_READER000001");
+        auto c = server.guest("UI_DEAFCLIENT001", 2048);
+        c->pauseReading(true);
+        for (int i = 0; i < 300; ++i) c->send({{"@class", ".AccountDetailsRequest"}, {"requestId", std::to_string(i)}});
+        auto sent = std::chrono::steady_clock::now();
+        EXPECT_TRUE(eventually([&] { return server.stats().network.openSessions == 1; }, 4s));
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, 2500ms);
+        EXPECT_TRUE(bystander->details().contains("userId"));
+    }
+    // Or at once when more bytes wait for it than the send queue holds.
+    {
+        ServerHarness server([](srv::ServerSettings& s) {
+            s.writeTimeoutSec = 60;
+            s.maxPendingRequests = 1000;
+            s.requestsPerSecond = 1e6;
+            s.requestBurst = 1000000;
+            s.maxQueuedBytes = 64 * 1024;
+            s.socketSendBuffer = 4096;
+        });
+        auto c = server.guest("UI_DEAFCLIENT002", 2048);
+        c->pauseReading(true);
+        auto started = std::chrono::steady_clock::now();
+        for (int i = 0; i < 400 && !c->waitClosed(1ms); ++i) {
+            c->send({{"@class", ".AccountDetailsRequest"}, {"requestId", std::to_string(i)}});
+        }
+        EXPECT_TRUE(c->waitClosed(2s));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        EXPECT_TRUE(eventually([&] { return server.stats().network.openSessions == 0; }));
+    }
+}
+
+}  // namespace
+}  // namespace srvtest
