@@ -321,8 +321,13 @@ TEST_P(FitTest, TheSquadScreens) {
     advance(1000);
     check("training_popup");
     closePopup();
+    // The roster is longer than its window: the wheel scrolls it, as a drag does.
     auto list = dynamic_cast<SlidePanel*>(find("mcList"));
     ASSERT_NE(list, nullptr);
+    rt::Point middle = list->localToGlobal(rt::Point(0, 0));
+    double top = list->vContent->y();
+    stage->input().wheel(middle.x, middle.y, -3);
+    EXPECT_LT(list->vContent->y(), top) << "the wheel scrolls the roster";
     list->vContent->setY(list->vContent->y() - 2000);
     advance(1500);
     check("team_manager_offers");
