@@ -265,6 +265,12 @@ TEST_P(FitTest, TheHubAndItsPopups) {
     check("leaderboard_world");
     auto board = popup<Leaderboard>();
     ASSERT_NE(board, nullptr);
+    board->loadLeaderboard(Leaderboard::CATEGORY_LOCAL);
+    advance(100);
+    rig->answer(lastOf(".LeaderboardDataRequest"), {{"@class", ".LeaderboardDataResponse"}, {"data", rows}});
+    rig->answer(lastOf(".LeaderboardsEntriesRequest"), {{"@class", ".LeaderboardsEntriesResponse"}});
+    advance(1500);
+    check("leaderboard_country");
     board->loadLeaderboard(Leaderboard::CATEGORY_FRIENDS);
     advance(1500);
     check("leaderboard_friends");
