@@ -104,7 +104,10 @@ void Lang::done() {
 
 std::string Lang::getText(const std::string& key, bool sans) const {
     if (!vText) return "";
-    pugi::xml_node node = vText->document_element().child(key.c_str());
+    pugi::xml_node root = vText->document_element();
+    pugi::xml_node node;
+    if (vMouseWording) node = root.child((key + MOUSE_SUFFIX).c_str());
+    if (!node) node = root.child(key.c_str());
     if (!node) return "[" + key + "]";
     std::string text = innerText(node);
     if (sans && isSans) text = "<FONT FACE=\"_sans\">" + text + "</FONT>";

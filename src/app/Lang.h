@@ -1,7 +1,8 @@
 #pragma once
 // The language table: picks the language (the explicit choice, the stored one, the device's,
 // else English), remembers it in the store (`lang2`), loads "lang/text_" + code + ".xml" and
-// answers look-ups by key. Texts come back unchanged: callers fill the placeholders
+// answers look-ups by key, in the mouse wording of a text where the player points with a
+// mouse and the file has one. Texts come back unchanged: callers fill the placeholders
 // (Global::fillText). For the languages whose glyphs the game's fonts lack it wraps texts in
 // the device sans font and adapts text fields (checkSans).
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "runtime/events/Lifetime.h"
+#include "runtime/platform/Capabilities.h"
 
 namespace pugi {
 class xml_document;
@@ -21,6 +23,11 @@ class Lang : public rt::Lifetime {
 public:
     // Where the device language comes from (tests replace it).
     static inline std::function<std::string()> vDeviceLanguage;
+    // A text that names the finger (tap, slide) has a mouse wording under its key with this
+    // suffix; getText answers with it where the player points with a mouse.
+    static inline const std::string MOUSE_SUFFIX = "_Mouse";
+    // Whether texts take their mouse wording: on the desktop (tests switch it).
+    static inline bool vMouseWording = rt::Capabilities::hasMouse();
 
     Lang(const std::string& code, std::function<void()> callback);
     ~Lang() override;

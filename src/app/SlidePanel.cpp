@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/display/Stage.h"
@@ -16,6 +17,8 @@ constexpr double SLIDE_DONE_RESET_SECONDS = 0.2;
 constexpr double GLIDE_DECAY = 0.9;
 constexpr double GLIDE_MIN_SPEED = 0.1;
 constexpr double BORDER_FADE = 30;
+// Units the list moves for one line of the wheel (a notch is three lines).
+constexpr double WHEEL_LINE = 20;
 
 }  // namespace
 
@@ -89,6 +92,38 @@ void SlidePanel::onStageDown(rt::MouseEvent& e) { onMDown(e); }
 void SlidePanel::onStageMove(rt::MouseEvent& e) { onMMove(e); }
 void SlidePanel::onStageUp(rt::MouseEvent& e) { onMUp(&e); }
 
+void SlidePanel::onStageWheel(rt::MouseEvent& event) {
+    if (vPause || event.delta == 0 || !vContent) return;
+    rt::Point p = pointerOf(event);
+    if (p.x < -vSize.x / 2 || p.y < -vSize.y / 2 || p.x > vSize.x / 2 || p.y > vSize.y / 2) return;
+    if (drawnOver(dynamic_cast<const rt::DisplayObject*>(event.target()))) return;
+    // The list moves along its long axis and stops at its ends (no spring: nothing holds it).
+    auto move = [&](double pos, double size, int contentSize, int contentStart) {
+        double low = -(contentSize - size) - contentStart, high = -contentStart;
+        return std::clamp(pos + event.delta * WHEEL_LINE, low, high);
+    };
+    endSmooth();
+    if (!vForceY && vContentHeight > vSize.y) vContent->setY(move(vContent->y(), vSize.y, vContentHeight, vContentY0));
+    else if (!vForceX && vContentWidth > vSize.x)
+        vContent->setX(move(vContent->x(), vSize.x, vContentWidth, vContentX0));
+    else return;
+    checkBounds();
+}
+
+bool SlidePanel::drawnOver(const rt::DisplayObject* object) const {
+    if (object == nullptr) return false;
+    // The two paths from the top, down to the panel and down to the object.
+    std::vector<const rt::DisplayObject*> mine, theirs;
+    for (const rt::DisplayObject* o = this; o; o = o->parent()) mine.insert(mine.begin(), o);
+    for (const rt::DisplayObject* o = object; o; o = o->parent()) theirs.insert(theirs.begin(), o);
+    size_t common = 0;
+    while (common < mine.size() && common < theirs.size() && mine[common] == theirs[common]) ++common;
+    // Another tree, the panel's own content, or an object the panel lies on: not over it.
+    if (common == 0 || common == mine.size() || common == theirs.size()) return false;
+    const auto* parent = dynamic_cast<const rt::DisplayObjectContainer*>(mine[common - 1]);
+    return parent && parent->getChildIndex(theirs[common]) > parent->getChildIndex(mine[common]);
+}
+
 rt::Stage* SlidePanel::listenedStage() const { return dynamic_cast<rt::Stage*>(vStage.lock().get()); }
 
 void SlidePanel::initEvents(rt::Event*) {
@@ -99,14 +134,17 @@ void SlidePanel::initEvents(rt::Event*) {
     if (rt::Stage* s = stage()) {
         vStage = s->weak_from_this();
         s->addEventListener(rt::MouseEvent::MOUSE_DOWN, this, &SlidePanel::onStageDown);
+        s->addEventListener(rt::MouseEvent::MOUSE_WHEEL, this, &SlidePanel::onStageWheel);
     }
 }
 
 void SlidePanel::removeEvents(rt::Event*) {
     removeEventListener(rt::Event::REMOVED_FROM_STAGE, this, &SlidePanel::onRemoved);
     removeEventListener(rt::Event::ENTER_FRAME, this, &SlidePanel::onFrameBounds);
-    if (rt::Stage* s = listenedStage())
+    if (rt::Stage* s = listenedStage()) {
         s->removeEventListener(rt::MouseEvent::MOUSE_DOWN, this, &SlidePanel::onStageDown);
+        s->removeEventListener(rt::MouseEvent::MOUSE_WHEEL, this, &SlidePanel::onStageWheel);
+    }
     onMUp();
     // The drag's release starts a glide; off the stage nothing may keep moving the content.
     listenDrag(false);

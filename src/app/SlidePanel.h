@@ -4,6 +4,8 @@
 // when dragged past an end, centred on an axis where it is smaller than the window, with a
 // border line fading in at the top or bottom while more content lies beyond. `isSlideDone`
 // tells the screen that the finger has just been dragging, so a drag is not taken for a tap.
+// The mouse wheel scrolls the list too, while the pointer is over the list's window and
+// nothing drawn over the list (a popup, a message box) lies under it.
 //
 // The panel's origin is the centre of the window.
 #include <map>
@@ -68,6 +70,9 @@ private:
     void onStageDown(rt::MouseEvent& event);
     void onStageMove(rt::MouseEvent& event);
     void onStageUp(rt::MouseEvent& event);
+    void onStageWheel(rt::MouseEvent& event);
+    // Whether the object is drawn over the panel, outside it (a popup over the list).
+    bool drawnOver(const rt::DisplayObject* object) const;
     void listenDrag(bool on);
     // One axis of checkBounds.
     static void boundAxis(double& pos, bool& canScroll, double size, int contentSize, int contentStart);

@@ -17,7 +17,11 @@ std::string langFile(const std::string& hello) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<texts>\n  <txtHello>" + hello +
            "</txtHello>\n  <txtMarkup>One&lt;BR&gt;two <![CDATA[<B>three</B>]]></txtMarkup>\n"
            "  <txtLogoLine1>Brobs</txtLogoLine1>\n  <txtLogoLine2>Football</txtLogoLine2>\n"
-           "  <txtLogoParams>1,2</txtLogoParams>\n</texts>\n";
+           "  <txtLogoParams>1,2</txtLogoParams>\n  <txtTap>Tap " +
+           hello +
+           "</txtTap>\n"
+           "  <txtTap_Mouse>Click " +
+           hello + "</txtTap_Mouse>\n</texts>\n";
 }
 
 struct LangTest : apptest::AppTest {
@@ -75,6 +79,18 @@ TEST_F(LangTest, LooksTextsUp) {
     EXPECT_EQ(lang->getText("txtHello"),
               "\xC2\xB5"
               "fr");
+
+    // A text that names the finger comes in its mouse wording where the player has a mouse.
+    EXPECT_EQ(lang->getText("txtTap"),
+              "\xC2\xB5"
+              "Click fr");
+    lang->toggleVerifText();
+    Lang::vMouseWording = false;
+    EXPECT_EQ(lang->getText("txtTap"), "Tap fr");
+    Lang::vMouseWording = true;
+    EXPECT_EQ(lang->getText("txtTap"), "Click fr");
+    EXPECT_EQ(lang->getText("txtHello"), "fr") << "a text without a mouse wording is the same for both";
+    EXPECT_EQ(lang->getText("txtTap_Mouse"), "Click fr");
 
     auto ja = load("ja");
     EXPECT_TRUE(ja->isSans);

@@ -1,6 +1,7 @@
 // The sliding panel on the virtual clock: centring of short content, dragging and the
-// "has been dragging" flag, the spring back, the glide after a flick, the border lines, and a
-// panel that leaves the stage in the middle of a glide; then the small widgets.
+// "has been dragging" flag, the spring back, the glide after a flick, the border lines, a
+// panel that leaves the stage in the middle of a glide, and the mouse wheel; then the small
+// widgets.
 #include <gtest/gtest.h>
 
 #include "app/AppTest.h"
@@ -10,6 +11,7 @@
 #include "app/SlidePanel.h"
 #include "app/Waiting.h"
 #include "runtime/artlib/ArtLibrary.h"
+#include "runtime/input/InputRouter.h"
 #include "runtime/text/TextField.h"
 
 namespace {
@@ -144,6 +146,42 @@ TEST_F(PanelTest, LeavingTheStageStopsTheGlide) {
     EXPECT_EQ(panel->vContent->y(), y);
     move(320, 300);
     EXPECT_EQ(panel->vContent->y(), y);
+}
+
+TEST_F(PanelTest, TheWheelScrollsTheListUnderThePointerToItsEnds) {
+    make(400, 1000);  // 700 units more than the window
+    rt::InputRouter& in = stage->input();
+    in.wheel(320, 480, -3);  // a notch towards the player: the list moves up
+    EXPECT_EQ(panel->vContent->y(), -60);
+    in.wheel(320, 480, 3);
+    EXPECT_EQ(panel->vContent->y(), 0);
+    in.wheel(320, 480, 3);  // at the top already: it stays
+    EXPECT_EQ(panel->vContent->y(), 0);
+    for (int i = 0; i < 20; ++i) in.wheel(320, 480, -3);
+    EXPECT_EQ(panel->vContent->y(), -700) << "stops at the bottom";
+    EXPECT_EQ(panel->vBorderLines["bot"]->alpha(), 0);
+
+    // Outside the window, or over something drawn over the list, the wheel is not the list's.
+    in.wheel(20, 20, 3);
+    EXPECT_EQ(panel->vContent->y(), -700);
+    auto cover = box(100, 100);
+    cover->setX(300);
+    cover->setY(460);
+    root->layerPopup->addChild(cover);
+    in.wheel(310, 470, 3);
+    EXPECT_EQ(panel->vContent->y(), -700);
+    in.wheel(250, 470, 3);
+    EXPECT_EQ(panel->vContent->y(), -640);
+
+    // Short content does not move; a paused panel ignores the wheel; off the stage, no listener.
+    panel->vPause = true;
+    in.wheel(250, 470, 3);
+    EXPECT_EQ(panel->vContent->y(), -640);
+    root->layerMenu->removeChild(panel);
+    EXPECT_FALSE(stage->hasEventListener(rt::MouseEvent::MOUSE_WHEEL));
+    make(200, 100);
+    in.wheel(320, 480, -3);
+    EXPECT_EQ(panel->vContent->y(), 100);
 }
 
 struct WidgetTest : apptest::ShellTest {};

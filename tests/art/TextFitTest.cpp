@@ -1,6 +1,6 @@
 // Every text field of the art holds its longest text in each of the ten languages: the
 // texts of the language keys the contract gives the field (with numbers and names put in
-// for their placeholders) or, for names and numbers, its samples. The game fits a text by
+// for their placeholders) and their mouse wordings, or, for names and numbers, its samples. The game fits a text by
 // lowering its font size a point at a time; here the size a text needs may fall at most to
 // 70 % of the field's own, so that every language reads at the size the art was drawn for.
 // Languages drawn with the sans font (Russian, Chinese, Japanese, Korean) get the font and
@@ -101,6 +101,10 @@ TEST_F(TextFit, EveryFieldHoldsItsLongestTextInEveryLanguage) {
                 for (const auto& k : c.value("keys", nlohmann::json::array())) {
                     std::string key = k;
                     texts.emplace_back(key, langs[code].document_element().child(key.c_str()).text().as_string());
+                    // The wording for the mouse, where a text has one, goes in the same field.
+                    std::string mouse = key + "_Mouse";
+                    if (auto node = langs[code].document_element().child(mouse.c_str()))
+                        texts.emplace_back(mouse, node.text().as_string());
                 }
                 for (const auto& s : c.value("samples", nlohmann::json::array())) texts.emplace_back("sample", s);
                 for (const auto& [key, text] : texts) {

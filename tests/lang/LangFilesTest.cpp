@@ -196,6 +196,47 @@ TEST(LangFiles, EveryTextUsesOnlyTheMarkupTextFieldsDraw) {
     }
 }
 
+// A mouse wording ("_Mouse", which the language table answers in place of its key where the
+// player points with a mouse) follows its key in every file and keeps its placeholders; an
+// English text that asks for a finger's gesture has one, and a mouse wording asks for none.
+TEST(LangFiles, TextsThatNameTheFingerHaveAMouseWording) {
+    const std::string suffix = "_Mouse";
+    for (const auto& code : kLanguages) {
+        SCOPED_TRACE("text_" + code + ".xml");
+        auto f = load(code);
+        for (size_t i = 0; i < f.order.size(); ++i) {
+            const std::string& key = f.order[i];
+            if (key.size() <= suffix.size() || key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            std::string base = key.substr(0, key.size() - suffix.size());
+            ASSERT_GT(i, 0u) << key;
+            EXPECT_EQ(f.order[i - 1], base) << key << " follows the text it words for the mouse";
+            EXPECT_EQ(placeholders(f.texts[key]), placeholders(f.texts[base])) << key;
+        }
+    }
+    const std::vector<std::string> finger = {"tap", "finger", "slide", "swipe", "touch"};
+    auto words = [](const std::string& text) {
+        std::set<std::string> out;
+        std::string w;
+        for (char c : text + " ") {
+            if (std::isalpha(static_cast<unsigned char>(c))) w += char(std::tolower(static_cast<unsigned char>(c)));
+            else if (!w.empty()) out.insert(w), w.clear();
+        }
+        return out;
+    };
+    for (const auto& [key, text] : english().texts) {
+        bool mouse = key.size() > suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0;
+        bool names = false;
+        for (const auto& w : words(text))
+            for (const auto& f : finger) names = names || w.rfind(f, 0) == 0;
+        if (mouse) {
+            EXPECT_FALSE(names) << key << " asks for a finger: " << text;
+        } else if (names) {
+            EXPECT_TRUE(english().texts.count(key + suffix)) << key << " has no mouse wording: " << text;
+        }
+    }
+}
+
 // The list in tests/fixtures/lang names every key the code looks up; the files hold those
 // keys and no text that nothing asks for.
 TEST(LangFiles, TheFilesHoldEveryKeyTheCodeLooksUpAndNoOther) {

@@ -121,4 +121,42 @@ TEST(Input, ClickAndTapNeedTheSameObjectAndThePrimaryFingerActsAsMouse) {
     in.touchMove(42, 0, 0);  // a finger that never began is ignored
 }
 
+TEST(Input, TheWheelGoesToTheObjectUnderThePointerAndBubbles) {
+    HeadlessHost host;
+    auto stage = make<Stage>();
+    auto list = button(0, 0, 100);
+    auto row = button(10, 10, 20);
+    list->addChild(row);
+    stage->addChild(list);
+    auto cover = button(200, 0, 50);
+    stage->addChild(cover);
+    std::vector<std::string> seen;
+    auto note = [&seen](const char* who) {
+        return [&seen, who](Event& e) {
+            auto& m = static_cast<MouseEvent&>(e);
+            seen.push_back(std::string(who) + " " + std::to_string(m.delta) + " " + std::to_string(int(m.localX)) +
+                           "," + std::to_string(int(m.localY)));
+        };
+    };
+    row->addEventListener(MouseEvent::MOUSE_WHEEL, note("row"));
+    list->addEventListener(MouseEvent::MOUSE_WHEEL, note("list"));
+    stage->addEventListener(MouseEvent::MOUSE_WHEEL, note("stage"));
+    InputRouter& in = stage->input();
+
+    // Over a row of the list: the row, then the list and the stage, with the row's point.
+    in.wheel(15, 15, -3);
+    EXPECT_EQ(seen, (std::vector<std::string>{"row -3 5,5", "list -3 5,5", "stage -3 5,5"}));
+    // Over another object: the list hears nothing; over nothing: the stage alone.
+    seen.clear();
+    in.wheel(210, 10, 3);
+    in.wheel(500, 500, 6);
+    EXPECT_EQ(seen, (std::vector<std::string>{"stage 3 10,10", "stage 6 500,500"}));
+    // Queued like the other input, for the Input phase of the next frame.
+    seen.clear();
+    in.postWheel(50, 50, 3);
+    EXPECT_TRUE(seen.empty());
+    host.step(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"list 3 50,50", "stage 3 50,50"}));
+}
+
 }  // namespace rt

@@ -15,6 +15,7 @@ W, H = 216, 370                 # half width and half length of the pitch
 GOAL_WIDTHS = [180, 231, 282, 333, 384, 436, 436]   # frame n + 1 after the n-th widening
 GOAL_DEPTH = 34
 EXTENT_X, EXTENT_Y = 340, 520   # what a tall or wide screen can show of the ground
+TIMER_X = -140                  # the match clock on the score panel's halfway row
 
 
 def rng(seed):
@@ -334,9 +335,10 @@ def arrows():
 
 def launch():
     """The launch button stands at the right edge of the screen, half way down: the gauge's
-    origin is that edge point, the button lies to its left. The gauge fills a segment per
-    second, green to red; full, it also shows the unlimited turn."""
-    cx = -62
+    origin is that edge point, the button lies to its left, its outer ring just inside the
+    edge. The gauge fills a segment per second, green to red; full, it also shows the
+    unlimited turn."""
+    cx = -66
     b = FILE.sym("ButtonLaunch")
     b.add(S.round_button(0, 0, 38, "green"), layer="face")
     b.add(S.Text(x=-36, y=-18, w=72, h=36, size=26, colour=S.TEXT, align="center", bold=True, font=S.FONT_TITLE, wrap=False,
@@ -418,7 +420,14 @@ def hud():
     # The score panel lies over the pitch, half transparent (the HUD sets alpha 0.5): the
     # opponent's score in the top half, the player's in the bottom half, the names along
     # the halfway line and the clock at its left.
+    # The clock's row: a dark band across the pitch that carries the clock and, once the time
+    # is up, the sudden-death label. It belongs to the clock, so that a match without a clock
+    # (the bot match, the tutorial: the HUD hides the clock) shows no empty band.
     t = FILE.sym("Foot2_Interface_Timer")
+    band_x0, band_x1 = -W - TIMER_X, W - TIMER_X
+    t.add([rect(band_x0, -22, band_x1 - band_x0, 44, 0,
+                fill=lin(band_x0, 0, band_x1, 0, (0, "#000000", 0), (0.15, "#000000", 0.3), (0.85, "#000000", 0.3),
+                         (1, "#000000", 0)))], layer="band")
     t.add([rect(-62, -24, 124, 48, 14, fill=vgrad(-24, 24, ("#0b1626", 0.85), ("#0b1626", 0.7)), line=S.stroke("#ffffff", 2.5, 0.85)),
            rect(-56, -19, 112, 14, 7, fill={"color": "#ffffff", "alpha": 0.08})] + icons.icon("clock", "#ffffff", -42, 0, 9, drop=False))
     t.add(S.Text(x=-34, y=-17, w=42, h=34, size=24, colour=S.TEXT, align="right", bold=True, font=S.FONT_TITLE, wrap=False,
@@ -426,9 +435,7 @@ def hud():
     t.add(S.Text(x=8, y=-17, w=46, h=34, size=24, colour=S.TEXT, align="left", bold=True, font=S.FONT_TITLE, wrap=False,
                  value="00", input_field=False), name="txtTimerSecond")
     i = FILE.sym("Foot2_Interface")
-    i.add([rect(-W, -22, 2 * W, 44, 0, fill=lin(-W, 0, W, 0, (0, "#000000", 0), (0.15, "#000000", 0.3), (0.85, "#000000", 0.3),
-                                                 (1, "#000000", 0)))], layer="band")
-    i.add("Foot2_Interface_Timer", name="mcTimer", x=-140, layer="timer")
+    i.add("Foot2_Interface_Timer", name="mcTimer", x=TIMER_X, layer="timer")
     i.add(S.cfield(40, -44, 330, 22, colour=S.SIDE2_LIGHT, align="center"), name="txtPseudo2", layer="pseudo2")
     i.add(S.cfield(40, 44, 330, 22, colour=S.SIDE1_LIGHT, align="center"), name="txtPseudo1", layer="pseudo1")
     i.add(S.cfield(40, 0, 330, 26, colour="#ff4a3d", font=S.FONT_TITLE), name="txtSuddenDeath", layer="sudden")
@@ -462,7 +469,8 @@ def hud():
 
 def chat():
     btn = FILE.sym("ChatMessageButton")
-    btn.add(S.round_button(0, 0, 26, "blue") + icons.icon("chat", "#ffffff", 0, -1, 14))
+    r, cy = S.CORNER_BUTTON
+    btn.add(S.round_button(0, cy, r, "blue") + icons.icon("chat", "#ffffff", 0, cy - 1, 14))
     wb = FILE.sym("ChatMessageWindowButton")
     wb.add([rect(-150, -20, 300, 40, 12, fill=vgrad(-20, 20, ("#ffffff", 0.16), ("#ffffff", 0.08)), line=S.stroke("#ffffff", 1.5, 0.35))])
     win = FILE.sym("ChatMessageWindow", scripts=STOP)

@@ -55,7 +55,8 @@ FACES = {
     "graf_menu_fla:button_green2_flat_22": ("green", 200, 56),
     "graf_menu_fla:button_all_colors_24": ("blue", 176, 48),
     "graf_menu_fla:button_all_colors_shadow_18": ("blue", 320, 88),
-    "graf_menu_fla:button_gold_shadow_70": ("gold", 220, 56),
+    # The finish button of a timed job: as wide as the hub's free-card block that holds one.
+    "graf_menu_fla:button_gold_shadow_70": ("gold", 176, 56),
     "graf_menu_fla:button_grey_flat_25": ("grey", 150, 52),
     "graf_menu_fla:button_white_53": ("white", 220, 52),
     "graf_menu_fla:button_white_shadow_122": ("white", 220, 44),
@@ -89,7 +90,7 @@ def label_button(name, face, w, h, size, lines=1, colour=S.TEXT):
 def buttons():
     label_button("Menu_TextButton", "graf_menu_fla:button_green_74", 300, 64, S.SIZE_BUTTON)
     label_button("Menu_TextButtonDoubleLine", "graf_menu_fla:button_all_colors_shadow_18", 320, 88, 22, lines=2)
-    label_button("Menu_TextButtonFinish", "graf_menu_fla:button_gold_shadow_70", 220, 56, 24, colour=S.TEXT_DARK)
+    label_button("Menu_TextButtonFinish", "graf_menu_fla:button_gold_shadow_70", 176, 56, 24, colour=S.TEXT_DARK)
     label_button("Menu_TextButtonMini", "graf_menu_fla:button_all_colors_24", 176, 48, 20)
     label_button("Menu_TextButtonMiniGreen", "graf_menu_fla:button_green2_shadow_5", 176, 48, 20)
 
@@ -123,7 +124,9 @@ def buttons():
     inv.add("graf_menu_fla:button_invisible_55")
 
     def round_btn(name, colour, ic, size=15, **kw):
-        FILE.sym(name).add(S.round_button(0, 0, 30, colour) + icons.icon(ic, "#ffffff", 0, 0, size, **kw))
+        # Face and lip together fill the square of a corner button (see S.CORNER_BUTTON).
+        r, cy = S.CORNER_BUTTON
+        FILE.sym(name).add(S.round_button(0, cy, r, colour) + icons.icon(ic, "#ffffff", 0, cy, size * r / 30, **kw))
     round_btn("MenuButton_Quit", "red", "cross", 14)
     round_btn("MenuButton_Ok", "green", "check", 16)
     round_btn("MenuButton_Help", "blue", "question", 15)
@@ -314,11 +317,17 @@ def tab_shape(w, selected, first, last):
     r = 20
     rl = r if (first or selected) else 2
     rr = r if (last or selected) else 2
-    body = path(fmt("M", x0 + rl, y0, "L", x0 + w - rr, y0, "Q", x0 + w, y0, x0 + w, y0 + rr, "L", x0 + w, y0 + h + 20, "L", x0,
-                    y0 + h + 20, "L", x0, y0 + rl, "Q", x0, y0, x0 + rl, y0, "Z"),
-                fill=vgrad(y0, y0 + h, "#4f9be8", "#2a6bb8", "#1d4f8c") if selected else vgrad(y0, y0 + h, "#254a77", "#16304f"),
-                line=S.stroke(S.OUTLINE, S.STROKE))
-    out = [body]
+    # The tab stands on the screen's bottom edge: its face ends there, and its outline runs
+    # round the top and down the sides to just above the edge, so that nothing of the tab
+    # lies below the screen.
+    y1 = y0 + h
+    edge = y1 - S.STROKE / 2
+    face = path(fmt("M", x0 + rl, y0, "L", x0 + w - rr, y0, "Q", x0 + w, y0, x0 + w, y0 + rr, "L", x0 + w, y1, "L", x0, y1,
+                    "L", x0, y0 + rl, "Q", x0, y0, x0 + rl, y0, "Z"),
+                fill=vgrad(y0, y1, "#4f9be8", "#2a6bb8", "#1d4f8c") if selected else vgrad(y0, y1, "#254a77", "#16304f"))
+    rim = path(fmt("M", x0, edge, "L", x0, y0 + rl, "Q", x0, y0, x0 + rl, y0, "L", x0 + w - rr, y0, "Q", x0 + w, y0, x0 + w,
+                   y0 + rr, "L", x0 + w, edge), line=S.stroke(S.OUTLINE, S.STROKE))
+    out = [face, rim]
     if selected:
         out.append(rect(x0 + 10, y0 + 4, w - 20, 4, 2, fill={"color": S.GOLD_LIGHT, "alpha": 0.9}))
     else:
@@ -661,10 +670,11 @@ def home():
     rc.add(MARK, name="mcCard", layer="card", y=-4)
     rc.add(MARK, name="mcCountdown", layer="countdown", y=84)
 
+    # The guest invitation mirrors the free-card block across the hub: as wide, as far in.
     inv = FILE.sym("HomeFacebookInvite")
-    inv.add(S.panel(-100, -58, 200, 168, 20, top="#4166b0", bottom="#263f76"), layer="panel")
+    inv.add(S.panel(-96, -58, 192, 168, 20, top="#4166b0", bottom="#263f76"), layer="panel")
     inv.add(S.badge_circle(0, -58, 22, "facebook", shadow=True) + icons.facebook_f("#ffffff", 0, -56, 13), layer="badge")
-    text(inv, "txtInvite", S.cfield(0, 28, 184, 16, colour=S.TEXT, lines=5))
+    text(inv, "txtInvite", S.cfield(0, 28, 176, 16, colour=S.TEXT, lines=5))
 
     # The state badge of a piece that is not ready.
     wbg = FILE.sym("WarningGraf_BG", frames=2, scripts=STOP)
@@ -1008,15 +1018,17 @@ def settings():
     st.add(S.badge_circle(-218, -274, 20, "facebook") + icons.facebook_f("#ffffff", -218, -272, 11), frm=1, to=1, layer="fbicon")
     text(st, "txtFacebookStatus", S.field(-186, -296, 420, 19, colour=S.TEXT, align="left", lines=2), frm=1, to=1)
     st.add(MARK, name="mcButton", layer="button", frm=1, to=2, y=-206, keys=[{"frame": 2, "y": 150}])
-    st.add(S.well(-260, -150, 520, 110, 16), frm=1, to=1, layer="soundwell")
-    st.add("graf_menu_fla:sound_onoff_146", name="btSound", layer="btSound", frm=1, to=1, x=-80, y=-95)
-    st.add("graf_menu_fla:music_onoff_147", name="btMusic", layer="btMusic", frm=1, to=1, x=80, y=-95)
-    st.add("graf_menu_fla:sfx_onoff_145", name="btSFX", layer="btSFX", frm=1, to=1, x=200, y=-95)
-    st.add(S.well(-260, -22, 520, 162, 16), frm=1, to=1, layer="ergowell")
-    st.add("graf_menu_fla:MenuButton_Ergo_Normal_152", name="btErgoNormal", layer="btErgoNormal", frm=1, to=1, x=-120, y=59)
-    st.add("graf_menu_fla:MenuButton_Ergo_Reverse_151", name="btErgoReverse", layer="btErgoReverse", frm=1, to=1, x=120, y=59)
-    st.add(icons.icon("globe", S.TEXT_DIM, -226, 196, 15, drop=False), frm=1, to=1, layer="langicon")
-    st.add(MARK, name="mcLang", layer="lang", frm=1, to=1, x=20, y=196)
+    # The language list opens downwards over the panel, one entry every 50 units for the nine
+    # other languages: its row stands high enough for the open list to end inside the panel.
+    st.add(icons.icon("globe", S.TEXT_DIM, -226, -122, 15, drop=False), frm=1, to=1, layer="langicon")
+    st.add(MARK, name="mcLang", layer="lang", frm=1, to=1, x=20, y=-122)
+    st.add(S.well(-260, -80, 520, 110, 16), frm=1, to=1, layer="soundwell")
+    st.add("graf_menu_fla:sound_onoff_146", name="btSound", layer="btSound", frm=1, to=1, x=-80, y=-25)
+    st.add("graf_menu_fla:music_onoff_147", name="btMusic", layer="btMusic", frm=1, to=1, x=80, y=-25)
+    st.add("graf_menu_fla:sfx_onoff_145", name="btSFX", layer="btSFX", frm=1, to=1, x=200, y=-25)
+    st.add(S.well(-260, 48, 520, 162, 16), frm=1, to=1, layer="ergowell")
+    st.add("graf_menu_fla:MenuButton_Ergo_Normal_152", name="btErgoNormal", layer="btErgoNormal", frm=1, to=1, x=-120, y=129)
+    st.add("graf_menu_fla:MenuButton_Ergo_Reverse_151", name="btErgoReverse", layer="btErgoReverse", frm=1, to=1, x=120, y=129)
     st.add("MenuButton_Mail", name="btMail", layer="btMail", frm=1, to=1, x=-100, y=318)
     st.add("SettingsScreen_Facebook", name="btFacebook", layer="btFacebook", frm=1, to=1, x=0, y=318)
     st.add("SettingsScreen_Twitter", name="btTwitter", layer="btTwitter", frm=1, to=1, x=100, y=318)

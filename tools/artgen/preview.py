@@ -121,7 +121,7 @@ def build():
         put(s, "MenuButton_Quit", qx, qy)
         if f == 1:
             put(s, "FacebookButton", 0, -206)
-            put(s, "MyCboListItem", 20, 196)
+            put(s, "MyCboListItem", 20, -122)
         if f == 2:
             put(s, "MenuButton_Ok", 0, 150, scale=0.6)
         if f == 3:

@@ -183,6 +183,13 @@ def pill(cx, cy, w, h, colour="green", shadow=True, lip=5):
     return out
 
 
+# The round buttons that the match puts in the screen's corners, 30 units from both edges
+# (quit, information, chat), and the menus' buttons of the same family: radius and the face's
+# centre above the button's origin, so that the face with its outline and the lip under it
+# fills a 60-unit square around the origin and stays on the screen.
+CORNER_BUTTON = (26, -2)
+
+
 def round_button(cx, cy, r, colour="blue", shadow=True, lip=4):
     base, light, dark = BUTTON[colour] if isinstance(colour, str) else colour
     out = shadow_circle(cx, cy, r) if shadow else []

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/ButtonGrafBitmap.h"
 #include "app/Global.h"
 #include "display/Toolz.h"
 #include "display/bitmapClip.h"
@@ -163,6 +164,10 @@ void RewardPopup::build() {
     auto queue = rt::make<torvik::mcToBitmapQueue>();
     vHolder = rt::make<rt::MovieClip>();
     vHolder->addChild(vContent);
+    // The panel is drawn into a bitmap before it reaches the stage: its first-frame scripts
+    // run first, so that the art's position markers (the card's place on a panel without a
+    // card) hide themselves as they do on the stage.
+    ButtonGrafBitmap::settle(*vHolder);
     (*vImages)["box"] = rt::make<torvik::mcToBitmapMk2>(vHolder, 0, Global::vResolution, true, std::nullopt, 0, queue,
                                                         0, false, "best", true, true, false);
     std::weak_ptr<RewardPopup> self = std::static_pointer_cast<RewardPopup>(shared());

@@ -58,10 +58,10 @@ std::shared_ptr<DisplayObject> InputRouter::keep(DisplayObject* o) const {
     return o ? o->weak_from_this().lock() : nullptr;
 }
 
-void InputRouter::dispatchMouse(const std::string& type, DisplayObject* target, double x, double y) {
+void InputRouter::dispatchMouse(const std::string& type, DisplayObject* target, double x, double y, int delta) {
     auto hold = keep(target);
     Point l = target->globalToLocal({x, y});
-    MouseEvent e(type, x, y, l.x, l.y, buttonDown_);
+    MouseEvent e(type, x, y, l.x, l.y, buttonDown_, delta);
     target->dispatchEvent(e);
 }
 
@@ -91,6 +91,10 @@ void InputRouter::mouseUp(double x, double y) {
     // The up handlers may have changed the display list: look again before the click.
     DisplayObject* now = targetAt(x, y);
     if (down && down.get() == now) dispatchMouse(MouseEvent::CLICK, now, x, y);
+}
+
+void InputRouter::wheel(double x, double y, int delta) {
+    dispatchMouse(MouseEvent::MOUSE_WHEEL, targetAt(x, y), x, y, delta);
 }
 
 void InputRouter::touchBegin(int id, double x, double y) {
@@ -136,6 +140,9 @@ void InputRouter::postMouseMove(double x, double y) {
 }
 void InputRouter::postMouseUp(double x, double y) {
     post([=, this] { mouseUp(x, y); });
+}
+void InputRouter::postWheel(double x, double y, int delta) {
+    post([=, this] { wheel(x, y, delta); });
 }
 void InputRouter::postTouchBegin(int id, double x, double y) {
     post([=, this] { touchBegin(id, x, y); });

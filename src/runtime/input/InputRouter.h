@@ -8,7 +8,8 @@
 // descendants itself. When nothing is hit the stage is the target.
 // Events then travel capture (stage down), target, bubble (back up).
 //
-// Mouse: down, move, up, and click when the button goes up over the object it went down on.
+// Mouse: down, move, up, and click when the button goes up over the object it went down on;
+// the wheel goes to the object under the pointer and bubbles, as the others do.
 // Touch: begin, move, end with point ids, and tap when a finger ends over the object it
 // began on; the primary finger (the first one down) also produces the mouse events, as
 // devices do. Each call dispatches at once; post*() queues the input for the Input phase
@@ -35,6 +36,9 @@ public:
     void touchBegin(int id, double x, double y);
     void touchMove(int id, double x, double y);
     void touchEnd(int id, double x, double y);
+    // The wheel turned with the pointer at (x, y): delta lines, positive away from the player
+    // (MouseEvent::delta; a host passes 3 for each notch).
+    void wheel(double x, double y, int delta);
 
     // Queued forms, dispatched in the Input phase of the next frame.
     void postMouseDown(double x, double y);
@@ -43,6 +47,7 @@ public:
     void postTouchBegin(int id, double x, double y);
     void postTouchMove(int id, double x, double y);
     void postTouchEnd(int id, double x, double y);
+    void postWheel(double x, double y, int delta);
     // Dispatches everything queued (the Input phase calls it).
     void drain();
 
@@ -55,7 +60,7 @@ public:
 
 private:
     void post(std::function<void()> fn);
-    void dispatchMouse(const std::string& type, DisplayObject* target, double x, double y);
+    void dispatchMouse(const std::string& type, DisplayObject* target, double x, double y, int delta = 0);
     void dispatchTouch(const std::string& type, DisplayObject* target, int id, bool primary, double x, double y);
     std::shared_ptr<DisplayObject> keep(DisplayObject* o) const;
 

@@ -14,6 +14,9 @@ struct Capabilities {
     // True on the desktop, so that the game listens to the mouse where a device
     // would report touches.
     static bool isDebugger() { return true; }
+    // True on the desktop: the player points with a mouse, so what a device's texts ask of a
+    // finger (tap, slide) is asked of the mouse here (click, drag).
+    static bool hasMouse() { return true; }
     // The platform and the program version, e.g. "LNX 0,1,0".
     static std::string version();
 };

@@ -101,6 +101,7 @@ TEST_F(RewardPopupTest, ADefeatAndMissingParts) {
     EXPECT_TRUE(Global::vNewTrophy.isNull());
     EXPECT_EQ(text(*p, "txtXP"), "0");
     EXPECT_EQ(account->fireworks, 0);
+    EXPECT_FALSE(p->content()->getChildByName("mcCard")->visible()) << "the card's place shows no marker";
     auto empty = open(R"({})");
     EXPECT_EQ(text(*empty, "txtTrophy"), "0");
     EXPECT_EQ(text(*empty, "txtTitle"), "Defeat");

@@ -1,0 +1,41 @@
+#pragma once
+// Finds what a player could press or read that leaves the stage.
+//
+// What counts:
+// - a button: a shown object whose instance name begins with "bt", or any shown object that
+//   listens itself for a press or a tap (mouse down, up or click; touch begin, end or tap).
+//   An object whose shown area covers the whole stage (a screen's input surface, the dimmed
+//   backdrop of a box) is a surface, not a button: it cannot leave the stage, only cover it.
+//   The stage and the root are surfaces by nature.
+// - a text field that shows something: a non-empty text, or an input field.
+//
+// "Shown" follows what the renderer draws: an object that is hidden, or whose parents are,
+// and masks are left out; its area is the union of its own content and its shown
+// descendants, cut by the scroll rectangles and masks above it. A part of a list scrolled out
+// of its window is therefore not shown; an object entirely out of view is not checked.
+// A text field may fill its whole box, so its box is its area. A button's area is where it
+// draws pixels at least half opaque: the soft shadow or glow around it, and the transparent
+// margin of a rasterised picture, are not the button. An area may pass the stage's edge by
+// up to one unit (antialiased outlines).
+#include <string>
+#include <vector>
+
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/Stage.h"
+
+namespace fittest {
+
+struct Fault {
+    std::string path;  // instance names from the stage down (the class of an unnamed object)
+    std::string kind;  // "button" or "text"
+    rt::Rectangle area;
+    std::string describe() const;
+};
+
+std::vector<Fault> outsideTheStage(const rt::Stage& stage);
+
+// How many pixels of a picture of the stage have the magenta of the art's position markers,
+// which hide themselves in the game and should never be seen.
+int markerPixels(const rt::BitmapData& picture);
+
+}  // namespace fittest
