@@ -162,3 +162,27 @@ TEST_F(DummyVideo, PresentsAFrame) {
     w.dropPicture();
     EXPECT_TRUE(w.prepare());  // a new picture after one was dropped
 }
+
+// A notch of the wheel reaches the game as lines over the pointer's design point, away from
+// the player positive whichever way the system's setting flips the wheel.
+TEST_F(DummyVideo, TheWheelTurnsByLinesAwayFromThePlayer) {
+    SdlWindow w("test", 640, 960);
+    std::vector<int> seen;
+    SdlWindow::Handlers h;
+    h.wheel = [&](double, double, int lines) { seen.push_back(lines); };
+    w.setHandlers(h);
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = 1;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    w.handle(e);
+    e.wheel.y = -2;
+    w.handle(e);
+    e.wheel.y = 1;
+    e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    w.handle(e);
+    e.wheel.y = 0;  // a sideways wheel only
+    e.wheel.x = 1;
+    w.handle(e);
+    EXPECT_EQ(seen, (std::vector<int>{1, -2, -1}));
+}

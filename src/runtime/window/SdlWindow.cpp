@@ -161,6 +161,14 @@ void SdlWindow::handle(const SDL_Event& e) {
             pointer(id, p, wx, wy);
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID || !handlers_.wheel || e.wheel.y == 0) break;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            int lines = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            handlers_.wheel(pointBox_.toDesignX(mx), pointBox_.toDesignY(my), lines);
+            break;
+        }
         case SDL_TEXTINPUT:
             if (textInput_ && handlers_.text) handlers_.text(e.text.text);
             break;

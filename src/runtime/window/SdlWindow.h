@@ -28,6 +28,8 @@ public:
         std::function<void(bool active)> activation;
         std::function<void(const std::string& utf8)> text;
         std::function<void(int sdlKeycode, bool down)> key;
+        // The wheel turned by `lines` (positive away from the player) over this design point.
+        std::function<void(double x, double y, int lines)> wheel;
         std::function<void()> quit;
     };
 

@@ -43,6 +43,8 @@ WindowHost::WindowHost(Stage& stage, const std::string& title)
     h.activation = [this](bool on) { setActive(on); };
     h.text = [this](const std::string& t) { textFocus_.text(t); };
     h.key = [this](int k, bool down) { key(k, down); };
+    // A notch of a mouse wheel scrolls three lines, as desktop lists do.
+    h.wheel = [this](double x, double y, int lines) { stage_.input().wheel(x, y, 3 * lines); };
     h.quit = [this] { quitting_ = true; };
     window_->setHandlers(h);
     auto mixer = std::make_unique<SdlMixer>();

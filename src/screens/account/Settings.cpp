@@ -9,6 +9,7 @@
 #include "app/Store.h"
 #include "art/ArtClasses.h"
 #include "display/Toolz.h"
+#include "names/DisplayName.h"
 #include "online/Login.h"
 #include "online/MyFacebook.h"
 #include "online/Online.h"
@@ -309,40 +310,9 @@ std::string Settings::pseudoProblem(const std::string& name) {
     size_t length = account::textLength(name);
     if (length < PSEUDO_MIN_LENGTH) return "txtPseudoLengthMin";
     if (length > PSEUDO_MAX_LENGTH) return "txtPseudoLengthMax";
-    if (!isVisibleName(name)) return "txtPseudoInvalid";
+    // The backend's own rule: the name it would refuse is refused here before it is sent.
+    if (!names::validDisplayName(name)) return "txtPseudoInvalid";
     return "";
-}
-
-namespace {
-
-// Characters that take no visible place of their own: blanks, joiners, directional and
-// other format marks, variation selectors and the Hangul fillers.
-bool showsNothing(uint32_t c) {
-    return c == 0x20 || c == 0xA0 || c == 0xAD || c == 0x34F || c == 0x115F || c == 0x1160 || c == 0x17B4 ||
-           c == 0x17B5 || c == 0x180E || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
-           (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
-           c == 0xFFA0;
-}
-
-}  // namespace
-
-bool Settings::isVisibleName(const std::string& name) {
-    int shown = 0;
-    for (size_t i = 0; i < name.size();) {
-        auto c = static_cast<unsigned char>(name[i]);
-        size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        if (len == 0 || i + len > name.size()) return false;
-        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-        for (size_t k = 1; k < len; ++k) {
-            auto cc = static_cast<unsigned char>(name[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;
-        if (!showsNothing(cp)) ++shown;
-        i += len;
-    }
-    return shown >= 3;
 }
 
 void Settings::onNewPseudo() {

@@ -57,13 +57,8 @@ public:
     void onPseudo(rt::Event* event = nullptr);
     void onNewPseudo();
     // What is wrong with a trimmed name, as the language key the player is shown; empty
-    // when it may be sent.
+    // when it may be sent (the backend's own display-name rule, shared with it).
     static std::string pseudoProblem(const std::string& name);
-    // Whether the name's characters are ones the backend keeps: the check of visible
-    // characters. It stands in for the backend's shared display-name rule until the game
-    // links that rule: it refuses what cannot be a name (broken UTF-8, control
-    // characters, fewer than three characters that show) and the backend has the last word.
-    static bool isVisibleName(const std::string& name);
     void goSplash();
     void goLogin();
     void resetLogin();

@@ -127,6 +127,8 @@ TEST_F(SettingsTest, TheNameEntryRefusesShortNamesAndKeepsTheOldNameWhenRefused)
         {"ab\xE2\x80\x8B\xE2\x80\x8B\xE2\x80\x8B", "txtPseudoInvalid"},                        // zero-width spaces
         {"\xE3\x85\xA4\xE3\x85\xA4\xE3\x85\xA4\xE3\x85\xA4\xE3\x85\xA4", "txtPseudoInvalid"},  // fillers
         {"Abc\tdef", "txtPseudoInvalid"},
+        {"Ze\xCC\x81\xCC\x81\xCC\x81ro", "txtPseudoInvalid"},  // three accents stacked on one letter
+        {"Zo<b>la", "txtPseudoInvalid"},                       // markup
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.key);
