@@ -35,9 +35,12 @@ sanitize: setup
 	@cmake --build $(SANITIZE) -j $(JOBS)
 	@cd $(SANITIZE) && ctest --output-on-failure -j $(JOBS) --timeout 600 -L 'unit|integration'
 
-# Every fuzz target under libFuzzer, the network ones included (slower to build).
+# Every fuzz target under libFuzzer, the network ones included (slower to build), side by side:
+# each runs a million inputs or FUZZ_SECONDS, whichever comes first, and prints its count.
+FUZZ_RUNS ?= 1000000
+FUZZ_SECONDS ?= 600
 fuzz: setup
-	@FUZZ_TARGETS=all bash scripts/checks/fuzz.sh
+	@FUZZ_TARGETS=all FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/checks/fuzz.sh
 
 bench: setup
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBROBS_BENCH=ON $(CMAKE_FLAGS) >/dev/null
