@@ -203,8 +203,15 @@ void MatchPlayer::play() {
     ASSERT_TRUE(pump([&] { return match() && match()->vGame->vNbRound >= 2 && ordersOpen(); }, 60))
         << "the first turn did not come round: " << trail();
     EXPECT_EQ(match()->vWinner, 0);
+    // Both players see the first turn come round before the first forfeits: the two processes
+    // keep different paces (sanitizers, a loaded machine), and a forfeit seen first would end
+    // the second's turn before it looked.
+    fs::path sync = env("BROBS_MATCH_SYNC");
+    std::ofstream(sync / ("round2-player" + std::to_string(role)));
 
     if (role == 1) {
+        ASSERT_TRUE(pump([&] { return fs::exists(sync / "round2-player2"); }, 60))
+            << "the second player did not see the first turn come round";
         // The forfeit: the quit button asks, "yes" gives the match away and shows the rewards.
         ASSERT_TRUE(press("mcQuitButton"));
         ASSERT_TRUE(pump([&] { return popup<MsgBox>() != nullptr; }));
@@ -248,6 +255,7 @@ TEST(OnlineMatchEndToEnd, TwoPlayersMeetOnlineAndBothReachTheirRewards) {
         vars.push_back("BROBS_MATCH_URL=" + backend.url);
         vars.push_back("BROBS_MATCH_CA=" + backend.caFile);
         vars.push_back("BROBS_MATCH_SECRET=" + backend.secret);
+        vars.push_back("BROBS_MATCH_SYNC=" + backend.dir.str());
         players[role - 1] = std::make_unique<testsupport::ChildProcess>(
             std::vector<std::string>{self, "--gtest_filter=MatchPlayer.*"}, logs[role - 1], vars);
         ASSERT_TRUE(players[role - 1]->ok()) << "player " << role << " did not start";
