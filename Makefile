@@ -5,7 +5,7 @@ RELEASE ?= build-release
 SANITIZE ?= build-sanitize
 CMAKE_FLAGS ?=
 
-.PHONY: play test setup build release bench sanitize fuzz clean
+.PHONY: play test setup build release bench sanitize sanitize-leg fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -30,14 +30,27 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The unit and integration labels under the address, undefined-behaviour and leak sanitizers.
+# The integration tests run on the real clock, several processes each: they run after the unit
+# tests, fewer at a time, so that the sanitizers' slower frames still keep their pace.
 sanitize: setup
 	@cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBROBS_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE) -j $(JOBS)
-	@cd $(SANITIZE) && ctest --output-on-failure -j $(JOBS) --timeout 600 -L 'unit|integration'
+	@cd $(SANITIZE) && ctest --output-on-failure -j $(JOBS) --timeout 600 -L unit
+	@cd $(SANITIZE) && ctest --output-on-failure -j 4 --timeout 600 -L integration
 
-# Every fuzz target under libFuzzer, the network ones included (slower to build).
+# The sanitizer leg of CI: the transport, the backend client, the online layer, the local
+# backend, the store and the lockstep core with their tests, in the folder of make sanitize.
+sanitize-leg: setup
+	@cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBROBS_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SANITIZE) -j $(JOBS) --target sanitizer_leg
+	@cd $(SANITIZE)/sanitizer-leg && ctest --output-on-failure -j $(JOBS) --timeout 600 -L 'unit|integration'
+
+# Every fuzz target under libFuzzer, the network ones included (slower to build), side by side:
+# each runs a million inputs or FUZZ_SECONDS, whichever comes first, and prints its count.
+FUZZ_RUNS ?= 1000000
+FUZZ_SECONDS ?= 600
 fuzz: setup
-	@FUZZ_TARGETS=all bash scripts/checks/fuzz.sh
+	@FUZZ_TARGETS=all FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/checks/fuzz.sh
 
 bench: setup
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBROBS_BENCH=ON $(CMAKE_FLAGS) >/dev/null

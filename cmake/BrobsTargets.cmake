@@ -60,6 +60,24 @@ function(brobs_write_layers)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers.txt CONTENT "${text}\n")
 endfunction()
 
+# The helpers of every test program (tests/support): folders and child processes that end with
+# the test however it ends, and (outside the core-only build) the local backend in a child
+# process. Made by the first test program.
+function(brobs_test_support)
+  if(TARGET brobs_test_support)
+    return()
+  endif()
+  set(dir ${CMAKE_SOURCE_DIR}/tests/support)
+  add_library(brobs_test_support STATIC ${dir}/TestFolders.cpp ${dir}/ChildProcess.cpp)
+  target_include_directories(brobs_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(brobs_test_support PUBLIC GTest::gtest)
+  if(NOT BROBS_CORE_ONLY)
+    target_sources(brobs_test_support PRIVATE ${dir}/LocalBackend.cpp)
+    target_link_libraries(brobs_test_support PRIVATE nlohmann_json::nlohmann_json)
+  endif()
+  brobs_warnings(brobs_test_support)
+endfunction()
+
 option(BROBS_TEST_PCH "Precompile GoogleTest's headers for each test program" ON)
 option(BROBS_TEST_UNITY "Compile each test program's sources in batches" ON)
 
@@ -80,7 +98,8 @@ function(brobs_test name)
   add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
   brobs_warnings(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  brobs_test_support()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} brobs_test_support GTest::gmock GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     BROBS_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BROBS_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # GoogleTest and the common standard headers are about 40% of an ordinary test file's

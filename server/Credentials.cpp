@@ -11,10 +11,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace srv {
 namespace {
@@ -123,27 +127,84 @@ std::string Credentials::readFile(const fs::path& path) {
     return out.str();
 }
 
-void Credentials::writeFileAtomic(const fs::path& path, const std::string& content, unsigned mode) {
+namespace {
+
+Credentials::WriteFault& writeFault() {
+    static Credentials::WriteFault fault;
+    return fault;
+}
+
+std::runtime_error writeError(const std::string& what, int error) {
+    return std::runtime_error(what + ": " + std::strerror(error));
+}
+
+// Writes `content` to `<path>.tmp` with `mode` from the start, flushed to the disk, and returns
+// its name; on failure removes what it wrote and throws.
+fs::path writeTemporary(const fs::path& path, const std::string& content, unsigned mode) {
     fs::path tmp = path;
     tmp += ".tmp";
     ::unlink(tmp.c_str());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd < 0) throw std::runtime_error("cannot write " + tmp.string());
+    if (fd < 0) throw writeError("cannot write " + tmp.string(), errno);
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return writeError("cannot write " + tmp.string(), error);
+    };
+    // An injected fault lets half of the content out first, as a disk that fills up would.
+    bool faulty = writeFault() && writeFault()(path);
+    std::size_t size = faulty ? content.size() / 2 : content.size();
     std::size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            throw std::runtime_error("cannot write " + tmp.string());
-        }
+    while (done < size) {
+        ssize_t n = ::write(fd, content.data() + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw fail(n < 0 ? errno : ENOSPC);
         done += static_cast<std::size_t>(n);
     }
-    ::fchmod(fd, static_cast<mode_t>(mode));
-    bool ok = ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        throw std::runtime_error("cannot write " + path.string());
+    if (faulty) throw fail(ENOSPC);
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0 || ::fsync(fd) != 0) throw fail(errno);
+    if (::close(fd) != 0) {
+        int error = errno;
+        ::unlink(tmp.c_str());
+        throw writeError("cannot write " + tmp.string(), error);
     }
+    return tmp;
+}
+
+// Puts written temporaries in place of their files, then flushes the folder's entries.
+void replace(const std::vector<std::pair<fs::path, fs::path>>& written) {
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (::rename(written[i].first.c_str(), written[i].second.c_str()) != 0) {
+            int error = errno;
+            for (std::size_t j = i; j < written.size(); ++j) ::unlink(written[j].first.c_str());
+            throw writeError("cannot replace " + written[i].second.string(), error);
+        }
+    }
+    if (written.empty()) return;
+    int dir = ::open(written.front().second.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+}  // namespace
+
+void Credentials::setWriteFaultForTests(WriteFault fault) { writeFault() = std::move(fault); }
+
+void Credentials::writeFileAtomic(const fs::path& path, const std::string& content, unsigned mode) {
+    replace({{writeTemporary(path, content, mode), path}});
+}
+
+void Credentials::writeFilesAtomic(const std::vector<File>& files) {
+    std::vector<std::pair<fs::path, fs::path>> written;
+    try {
+        for (const File& f : files) written.emplace_back(writeTemporary(f.path, f.content, f.mode), f.path);
+    } catch (...) {
+        for (const auto& w : written) ::unlink(w.first.c_str());
+        throw;
+    }
+    replace(written);
 }
 
 Credentials Credentials::ensure(const fs::path& dataDir) {
@@ -171,10 +232,11 @@ Credentials Credentials::ensure(const fs::path& dataDir) {
         CertPtr ca = makeCert("brobs local backend CA", caKey.get(), nullptr, caKey.get(), 3650, true);
         KeyPtr key = makeKey();
         CertPtr cert = makeCert("localhost", key.get(), ca.get(), caKey.get(), 825, false);
-        writeFileAtomic(caKeyFile, keyPem(caKey.get()), 0600);
-        writeFileAtomic(c.keyFile, keyPem(key.get()), 0600);
-        writeFileAtomic(c.caFile, certPem(ca.get()), 0644);
-        writeFileAtomic(c.certChainFile, certPem(cert.get()) + certPem(ca.get()), 0644);
+        // The four belong together: none is replaced unless all of them could be written.
+        writeFilesAtomic({{caKeyFile, keyPem(caKey.get()), 0600},
+                          {c.keyFile, keyPem(key.get()), 0600},
+                          {c.caFile, certPem(ca.get()), 0644},
+                          {c.certChainFile, certPem(cert.get()) + certPem(ca.get()), 0644}});
         c.createdNow = true;
     }
     return c;

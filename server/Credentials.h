@@ -4,7 +4,9 @@
 // URL), the secret of the local social provider, a self-signed CA and a server
 // certificate for 127.0.0.1 and localhost signed by it.
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace srv {
 
@@ -25,7 +27,21 @@ struct Credentials {
 
     // Writes `content` to `path` through a temporary file and a rename, with `mode`
     // permissions from the start (so a secret is never readable by others, not even briefly).
+    // A failed write throws with the reason; the old file stays whole and no temporary file
+    // is left.
     static void writeFileAtomic(const std::filesystem::path& path, const std::string& content, unsigned mode);
+    // The same for files that belong together: each is written to its temporary file first,
+    // and none replaces its old file unless all of them could be written.
+    struct File {
+        std::filesystem::path path;
+        std::string content;
+        unsigned mode;
+    };
+    static void writeFilesAtomic(const std::vector<File>& files);
+
+    // Tests only: when the hook returns true for a file, writing it fails as on a full disk.
+    using WriteFault = std::function<bool(const std::filesystem::path&)>;
+    static void setWriteFaultForTests(WriteFault fault);
     static std::string readFile(const std::filesystem::path& path);
 };
 

@@ -58,6 +58,13 @@ std::string Crypto::randomBytes(std::size_t count) {
 }
 
 std::string Crypto::randomText(std::size_t length, std::string_view alphabet) {
+    // Each character comes from one random byte: an empty alphabet has nothing to draw, and
+    // one of more than 256 characters could never be drawn whole (the rejection limit would be
+    // 0 and the loop would never end).
+    if (alphabet.empty() || alphabet.size() > 256) {
+        throw std::invalid_argument("randomText: the alphabet must hold 1 to 256 characters, not " +
+                                    std::to_string(alphabet.size()));
+    }
     std::string out;
     out.reserve(length);
     const unsigned limit = 256 - (256 % alphabet.size());

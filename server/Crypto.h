@@ -19,6 +19,7 @@ public:
     // Cryptographically random bytes; throws when the generator fails.
     static std::string randomBytes(std::size_t count);
     // `length` characters drawn uniformly from `alphabet` (rejection sampling, no modulo bias).
+    // Throws std::invalid_argument for an empty alphabet or one of more than 256 characters.
     static std::string randomText(std::size_t length, std::string_view alphabet);
     static std::string randomToken(std::size_t bytes = 24);  // hex text
     // Comparison whose duration does not depend on where the texts differ.

@@ -15,7 +15,6 @@ Match::Match(std::string id, std::string shortCode, std::string group, const std
       vShortCode(std::move(shortCode)),
       vGroup(std::move(group)),
       vGoalsToWin(goalsToWin),
-      vMatchSeconds(matchSeconds),
       vCreatedAt(nowMs) {
     bool aFirst = userA < userB;
     vSides[0].userId = aFirst ? userA : userB;

@@ -99,7 +99,6 @@ private:
     int vWinner = 0;
     bool vTurnSinceGoal = false;
     int vGoalsToWin;
-    int vMatchSeconds;
     int64_t vCreatedAt;
     int64_t vWaitingSince = 0;
 };

@@ -7,8 +7,6 @@
 namespace srv {
 namespace {
 
-const char* const ATTRIBUTES[] = {"Force", "Speed", "Vitality"};
-
 // The card that pays for training an attribute.
 std::string trainingCard(const std::string& attribute) {
     if (attribute == "Force") return "AF";

@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=${JOBS:-$(nproc)}
+# Each target stops after this many runs or seconds, whichever comes first; `make fuzz` asks
+# for a million runs.
 runs=${FUZZ_RUNS:-20000}
 seconds=${FUZZ_SECONDS:-10}
 dir=build-fuzz
@@ -29,21 +31,39 @@ if ! cmake --build "$dir" -j "$jobs" --target "${build_targets[@]}" >"$work/buil
   echo "fuzz: the targets do not build" >&2
   exit 1
 fi
-status=0
-for bin in "$dir"/fuzz/fuzz_*; do
-  [ -x "$bin" ] || continue
+# The targets run side by side (libFuzzer uses one core each), at most `jobs` at a time.
+run_one() {
+  local bin=$1 name
   name=$(basename "$bin")
   name=${name#fuzz_}
-  if [ "$targets" != all ] && [[ " $targets " != *" $name "* ]]; then continue; fi
   mkdir -p "$work/$name"
-  echo "fuzz: $name"
-  if ! "$bin" -runs="$runs" -max_total_time="$seconds" -print_final_stats=0 \
+  local start=$SECONDS
+  if ! "$bin" -runs="$runs" -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="$work/$name-" "$work/$name" "tests/fuzz/corpus/$name" >"$work/$name.log" 2>&1; then
     tail -40 "$work/$name.log"
     mkdir -p "$dir/crashes"
     cp "$work/$name"-* "$dir/crashes/" 2>/dev/null || true
     echo "fuzz: $name failed (inputs kept in $dir/crashes)" >&2
-    status=1
+    return 1
   fi
+  local done
+  done=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log" | tail -1)
+  echo "fuzz: $name: ${done:-?} runs in $((SECONDS - start)) s"
+}
+export -f run_one
+export work dir runs seconds
+chosen=()
+for bin in "$dir"/fuzz/fuzz_*; do
+  [ -x "$bin" ] || continue
+  name=$(basename "$bin")
+  name=${name#fuzz_}
+  if [ "$targets" != all ] && [[ " $targets " != *" $name "* ]]; then continue; fi
+  chosen+=("$bin")
 done
+if [ ${#chosen[@]} -eq 0 ]; then
+  echo "fuzz: no target was built" >&2
+  exit 1
+fi
+status=0
+printf '%s\n' "${chosen[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$0"' {} || status=1
 exit $status

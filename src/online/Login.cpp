@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "app/Global.h"
 #include "runtime/host/Host.h"
@@ -22,23 +23,62 @@ std::string textAt(const nlohmann::json& data, const char* key) {
     return it != data.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
+// The secrets files (by path) whose access token is settled in this process: absent, or in
+// use by a social login. A token stored while the login is not social is removed; when its
+// removal fails (a full disk, a read-only folder) it is reported once and tried again at each
+// later use of the stored login, until it goes.
+std::set<std::string>& settled() {
+    static std::set<std::string> paths;
+    return paths;
+}
+std::set<std::string>& reported() {
+    static std::set<std::string> paths;
+    return paths;
+}
+
+void dropStaleToken() {
+    rt::SecretStore secrets;
+    const std::string& path = secrets.path();
+    if (textAt(store()->data, KEY_TYPE) == "facebook" || !secrets.get(KEY_TOKEN) || secrets.remove(KEY_TOKEN)) {
+        settled().insert(path);
+        reported().erase(path);
+        return;
+    }
+    settled().erase(path);
+    if (reported().insert(path).second)
+        Global::onError("Login the stored access token could not be removed; it is tried again at the next sign-in");
+}
+
+// Before each use of the stored login: a token that an earlier removal left goes now.
+void settleToken() {
+    if (!settled().count(rt::SecretStore::defaultPath())) dropStaleToken();
+}
+
 // Writes the login type; a type that is not social drops the stored access token, so that a
 // credential is kept only while it is in use.
 void writeType(rt::SharedObject& so, const std::string& type) {
     so.data[KEY_TYPE] = type;
     so.flush();
-    if (type != "facebook") rt::SecretStore().remove(KEY_TOKEN);
+    dropStaleToken();
 }
 
 }  // namespace
 
 bool Login::isFacebookLogged() { return getSOType() == "facebook"; }
 
-std::string Login::getSOType() { return textAt(store()->data, KEY_TYPE); }
+std::string Login::getSOType() {
+    settleToken();
+    return textAt(store()->data, KEY_TYPE);
+}
 std::string Login::getSOOs() { return textAt(store()->data, KEY_OS); }
-std::string Login::getSOToken() { return rt::SecretStore().get(KEY_TOKEN).value_or(""); }
+// Only a social login has a token in use: one that a failed removal left is never sent.
+std::string Login::getSOToken() {
+    if (getSOType() != "facebook") return "";
+    return rt::SecretStore().get(KEY_TOKEN).value_or("");
+}
 
 std::string Login::getSOGuestId() {
+    settleToken();
     auto so = store();
     if (textAt(so->data, KEY_TYPE) != "guest") return NO_GUEST_ID;
     return textAt(so->data, KEY_ID);
@@ -50,6 +90,7 @@ void Login::onTutorialDone() {
 }
 
 bool Login::isTutorialDone() {
+    settleToken();
     auto so = store();
     auto it = so->data.find(KEY_TYPE);
     if (it == so->data.end() || it->is_null()) return false;
@@ -60,9 +101,12 @@ void Login::saveSOFacebook(const std::string& token) {
     Global::addLogTrace("saveSOFacebook");
     auto so = store();
     // The token first: the type names a social login only once its token is kept.
-    if (!rt::SecretStore().set(KEY_TOKEN, token)) Global::onError("Login.saveSOFacebook the token could not be kept");
+    rt::SecretStore secrets;
+    if (!secrets.set(KEY_TOKEN, token)) Global::onError("Login.saveSOFacebook the token could not be kept");
     so->data[KEY_TYPE] = "facebook";
     so->flush();
+    settled().insert(secrets.path());
+    reported().erase(secrets.path());
 }
 
 void Login::resetSO(const std::string& type) {

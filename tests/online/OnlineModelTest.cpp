@@ -12,6 +12,7 @@
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
 #include "runtime/input/TouchEvent.h"
+#include "runtime/store/AtomicFile.h"
 #include "runtime/store/SecretStore.h"
 
 namespace onlinetest {
@@ -174,6 +175,54 @@ TEST(StoredLogin, KeysAndTheToken) {
     EXPECT_EQ(Login::getSOToken(), "") << "the token goes when the login stops being social";
     EXPECT_EQ(Login::getSOOs(), "IOS") << "the other keys stay";
     rt::setDataDirectory("");
+}
+
+// The token of a social login that stops (a guest signs in, the login is reset) could not be
+// removed, its file not being writable: the failure is reported once, the token is never sent
+// again, and the removal is tried at each later use of the stored login until it goes. The
+// same holds after a restart.
+TEST(StoredLogin, AFailedTokenRemovalIsReportedAndTriedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void()> leaveSocial;
+        bool restart;
+    };
+    for (const Case& c : {Case{"a guest signs in", [] { Login::saveSOGuest("UI_0123456789AB", "IOS"); }, false},
+                          Case{"the login is reset", [] { Login::resetSO(); }, false},
+                          Case{"the tutorial ends, then a restart", [] { Login::onTutorialDone(); }, true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::vector<std::string> errors;
+        Global::vStatsError = [&](const std::string& e) { errors.push_back(e); };
+        {
+            rt::HeadlessHost host;
+            rt::setDataDirectory(dir.str());
+            Login::saveSOFacebook("tok-123");
+            // The secrets file alone cannot be written; the rest of the store can.
+            rt::AtomicFile::setFaultHookForTests([](std::string_view, const std::string& path) {
+                return path.size() >= 12 && path.compare(path.size() - 12, 12, "secrets.json") == 0;
+            });
+            c.leaveSocial();
+            EXPECT_EQ(rt::SecretStore().get("login_token"), "tok-123") << "the disk refused the removal";
+            EXPECT_EQ(Login::getSOToken(), "") << "a token not in use is never sent";
+            Login::getSOType();
+            EXPECT_EQ(errors.size(), 1u) << "reported once";
+            if (!c.restart) {
+                rt::AtomicFile::setFaultHookForTests({});
+                Login::getSOType();
+                EXPECT_EQ(rt::SecretStore().get("login_token"), std::nullopt) << "removed at the next use";
+            }
+        }
+        rt::AtomicFile::setFaultHookForTests({});
+        if (c.restart) {
+            rt::HeadlessHost host;
+            rt::setDataDirectory(dir.str());
+            EXPECT_TRUE(Login::isTutorialDone());
+            EXPECT_EQ(rt::SecretStore().get("login_token"), std::nullopt) << "removed at the first use after it";
+        }
+        EXPECT_EQ(errors.size(), 1u);
+        Global::vStatsError = nullptr;
+    }
 }
 
 TEST(SocialSignInWrapper, OutcomesAsOneText) {

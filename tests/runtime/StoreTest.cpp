@@ -64,7 +64,7 @@ TEST_F(StoreTest, FailedWriteKeepsTheOldFile) {
     ASSERT_EQ(so->flush(), SharedObject::FlushStatus::Flushed);
     std::string before = dir.read("store/settings.json");
     for (const char* step : {"open", "write", "sync", "rename"}) {
-        rt::AtomicFile::setFaultHookForTests([step](std::string_view s) { return s == step; });
+        rt::AtomicFile::setFaultHookForTests([step](std::string_view s, const std::string&) { return s == step; });
         so->data["token"] = std::string("new-") + step;
         EXPECT_EQ(so->flush(), SharedObject::FlushStatus::Failed) << step;
         EXPECT_FALSE(so->lastError().empty());

@@ -1,20 +1,16 @@
 #pragma once
-// A fresh folder under the system's temporary folder, removed with its contents.
-#include <cstdlib>
+// A fresh folder under the system's temporary folder, removed with its contents however the
+// test ends (see support/TestFolders.h).
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "support/TestFolders.h"
+
 struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "brobs-test-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
+    testsupport::TempFolder folder;
+    std::filesystem::path path = folder.path();
+
     std::string str() const { return path.string(); }
     void write(const std::string& rel, const std::string& content) const {
         std::filesystem::create_directories((path / rel).parent_path());

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
+
+#include "support/TestFolders.h"
 
 namespace srvtest {
 namespace {
@@ -32,20 +33,10 @@ void writeConfig(const std::filesystem::path& dir, const Json& overlay) {
     out << overlay.dump(2);
 }
 
-std::filesystem::path makeTempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "brobs-backend-test-XXXXXX").string();
-    char* made = ::mkdtemp(tmpl.data());
-    if (!made) throw std::runtime_error("mkdtemp failed");
-    return made;
-}
+std::filesystem::path makeTempDir() { return testsupport::testFolder("brobs-backend-test"); }
 
 ServerHarness::ServerHarness(Tweak tweak, std::filesystem::path dataDir, const Json& config) {
-    if (dataDir.empty()) {
-        vDir = makeTempDir();
-        vOwnDir = true;
-    } else {
-        vDir = dataDir;
-    }
+    vDir = dataDir.empty() ? makeTempDir() : dataDir;
     if (!config.is_null()) writeConfig(vDir, config);
     srv::ServerSettings s;
     s.dataDir = vDir;
@@ -60,13 +51,7 @@ ServerHarness::ServerHarness(Tweak tweak, std::filesystem::path dataDir, const J
     vThread = std::thread([this] { vApp->run(false); });
 }
 
-ServerHarness::~ServerHarness() {
-    stop();
-    if (vOwnDir) {
-        std::error_code ec;
-        std::filesystem::remove_all(vDir, ec);
-    }
-}
+ServerHarness::~ServerHarness() { stop(); }
 
 void ServerHarness::stop() {
     if (!vApp) return;

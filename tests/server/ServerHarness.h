@@ -14,6 +14,8 @@
 
 namespace srvtest {
 
+// A fresh data directory that belongs to the running test: removed when the test ends,
+// however it ends (see support/TestFolders.h).
 std::filesystem::path makeTempDir();
 // Polls `done` until it holds or the time is up; returns its last value.
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s);
@@ -45,7 +47,6 @@ public:
 
 private:
     std::filesystem::path vDir;
-    bool vOwnDir = false;
     std::unique_ptr<srv::ServerApp> vApp;
     std::thread vThread;
     unsigned short vPort = 0;

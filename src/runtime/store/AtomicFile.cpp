@@ -15,8 +15,8 @@ AtomicFile::FaultHook& hook() {
     static AtomicFile::FaultHook h;
     return h;
 }
-bool fault(std::string_view step) {
-    if (hook() && hook()(step)) {
+bool fault(std::string_view step, const std::string& path) {
+    if (hook() && hook()(step, path)) {
         errno = EIO;
         return true;
     }
@@ -52,7 +52,7 @@ bool AtomicFile::write(const std::string& path, std::string_view content, mode_t
     if (fs::create_directories(dir, ec)) ::chmod(dir.c_str(), 0700);
 
     std::string tmp = (dir / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    int fd = fault("open") ? -1 : ::mkstemp(tmp.data());
+    int fd = fault("open", path) ? -1 : ::mkstemp(tmp.data());
     if (fd < 0) return failed("cannot create a temporary file in " + dir.string());
     auto abandon = [&](const std::string& what) {
         int saved = errno;
@@ -64,21 +64,21 @@ bool AtomicFile::write(const std::string& path, std::string_view content, mode_t
     if (::fchmod(fd, mode) != 0) return abandon("cannot set the mode of " + tmp);
     size_t done = 0;
     while (done < content.size()) {
-        ssize_t n = fault("write") ? -1 : ::write(fd, content.data() + done, content.size() - done);
+        ssize_t n = fault("write", path) ? -1 : ::write(fd, content.data() + done, content.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return abandon("cannot write " + tmp);
         }
         done += static_cast<size_t>(n);
     }
-    if (fault("sync") || ::fsync(fd) != 0) return abandon("cannot flush " + tmp);
+    if (fault("sync", path) || ::fsync(fd) != 0) return abandon("cannot flush " + tmp);
     if (::close(fd) != 0) {
         int saved = errno;
         ::unlink(tmp.c_str());
         errno = saved;
         return failed("cannot close " + tmp);
     }
-    if (fault("rename") || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (fault("rename", path) || ::rename(tmp.c_str(), path.c_str()) != 0) {
         int saved = errno;
         ::unlink(tmp.c_str());
         errno = saved;

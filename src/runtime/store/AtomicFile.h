@@ -22,8 +22,9 @@ public:
     [[nodiscard]] static std::string moveAside(const std::string& path);
 
     // Tests only: when the hook returns true for a step ("open", "write", "sync",
-    // "rename"), that step fails as if the system call had failed.
-    using FaultHook = std::function<bool(std::string_view step)>;
+    // "rename") of the write of a file (its path as given), that step fails as if the system
+    // call had failed.
+    using FaultHook = std::function<bool(std::string_view step, const std::string& path)>;
     static void setFaultHookForTests(FaultHook hook);
 };
 

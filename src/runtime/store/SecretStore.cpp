@@ -11,7 +11,9 @@
 
 namespace rt {
 
-SecretStore::SecretStore() : SecretStore(dataDirectory() + "/secrets.json") {}
+std::string SecretStore::defaultPath() { return dataDirectory() + "/secrets.json"; }
+
+SecretStore::SecretStore() : SecretStore(defaultPath()) {}
 
 SecretStore::SecretStore(std::string path) : path_(std::move(path)) {
     std::ifstream in(path_, std::ios::binary);

@@ -19,6 +19,8 @@ public:
     [[nodiscard]] bool set(const std::string& key, const std::string& value);
     bool remove(const std::string& key);
     const std::string& path() const { return path_; }
+    // The file of the store in the current data folder.
+    static std::string defaultPath();
 
 private:
     bool save();

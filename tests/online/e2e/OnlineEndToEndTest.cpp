@@ -1,11 +1,7 @@
 // Two sessions against the local backend, started by the test on 127.0.0.1 with a
 // throw-away data directory: guest sign-in, accounts, matchmaking, match creation,
 // readiness, orders, goals, game over and the same rewards on both sides.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,61 +16,16 @@
 #include "online/Online_User.h"
 #include "online/SocialSignIn.h"
 #include "runtime/settings/Settings.h"
-
-extern char** environ;
+#include "support/LocalBackend.h"
 
 namespace onlinetest {
 namespace {
 
 namespace fs = std::filesystem;
 
-// brobs-backend in a child process; stopped (SIGTERM, then SIGKILL) with the object.
-class LocalBackend {
-public:
-    LocalBackend() {
-        std::string exe = BROBS_BACKEND_EXE;
-        std::vector<std::string> args = {exe, "--data-dir", dir.str(), "--port", "0", "--dev", "--quiet"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        // Its instructions go to a file of its data directory, not into the test's output.
-        posix_spawn_file_actions_t io;
-        posix_spawn_file_actions_init(&io);
-        posix_spawn_file_actions_addopen(&io, 1, (dir.path / "backend.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        if (posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), environ) != 0) pid = 0;
-        posix_spawn_file_actions_destroy(&io);
-        fs::path settings = dir.path / "client-settings.json";
-        for (int i = 0; i < 300 && pid; ++i) {
-            std::ifstream in(settings);
-            auto j = nlohmann::json::parse(in, nullptr, false);
-            if (j.is_object() && j.contains("caFile")) {
-                url = j["url"];
-                caFile = j["caFile"];
-                host = j["host"];
-                port = std::to_string(j["port"].get<int>());
-                std::ifstream s(j["appSecretFile"].get<std::string>());
-                std::getline(s, secret);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~LocalBackend() {
-        if (!pid) return;
-        kill(pid, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    bool ready() const { return !url.empty(); }
-
-    TempDir dir;
-    pid_t pid = 0;
-    std::string url, caFile, secret, host, port;
+// brobs-backend in a child process with a throw-away data folder, both ending with the object.
+struct LocalBackend : testsupport::LocalBackend {
+    LocalBackend() : testsupport::LocalBackend(BROBS_BACKEND_EXE) {}
 };
 
 // One game instance: its own host (clock, network loop, store, settings) and its session.

@@ -3,10 +3,6 @@
 // the account choice (the tutorial is done), a new guest signs in by a touch on the guest
 // button and reaches the hub; the settings switches, the name entry, the profile and the
 // leaderboards work against the backend. Frames run on the real clock, as the network does.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -42,55 +38,16 @@
 #include "screens/team/Shop.h"
 #include "screens/team/TeamManager.h"
 #include "screens/team/TeamScreens.h"
-
-extern char** environ;
+#include "support/LocalBackend.h"
 
 namespace accounttest {
 namespace {
 
 namespace fs = std::filesystem;
 
-// brobs-backend in a child process, stopped (SIGTERM, then SIGKILL) with the object.
-struct LocalBackend {
-    TempDir dir;
-    pid_t pid = 0;
-    std::string url, caFile, secret;
-
-    LocalBackend() {
-        std::string exe = BROBS_BACKEND_EXE;
-        std::vector<std::string> args = {exe, "--data-dir", dir.str(), "--port", "0", "--dev", "--quiet"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t io;
-        posix_spawn_file_actions_init(&io);
-        posix_spawn_file_actions_addopen(&io, 1, (dir.path / "backend.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        if (posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), environ) != 0) pid = 0;
-        posix_spawn_file_actions_destroy(&io);
-        for (int i = 0; i < 300 && pid; ++i) {
-            std::ifstream in(dir.path / "client-settings.json");
-            auto j = nlohmann::json::parse(in, nullptr, false);
-            if (j.is_object() && j.contains("caFile")) {
-                url = j["url"];
-                caFile = j["caFile"];
-                std::ifstream s(j["appSecretFile"].get<std::string>());
-                std::getline(s, secret);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~LocalBackend() {
-        if (!pid) return;
-        kill(pid, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+// brobs-backend in a child process with a throw-away data folder, both ending with the object.
+struct LocalBackend : testsupport::LocalBackend {
+    LocalBackend() : testsupport::LocalBackend(BROBS_BACKEND_EXE) {}
 };
 
 // The account as the device shows it, to be compared with the one the backend holds.

@@ -12,9 +12,6 @@
 // And a found match that the backend does not create (the other player, a bare session of
 // this process, dropped out before the creation): the game goes back to the hub, says so, and
 // can search again.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -52,6 +50,7 @@
 #include "screens/match/PlayOnline.h"
 #include "screens/match/Tutorial.h"
 #include "screens/team/TeamScreens.h"
+#include "support/LocalBackend.h"
 
 extern char** environ;
 
@@ -67,50 +66,9 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
-// brobs-backend in a child process, stopped (SIGTERM, then SIGKILL) with the object.
-struct LocalBackend {
-    TempDir dir;
-    pid_t pid = 0;
-    std::string url, caFile, secret;
-
-    LocalBackend() {
-        std::string exe = BROBS_BACKEND_EXE;
-        std::vector<std::string> args = {exe, "--data-dir", dir.str(), "--port", "0", "--dev", "--quiet"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t io;
-        posix_spawn_file_actions_init(&io);
-        posix_spawn_file_actions_addopen(&io, 1, (dir.path / "backend.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        // Its messages go to the same file: a backend left behind by a test that crashed must
-        // not hold the test's output open (the test runner would wait for it).
-        posix_spawn_file_actions_adddup2(&io, 1, 2);
-        if (posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), environ) != 0) pid = 0;
-        posix_spawn_file_actions_destroy(&io);
-        for (int i = 0; i < 300 && pid; ++i) {
-            std::ifstream in(dir.path / "client-settings.json");
-            auto j = nlohmann::json::parse(in, nullptr, false);
-            if (j.is_object() && j.contains("caFile")) {
-                url = j["url"];
-                caFile = j["caFile"];
-                std::ifstream s(j["appSecretFile"].get<std::string>());
-                std::getline(s, secret);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~LocalBackend() {
-        if (!pid) return;
-        kill(pid, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+// brobs-backend in a child process with a throw-away data folder, both ending with the object.
+struct LocalBackend : testsupport::LocalBackend {
+    LocalBackend() : testsupport::LocalBackend(BROBS_BACKEND_EXE) {}
 };
 
 // One player's game: the whole shell on a headless host, against the backend the parent
@@ -280,8 +238,15 @@ void MatchPlayer::play() {
     ASSERT_TRUE(pump([&] { return match() && match()->vGame->vNbRound >= 2 && ordersOpen(); }, 60))
         << "the first turn did not come round: " << trail();
     EXPECT_EQ(match()->vWinner, 0);
+    // Both players see the first turn come round before the first forfeits: the two processes
+    // keep different paces (sanitizers, a loaded machine), and a forfeit seen first would end
+    // the second's turn before it looked.
+    fs::path sync = env("BROBS_MATCH_SYNC");
+    std::ofstream(sync / ("round2-player" + std::to_string(role)));
 
     if (role == 1) {
+        ASSERT_TRUE(pump([&] { return fs::exists(sync / "round2-player2"); }, 60))
+            << "the second player did not see the first turn come round";
         // The forfeit: the quit button asks, "yes" gives the match away and shows the rewards.
         ASSERT_TRUE(press("mcQuitButton"));
         ASSERT_TRUE(pump([&] { return popup<MsgBox>() != nullptr; }));
@@ -315,49 +280,28 @@ TEST(OnlineMatchEndToEnd, TwoPlayersMeetOnlineAndBothReachTheirRewards) {
     LocalBackend backend;
     ASSERT_FALSE(backend.url.empty()) << "the local backend did not start";
     std::string self = fs::read_symlink("/proc/self/exe").string();
-    pid_t pids[2] = {0, 0};
+    // Each player is a child process that ends with this test however it ends.
+    std::unique_ptr<testsupport::ChildProcess> players[2];
     fs::path logs[2];
     for (int role = 1; role <= 2; ++role) {
-        logs[role - 1] = backend.dir.path / ("player" + std::to_string(role) + ".log");
+        logs[role - 1] = backend.dir.path() / ("player" + std::to_string(role) + ".log");
         std::vector<std::string> vars;
         for (char** e = environ; *e; ++e) vars.emplace_back(*e);
         vars.push_back("BROBS_MATCH_ROLE=" + std::to_string(role));
         vars.push_back("BROBS_MATCH_URL=" + backend.url);
         vars.push_back("BROBS_MATCH_CA=" + backend.caFile);
         vars.push_back("BROBS_MATCH_SECRET=" + backend.secret);
-        std::vector<char*> envp;
-        for (auto& v : vars) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> args = {self, "--gtest_filter=MatchPlayer.*"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t io;
-        posix_spawn_file_actions_init(&io);
-        posix_spawn_file_actions_addopen(&io, 1, logs[role - 1].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&io, 1, 2);
-        ASSERT_EQ(posix_spawn(&pids[role - 1], self.c_str(), &io, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&io);
+        vars.push_back("BROBS_MATCH_SYNC=" + backend.dir.str());
+        players[role - 1] = std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string>{self, "--gtest_filter=MatchPlayer.*"}, logs[role - 1], vars);
+        ASSERT_TRUE(players[role - 1]->ok()) << "player " << role << " did not start";
     }
-    int status[2] = {-1, -1};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-    for (int done = 0; done < 2;) {
-        for (int i = 0; i < 2; ++i)
-            if (pids[i] && waitpid(pids[i], &status[i], WNOHANG) == pids[i]) {
-                pids[i] = 0;
-                ++done;
-            }
-        if (std::chrono::steady_clock::now() > deadline) {
-            for (pid_t& p : pids)
-                if (p) {
-                    kill(p, SIGKILL);
-                    waitpid(p, nullptr, 0);
-                    p = 0;
-                }
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (auto& player : players) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (!player->wait(std::max(left, std::chrono::milliseconds(0)))) player->stop(std::chrono::milliseconds(0));
     }
+    int status[2] = {players[0]->status(), players[1]->status()};
     for (int i = 0; i < 2; ++i) {
         std::ifstream in(logs[i]);
         std::stringstream text;

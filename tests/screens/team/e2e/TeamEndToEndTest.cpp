@@ -3,11 +3,7 @@
 // on the squad screen, buys a card in the shop, looks at its cards, and buys and wears a
 // shirt, every step a scripted touch on a button found by its name; the backend's account
 // afterwards shows it all.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -44,8 +40,7 @@
 #include "screens/account/AccountScreens.h"
 #include "screens/team/TeamScreens.h"
 #include "screens/team/UpgradeChar.h"
-
-extern char** environ;
+#include "support/LocalBackend.h"
 
 namespace {
 
@@ -55,8 +50,6 @@ using Json = nlohmann::json;
 constexpr const char* DEV_USER = "e2e-tester";
 constexpr const char* DEV_PASSWORD = "e2e-password";
 
-// brobs-backend in a child process with a developer account in its configuration; stopped
-// (SIGTERM, then SIGKILL) with the object.
 // Analytics that go nowhere.
 struct NoAnalytics : rt::Analytics {
     void screenView(const std::string&) override {}
@@ -64,55 +57,17 @@ struct NoAnalytics : rt::Analytics {
     void exception(const std::string&, bool) override {}
 };
 
-class LocalBackend {
-public:
-    LocalBackend() {
-        std::ofstream(dir.path / "server-config.json")
-            << Json{{"devAccounts", {{{"userName", DEV_USER}, {"password", DEV_PASSWORD}}}}}.dump();
+// brobs-backend in a child process with a developer account in its configuration and a
+// throw-away data folder, both ending with the object.
+struct LocalBackend : testsupport::LocalBackend {
+    LocalBackend() : testsupport::LocalBackend(exe(), config()) {}
+    static std::string exe() {
         const char* override = std::getenv("BROBS_BACKEND_EXE");
-        std::string exe = override && *override ? override : BROBS_BACKEND_EXE;
-        std::vector<std::string> args = {exe, "--data-dir", dir.str(), "--port", "0", "--dev", "--quiet"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t io;
-        posix_spawn_file_actions_init(&io);
-        posix_spawn_file_actions_addopen(&io, 1, (dir.path / "backend.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        // Its messages go to the same file: a backend left behind by a test that crashed must
-        // not hold the test's output open (the test runner would wait for it).
-        posix_spawn_file_actions_adddup2(&io, 1, 2);
-        if (posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), environ) != 0) pid = 0;
-        posix_spawn_file_actions_destroy(&io);
-        fs::path settings = dir.path / "client-settings.json";
-        for (int i = 0; i < 300 && pid; ++i) {
-            std::ifstream in(settings);
-            auto j = Json::parse(in, nullptr, false);
-            if (j.is_object() && j.contains("caFile")) {
-                url = j["url"];
-                caFile = j["caFile"];
-                std::ifstream s(j["appSecretFile"].get<std::string>());
-                std::getline(s, secret);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        return override && *override ? override : BROBS_BACKEND_EXE;
     }
-    ~LocalBackend() {
-        if (!pid) return;
-        kill(pid, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+    static std::string config() {
+        return Json{{"devAccounts", {{{"userName", DEV_USER}, {"password", DEV_PASSWORD}}}}}.dump();
     }
-    bool ready() const { return !url.empty(); }
-
-    TempDir dir;
-    pid_t pid = 0;
-    std::string url, caFile, secret;
 };
 
 class TeamEndToEnd : public ::testing::Test {
