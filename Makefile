@@ -43,7 +43,8 @@ sanitize: setup
 sanitize-leg: setup
 	@cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBROBS_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE) -j $(JOBS) --target sanitizer_leg
-	@cd $(SANITIZE)/sanitizer-leg && ctest --output-on-failure -j $(JOBS) --timeout 600 -L 'unit|integration'
+	@cd $(SANITIZE)/sanitizer-leg && ctest --output-on-failure -j $(JOBS) --timeout 600 -L unit
+	@cd $(SANITIZE)/sanitizer-leg && ctest --output-on-failure -j 4 --timeout 600 -L integration
 
 # Every fuzz target under libFuzzer, the network ones included (slower to build), side by side:
 # each runs a million inputs or FUZZ_SECONDS, whichever comes first, and prints its count.

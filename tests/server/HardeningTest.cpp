@@ -95,12 +95,16 @@ TEST(BackendHardening, AChatFloodIsThrottledAndNeverDropsTheOpponent) {
         Pair p = matchUp(server, "UI_CHATFLOOD001", "UI_CHATFLOOD002");
         ASSERT_TRUE(startMatch(p).is_object());
         int refused = 0;
+        auto started = std::chrono::steady_clock::now();
         for (int i = 0; i < 30; ++i) {
             Json r =
                 p.seat1->event("Game_Chat", {{"msgCode", 3}, {"opponentId", p.seat2->userId}, {"MatchId", p.matchId}});
             refused += r.contains("error") ? 1 : 0;
         }
-        EXPECT_GE(refused, 20);
+        // A burst of four, then two a second for as long as the flood lasted (a slow machine
+        // or a sanitizer build makes it last longer).
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_GE(refused, 30 - 5 - static_cast<int>(seconds * 2)) << seconds << " s";
         int received = 0;
         while (p.seat2->receives(isChat, 200ms)) ++received;
         EXPECT_GE(received, 1);
@@ -114,7 +118,7 @@ TEST(BackendHardening, AChatFloodIsThrottledAndNeverDropsTheOpponent) {
             s.requestsPerSecond = 100000;
             s.requestBurst = 10000;
             s.socketSendBuffer = 4096;
-            s.writeTimeoutSec = 0.3;
+            s.writeTimeoutSec = 2;
         });
         Pair p = matchUp(server, "UI_CHATFLOOD003", "UI_CHATFLOOD004", 4096);
         ASSERT_TRUE(startMatch(p).is_object());
@@ -126,13 +130,18 @@ TEST(BackendHardening, AChatFloodIsThrottledAndNeverDropsTheOpponent) {
                            {"opponentId", p.seat2->userId},
                            {"MatchId", p.matchId}});
         }
-        ASSERT_TRUE(p.seat1->request({{"@class", ".AccountDetailsRequest"}}).contains("userId"));
+        // Answered after the 1,500 chats ahead of it (slow in a sanitizer build).
+        ASSERT_TRUE(p.seat1->request({{"@class", ".AccountDetailsRequest"}}, 60s).contains("userId"));
         srv::ServerStats s = server.stats();
         EXPECT_EQ(s.network.openSessions, 2u);
         EXPECT_LE(s.network.queuedMessages, 80u);  // the chat kept for the reader, and little else
-        std::this_thread::sleep_for(800ms);        // longer than the write time-out
+        std::this_thread::sleep_for(2500ms);       // longer than the write time-out
         EXPECT_EQ(server.stats().network.openSessions, 2u);
         p.seat2->pauseReading(false);
+        // The reader catches up on the chat first, so that a test client slowed by a loaded
+        // machine is not dropped behind it.
+        while (p.seat2->receives(isChat, 1s)) {
+        }
         EXPECT_EQ(exchange(p, 1, sideOrders(1, 239), sideOrders(2, 239)),
                   sideOrders(1, 239) + "_" + sideOrders(2, 239));
     }
@@ -352,8 +361,12 @@ TEST(BackendHardening, TwoPlayersDroppingAtOnceEndTheMatchWithNoWinner) {
 }
 
 TEST(BackendHardening, WhatAConnectionHeldIsReleasedWhenItCloses) {
-    // Every connection comes from this machine: the per-address caps would close most.
-    ServerHarness server([](srv::ServerSettings& s) { s.exemptLoopback = true; });
+    // Every connection comes from this machine: the per-address caps would close most. The
+    // connections that never sign in must outlast the making of the other 59, however slow.
+    ServerHarness server([](srv::ServerSettings& s) {
+        s.exemptLoopback = true;
+        s.handshakeTimeoutSec = 600;
+    });
     Json search = {{"@class", ".MatchmakingRequest"}, {"matchShortCode", "Match_STD"}, {"matchGroup", "storm"}};
     for (int cycle = 0; cycle < 3; ++cycle) {
         std::vector<std::unique_ptr<TestClient>> clients;

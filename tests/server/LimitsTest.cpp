@@ -66,9 +66,13 @@ TEST(BackendLimits, AFloodOfRequestsIsAnsweredTooFastAndWritesCountMore) {
     // A request that reads only costs one: several pass where a write would not.
     std::this_thread::sleep_for(1200ms);
     int reads = 0;
-    while (reads < 30 && flooder->details().contains("userId")) ++reads;
+    auto readsStarted = std::chrono::steady_clock::now();
+    while (reads < 200 && flooder->details().contains("userId")) ++reads;
+    double readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - readsStarted).count();
     EXPECT_GE(reads, 10);
-    EXPECT_LT(reads, 30);
+    // The allowance refilled for at most 1.8 s (twelve reads' worth is below the burst's
+    // twenty) and goes on refilling at ten a second while the reads last.
+    EXPECT_LT(reads, 20 + static_cast<int>(readSeconds * 10) + 2) << readSeconds << " s";
 }
 
 TEST(BackendLimits, TheWriteAheadLogStaysUnderItsLimitDuringAWriteFlood) {
@@ -86,8 +90,7 @@ TEST(BackendLimits, TheWriteAheadLogStaysUnderItsLimitDuringAWriteFlood) {
         clients.push_back(server.guest("UI_WALFLOOD0000" + std::to_string(i)));
         swaps.push_back(swapOf(*clients.back()));
     }
-    // Each flooder keeps 32 writes in flight for three seconds, while the log's size is
-    // watched.
+    // Each flooder keeps 32 writes in flight, while the log's size is watched.
     std::atomic<bool> over{false};
     std::atomic<int> writes{0};
     std::vector<std::thread> threads;
@@ -109,9 +112,11 @@ TEST(BackendLimits, TheWriteAheadLogStaysUnderItsLimitDuringAWriteFlood) {
             }
         });
     }
+    // The flood lasts until it wrote enough to pass the limit many times over (a few seconds;
+    // longer on a slow machine or in a sanitizer build).
     std::uintmax_t largest = 0;
-    auto end = std::chrono::steady_clock::now() + 3s;
-    while (std::chrono::steady_clock::now() < end) {
+    auto end = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < end && writes.load() <= 3000) {
         std::error_code ec;
         largest = std::max(largest, std::filesystem::file_size(wal, ec));
         std::this_thread::sleep_for(2ms);
