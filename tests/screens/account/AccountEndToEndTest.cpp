@@ -297,8 +297,10 @@ TEST_F(AccountEndToEnd, ARefusedStoredGuestBacksOffThenOffersTheAccountChoice) {
     EXPECT_EQ(boxText(), Global::getText("txtLoginError"));
     ASSERT_EQ(sent.size(), 3u) << trail();
     auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    EXPECT_GE(ms(sent[1] - sent[0]), 1000);
-    EXPECT_GE(ms(sent[2] - sent[1]), 2000);
+    // Taken when the test sees each request's trace, up to a frame after it went out: a frame
+    // late on the first and on time on the second shortens a gap by that frame.
+    EXPECT_GE(ms(sent[1] - sent[0]), 900);
+    EXPECT_GE(ms(sent[2] - sent[1]), 1900);
     settle(5000);
     count();
     EXPECT_EQ(sent.size(), 3u) << "nothing more by itself";

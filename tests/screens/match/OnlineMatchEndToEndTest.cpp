@@ -325,6 +325,7 @@ struct Opponent {
     bool connected = false;
     bool signedIn = false;
     bool matchFound = false;
+    std::string deviceId;
 
     Opponent(const LocalBackend& backend, const rt::Settings& settings) {
         rt::Host::Scope scope(host);
@@ -417,46 +418,53 @@ struct MatchmakingEndToEnd : AccountTest {
         fs::create_directories(folder);
         EXPECT_TRUE(rt::Renderer::saveStagePNG(*stage, (folder / (name + ".png")).string()));
     }
-    // A new other player, signed in as a new guest (the game's host stays current).
-    void newOpponent() {
+    // Another player, signed in as the guest of `deviceId` (a new guest when empty); the game's
+    // host stays current.
+    void newOpponent(std::string deviceId = "") {
+        if (deviceId.empty()) deviceId = Online::getUniqueId();
         {
             rt::Host::Scope keep(host());
             other.reset();
             other = std::make_unique<Opponent>(backend, *settings);
         }
         ASSERT_TRUE(pump([&] { return other->connected; })) << "the other player did not connect";
+        other->deviceId = deviceId;
         other->as([&] {
             other->online->loginGuestAccount([this](const std::string&, bool) { other->signedIn = true; }, "IOS",
-                                             Online::getUniqueId());
+                                             deviceId);
         });
         ASSERT_TRUE(pump([&] { return other->signedIn && !other->userId().empty(); }));
     }
 };
 
 TEST_F(MatchmakingEndToEnd, AFoundMatchThatTheBackendDoesNotCreateLeadsBackToTheHubWithTheErrorText) {
-    // The game: a new guest on the hub.
-    store::write("login_type", "tutorialdone");
+    // Two new guests: the game plays as the one whose id sorts first, so that it is seat 1, the
+    // side that asks the backend to create the found game (seats follow the order of the ids);
+    // the other is the bare session.
+    newOpponent();
+    if (HasFatalFailure()) return;
+    const std::string firstDevice = other->deviceId, firstId = other->userId();
+    newOpponent();
+    if (HasFatalFailure()) return;
+    std::string gameDevice = firstDevice;
+    if (other->userId() < firstId) {
+        gameDevice = other->deviceId;
+        newOpponent(firstDevice);
+        if (HasFatalFailure()) return;
+    }
+    // The game: that guest, stored as a returning player's, on the hub.
+    store::write("tuto_step", 5);
+    store::write("login_type", "guest");
+    store::write("login_id", gameDevice);
+    store::write("login_os", "IOS");
     root = Main::start(*stage);
-    ASSERT_TRUE(pump([&] {
-        auto login = screen<account::Login>();
-        return login && login->vScreen;
-    })) << trail();
-    settle(500);
-    ASSERT_TRUE(press("btChoiceGuest"));
     ASSERT_TRUE(pump([&] { return screen<Home>() && Global::vServer && Global::vServer->isLogged(); })) << trail();
     settle(2500);
     for (int i = 0; i < 4 && popup<MsgBox>(); ++i) {
         answerBox();
         settle(300);
     }
-    std::string me = Global::vServer->vUser->vUserId;
-    // The other player is a guest whose id sorts after the game's: the game is seat 1, the side
-    // that asks the backend to create the found game.
-    for (int i = 0; i < 8 && !(other && other->userId() > me); ++i) {
-        newOpponent();
-        if (HasFatalFailure()) return;
-    }
-    ASSERT_TRUE(other && other->userId() > me);
+    ASSERT_TRUE(other && other->userId() > Global::vServer->vUser->vUserId);
     other->as([&] {
         other->online->initMatch([this](const std::string& info, const onlinetest::JsonPtr&) {
             if (info == "MatchFound") other->matchFound = true;
