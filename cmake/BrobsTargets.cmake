@@ -62,7 +62,8 @@ endfunction()
 
 # The helpers of every test program (tests/support): folders and child processes that end with
 # the test however it ends, and (outside the core-only build) the local backend in a child
-# process. Made by the first test program.
+# process and the pictures compared with their stored references. Made by the first test
+# program. A program that starts the backend adds the dependency on brobs-backend itself.
 function(brobs_test_support)
   if(TARGET brobs_test_support)
     return()
@@ -72,8 +73,10 @@ function(brobs_test_support)
   target_include_directories(brobs_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(brobs_test_support PUBLIC GTest::gtest)
   if(NOT BROBS_CORE_ONLY)
-    target_sources(brobs_test_support PRIVATE ${dir}/LocalBackend.cpp)
-    target_link_libraries(brobs_test_support PRIVATE nlohmann_json::nlohmann_json)
+    target_sources(brobs_test_support PRIVATE ${dir}/LocalBackend.cpp ${dir}/Pictures.cpp)
+    target_link_libraries(brobs_test_support PRIVATE nlohmann_json::nlohmann_json PUBLIC PkgConfig::CAIRO)
+    target_compile_definitions(brobs_test_support PRIVATE BROBS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      BROBS_BINARY_DIR="${CMAKE_BINARY_DIR}")
   endif()
   brobs_warnings(brobs_test_support)
 endfunction()

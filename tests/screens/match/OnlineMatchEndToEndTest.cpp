@@ -51,6 +51,7 @@
 #include "screens/match/Tutorial.h"
 #include "screens/team/TeamScreens.h"
 #include "support/LocalBackend.h"
+#include "support/StagePictures.h"
 
 extern char** environ;
 
@@ -134,9 +135,7 @@ struct MatchPlayer : AccountTest {
         return t.size() > 8000 ? t.substr(t.size() - 8000) : t;
     }
     void shoot(const std::string& name) {
-        auto folder = fs::path(BROBS_BINARY_DIR) / "screenshots" / "matchscreens";
-        fs::create_directories(folder);
-        EXPECT_TRUE(rt::Renderer::saveStagePNG(*stage, (folder / (name + ".png")).string()));
+        EXPECT_TRUE(testsupport::writeStageScreenshot(*stage, "matchscreens", name));
     }
     // A message box anywhere on the stage (null when none).
     std::shared_ptr<MsgBox> anyBox(rt::DisplayObject* from = nullptr) const {
@@ -413,9 +412,7 @@ struct MatchmakingEndToEnd : AccountTest {
         return t.size() > 8000 ? t.substr(t.size() - 8000) : t;
     }
     void shoot(const std::string& name) {
-        auto folder = fs::path(BROBS_BINARY_DIR) / "screenshots" / "matchscreens";
-        fs::create_directories(folder);
-        EXPECT_TRUE(rt::Renderer::saveStagePNG(*stage, (folder / (name + ".png")).string()));
+        EXPECT_TRUE(testsupport::writeStageScreenshot(*stage, "matchscreens", name));
     }
     // A new other player, signed in as a new guest (the game's host stays current).
     void newOpponent() {
