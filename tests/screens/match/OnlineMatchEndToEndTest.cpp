@@ -67,10 +67,7 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
-// brobs-backend in a child process with a throw-away data folder, both ending with the object.
-struct LocalBackend : testsupport::LocalBackend {
-    LocalBackend() : testsupport::LocalBackend(BROBS_BACKEND_EXE) {}
-};
+using testsupport::LocalBackend;
 
 // One player's game: the whole shell on a headless host, against the backend the parent
 // started (its address in the environment).
