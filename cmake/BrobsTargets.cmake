@@ -62,7 +62,8 @@ endfunction()
 
 # The helpers of every test program (tests/support): folders and child processes that end with
 # the test however it ends, and (outside the core-only build) the local backend in a child
-# process. Made by the first test program.
+# process and the pictures compared with their stored references. Made by the first test
+# program. A program that starts the backend adds the dependency on brobs-backend itself.
 function(brobs_test_support)
   if(TARGET brobs_test_support)
     return()
@@ -72,8 +73,10 @@ function(brobs_test_support)
   target_include_directories(brobs_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(brobs_test_support PUBLIC GTest::gtest)
   if(NOT BROBS_CORE_ONLY)
-    target_sources(brobs_test_support PRIVATE ${dir}/LocalBackend.cpp)
-    target_link_libraries(brobs_test_support PRIVATE nlohmann_json::nlohmann_json)
+    target_sources(brobs_test_support PRIVATE ${dir}/LocalBackend.cpp ${dir}/Pictures.cpp)
+    target_link_libraries(brobs_test_support PRIVATE nlohmann_json::nlohmann_json PUBLIC PkgConfig::CAIRO)
+    target_compile_definitions(brobs_test_support PRIVATE BROBS_BACKEND_EXE="$<TARGET_FILE:brobs-backend>"
+      BROBS_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BROBS_BINARY_DIR="${CMAKE_BINARY_DIR}")
   endif()
   brobs_warnings(brobs_test_support)
 endfunction()
@@ -124,12 +127,13 @@ function(brobs_test name)
 endfunction()
 
 # brobs_use_window_game(TARGET): TARGET runs the whole game in a window on an Xvfb of its own
-# against the local backend (tests/support/WindowGame.cpp, which the target compiles).
+# against the local backend (tests/support/WindowGame.cpp, which the target compiles, and the
+# tests' helpers).
 function(brobs_use_window_game target)
   pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+  brobs_test_support()
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${target} PRIVATE screens PkgConfig::X11)
-  target_compile_definitions(${target} PRIVATE BROBS_BACKEND_EXE="$<TARGET_FILE:brobs-backend>"
-    BROBS_VERSION="${PROJECT_VERSION}" BROBS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE screens brobs_test_support PkgConfig::X11)
+  target_compile_definitions(${target} PRIVATE BROBS_VERSION="${PROJECT_VERSION}" BROBS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(${target} brobs-backend)
 endfunction()

@@ -1,27 +1,20 @@
-// Pictures of the shell's parts for a person to look at, written to the build folder
-// (screenshots/app/): the top bar, a message box of each type, and the language list in
-// English and in Japanese. Each picture is checked to show something.
+// Pictures of the shell's parts: the top bar, a message box of each type, and the language
+// list in English and in Japanese, each compared with its stored reference
+// (tests/reference/app/) and written to the build folder (screenshots/app/) for a look.
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <set>
 
 #include "app/AppTest.h"
 #include "app/Lang.h"
 #include "app/LangChoice.h"
 #include "app/MsgBox.h"
 #include "app/TopBar.h"
-#include "runtime/display/BitmapData.h"
-#include "runtime/render/Renderer.h"
+#include "support/StagePictures.h"
 
 namespace {
 
 struct ScreenshotTest : apptest::ShellTest {
-    std::filesystem::path folder = std::filesystem::path(BROBS_BINARY_DIR) / "screenshots" / "app";
-
     void SetUp() override {
         ShellTest::SetUp();
-        std::filesystem::create_directories(folder);
         stage->setColor(0x3C4155);
     }
     void language(const std::string& code) {
@@ -29,16 +22,7 @@ struct ScreenshotTest : apptest::ShellTest {
         host->step(1);
         ASSERT_EQ(Global::vLang->vCur, code);
     }
-    // Writes the stage and checks that the picture holds more than a few colours.
-    void shoot(const std::string& name) {
-        auto picture = rt::Renderer::stageToBitmap(*stage);
-        ASSERT_NE(picture, nullptr);
-        std::set<uint32_t> colours;
-        for (int y = 0; y < picture->height(); y += 4)
-            for (int x = 0; x < picture->width(); x += 4) colours.insert(picture->getPixel(x, y));
-        EXPECT_GT(colours.size(), 12u) << name << " looks empty";
-        EXPECT_TRUE(picture->savePNG((folder / (name + ".png")).string())) << name;
-    }
+    void shoot(const std::string& name) { EXPECT_TRUE(testsupport::stageMatchesReference(*stage, "app", name)); }
     void clearPopups() {
         root->layerPopup->removeChildren();
         root->layerTop->removeChildren();

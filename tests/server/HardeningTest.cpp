@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/LocalBackend.h"
+
 namespace srvtest {
 namespace {
 
@@ -34,16 +36,6 @@ int64_t queryInt(sqlite3* db, const std::string& sql, const std::string& arg) {
     }
     sqlite3_finalize(stmt);
     return value;
-}
-
-std::string run(const std::string& command, int& status) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    std::string out;
-    if (!pipe) return out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, pipe)) out += buf;
-    status = ::pclose(pipe);
-    return out;
 }
 
 TEST(BackendHardening, ADecidedResultStandsWhateverTheLoserSendsOrDoes) {
@@ -191,10 +183,9 @@ TEST(BackendHardening, ASecondServerOnTheSameDataDirectoryIsRefused) {
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("in use by another brobs-backend"), std::string::npos) << e.what();
     }
-    int status = 0;
-    std::string out = run(std::string(BROBS_BACKEND_EXE) + " --port 0 --data-dir " + first.dataDir().string(), status);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(out.find("in use by another brobs-backend"), std::string::npos) << out;
+    auto executable = testsupport::LocalBackend::run({"--port", "0", "--data-dir", first.dataDir().string()});
+    EXPECT_NE(executable.status, 0);
+    EXPECT_NE(executable.output.find("in use by another brobs-backend"), std::string::npos) << executable.output;
     // The first server and what it wrote for the game are untouched.
     EXPECT_TRUE(std::filesystem::exists(first.dataDir() / "client-settings.json"));
     EXPECT_FALSE(first.guest("UI_FIRSTSTAYS01")->userId.empty());

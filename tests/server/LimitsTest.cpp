@@ -4,17 +4,13 @@
 #include "ServerHarness.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <thread>
 
-extern char** environ;
+#include "support/LocalBackend.h"
 
 namespace srvtest {
 namespace {
@@ -177,53 +173,19 @@ TEST(BackendLimits, OneAddressHoldsNoMoreThanItsShareOfConnections) {
     EXPECT_TRUE(guestFrom(server, "127.0.0.2", "UI_ONEADDRESS06"));
 }
 
-// Runs the backend executable with `limit` open files and returns what it printed until it
-// listened (it is stopped then).
-std::string startUnderFileLimit(int limit, const std::filesystem::path& dir) {
-    std::string command = "ulimit -n " + std::to_string(limit) + " && exec '" + std::string(BROBS_BACKEND_EXE) +
-                          "' --data-dir '" + dir.string() + "' --port 0 --max-connections 4096 2>&1";
-    int out[2];
-    if (::pipe(out) != 0) return "";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::vector<std::string> args = {"/bin/sh", "-c", command};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, "/bin/sh", &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(out[1]);
-    std::string text;
-    if (spawned == 0) {
-        FILE* f = ::fdopen(out[0], "r");
-        char line[512];
-        while (std::fgets(line, sizeof line, f)) {
-            text += line;
-            if (text.find("listening on") != std::string::npos) break;
-        }
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        std::fclose(f);
-    } else {
-        ::close(out[0]);
-    }
-    return text;
-}
-
 TEST(BackendLimits, ConnectionsStayBelowTheLimitOfOpenFilesAndTheLogSaysSo) {
-    std::filesystem::path dir = makeTempDir();
-    std::string printed = startUnderFileLimit(256, dir);
-    EXPECT_NE(printed.find("the limit of open files is 256: at most " +
-                           std::to_string(256 - srv::ServerApp::RESERVED_DESCRIPTORS) +
-                           " connections at once instead of 4096"),
+    // The executable with 256 open files, saying what it does until it listens.
+    testsupport::LocalBackend::Options options;
+    options.dev = options.quiet = false;
+    options.flags = {"--max-connections", "4096"};
+    options.openFiles = 256;
+    testsupport::LocalBackend backend(options);
+    EXPECT_TRUE(backend.printed("listening on")) << backend.output();
+    EXPECT_NE(backend.output().find("the limit of open files is 256: at most " +
+                                    std::to_string(256 - srv::ServerApp::RESERVED_DESCRIPTORS) +
+                                    " connections at once instead of 4096"),
               std::string::npos)
-        << printed;
-    EXPECT_NE(printed.find("listening on"), std::string::npos) << printed;
-    std::filesystem::remove_all(dir);
+        << backend.output();
 }
 
 TEST(BackendLimits, AClientThatSendsAndNeverReadsIsDropped) {

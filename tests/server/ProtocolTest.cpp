@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/LocalBackend.h"
+
 namespace srvtest {
 namespace {
 
@@ -221,13 +223,9 @@ TEST(BackendProtocol, ARestartKeepsAccountsAndEndsOpenMatchesWithoutAResult) {
 }
 
 TEST(BackendProtocol, TheExecutableDocumentsEveryFlag) {
-    std::string cmd = std::string(BROBS_BACKEND_EXE) + " --help";
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, pipe)) out += buf;
-    EXPECT_EQ(::pclose(pipe), 0);
+    auto help = testsupport::LocalBackend::run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    const std::string& out = help.output;
     for (const char* flag :
          {"--data-dir", "--host", "--port", "--dev", "--config", "--matchmaking-timeout", "--leaver-timeout",
           "--max-frame", "--max-pending", "--request-rate", "--request-burst", "--write-cost", "--journal-limit",

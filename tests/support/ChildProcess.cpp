@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +16,7 @@ extern char** environ;
 namespace testsupport {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::filesystem::path& output,
-                           const std::vector<std::string>& environment) {
+                           const std::vector<std::string>& environment, int openFiles) {
     if (args.empty()) return;
     // Everything the child needs is made before the fork: between fork and exec it may only
     // make system calls (another thread may hold the allocator's lock).
@@ -37,6 +38,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::file
         if (fd >= 0) {
             ::dup2(fd, 1);
             ::dup2(fd, 2);
+        }
+        if (openFiles > 0) {
+            struct rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(openFiles);
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
         }
         ::execve(argv[0], argv.data(), env);
         ::_exit(127);

@@ -16,10 +16,10 @@ namespace testsupport {
 class ChildProcess {
 public:
     // Starts `args[0]` with `args`, its standard output and error going to `output`, with the
-    // given environment ("NAME=value" texts; this process's own when empty). `ok()` tells
-    // whether it started.
+    // given environment ("NAME=value" texts; this process's own when empty) and, when
+    // `openFiles` is above 0, that limit of open files. `ok()` tells whether it started.
     ChildProcess(const std::vector<std::string>& args, const std::filesystem::path& output,
-                 const std::vector<std::string>& environment = {});
+                 const std::vector<std::string>& environment = {}, int openFiles = 0);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -43,10 +43,10 @@ bool eventually(const std::function<bool()>& done) {
     return done();
 }
 
-// The test process of one case: what it made goes to the report, then it ends as asked.
-TEST(LeftBehindChild, EndsAsAsked) {
+// The test process of one case (registered only in the child processes that the test below
+// starts, see main): what it made goes to the report, then it ends as asked.
+void endAsAsked() {
     std::string how = env("LEFT_BEHIND_HOW");
-    if (how.empty()) GTEST_SKIP() << "run by LeftBehind.NothingStaysHoweverTheTestEnds";
     TempFolder owned("brobs-test");
     fs::path perTest = testsupport::testFolder("brobs-backend-test");
     ChildProcess sleeper({"/bin/sleep", "60"}, owned.path() / "sleep.out");
@@ -65,13 +65,19 @@ TEST(LeftBehindChild, EndsAsAsked) {
 }
 
 // Makes a folder, which sweeps those of test processes that are gone.
-TEST(LeftBehindChild, Sweeps) {
-    if (env("LEFT_BEHIND_HOW") != "sweep") GTEST_SKIP() << "run by LeftBehind.NothingStaysHoweverTheTestEnds";
-    TempFolder folder;
-}
+void sweep() { TempFolder folder; }
+
+// A test of the child process, run as a test is.
+class ChildTest : public ::testing::Test {
+public:
+    explicit ChildTest(void (*body)()) : vBody(body) {}
+    void TestBody() override { vBody(); }
+
+private:
+    void (*vBody)();
+};
 
 TEST(LeftBehind, NothingStaysHoweverTheTestEnds) {
-    if (!env("LEFT_BEHIND_HOW").empty()) GTEST_SKIP();
     TempFolder work;
     std::string self = fs::read_symlink("/proc/self/exe").string();
     auto run = [&](const std::string& how, const std::string& filter) {
@@ -112,3 +118,17 @@ TEST(LeftBehind, NothingStaysHoweverTheTestEnds) {
 }
 
 }  // namespace
+
+// The test program; started with LEFT_BEHIND_HOW in its environment, the test process of one
+// case instead, whose one test ends in that way (the program's own list never holds it).
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!env("LEFT_BEHIND_HOW").empty()) {
+        const bool sweeping = env("LEFT_BEHIND_HOW") == "sweep";
+        ::testing::RegisterTest("LeftBehindChild", sweeping ? "Sweeps" : "EndsAsAsked", nullptr, nullptr, __FILE__,
+                                __LINE__,
+                                [sweeping]() -> ChildTest* { return new ChildTest(sweeping ? sweep : endAsAsked); });
+        GTEST_FLAG_SET(filter, "LeftBehindChild.*");
+    }
+    return RUN_ALL_TESTS();
+}

@@ -92,29 +92,6 @@ bool useVirtualDisplay() {
     return true;
 }
 
-LocalBackend::LocalBackend() {
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 1, (dir.path / "backend.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&io, 1, 2);
-    pid = spawn({BROBS_BACKEND_EXE, "--data-dir", dir.str(), "--port", "0", "--dev", "--quiet"}, &io, false);
-    posix_spawn_file_actions_destroy(&io);
-    for (int i = 0; i < 300 && pid; ++i) {
-        std::ifstream in(dir.path / "client-settings.json");
-        auto j = nlohmann::json::parse(in, nullptr, false);
-        if (j.is_object() && j.contains("caFile")) {
-            url = j["url"];
-            caFile = j["caFile"];
-            std::ifstream s(j["appSecretFile"].get<std::string>());
-            std::getline(s, secret);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
-LocalBackend::~LocalBackend() { stopChild(pid); }
-
 WindowGame::WindowGame() = default;
 
 WindowGame::~WindowGame() { stop(); }

@@ -14,6 +14,7 @@
 #include "runtime/TempDir.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/window/GameRunner.h"
+#include "support/LocalBackend.h"
 
 namespace rt {
 class Settings;
@@ -27,15 +28,7 @@ namespace windowgame {
 bool useVirtualDisplay();
 
 // brobs-backend on 127.0.0.1 in a child process (its own data folder), stopped with the object.
-struct LocalBackend {
-    TempDir dir;
-    int pid = 0;
-    std::string url, caFile, secret;
-    LocalBackend();
-    ~LocalBackend();
-    LocalBackend(const LocalBackend&) = delete;
-    LocalBackend& operator=(const LocalBackend&) = delete;
-};
+using LocalBackend = testsupport::LocalBackend;
 
 class WindowGame {
 public:

@@ -23,6 +23,7 @@
 #include "app/MsgBox.h"
 #include "screens/account/Home.h"
 #include "screens/match/Matchmaking.h"
+#include "support/Pictures.h"
 #include "support/WindowGame.h"
 
 namespace {
@@ -31,15 +32,14 @@ namespace fs = std::filesystem;
 using windowgame::LocalBackend;
 using windowgame::WindowGame;
 
-// What the window shows against what it should show.
+// What the window shows against what it should show, compared in 8 x 8 cells. A cached
+// picture may differ from the fresh drawing in a cell here and there (a head drawn at the
+// nearest step of its turn); anything missing, added or stale covers a patch.
+const testsupport::PictureTolerance WINDOW_TOLERANCE = {.cell = 8, .channel = 40};
+
 struct Comparison {
-    int blocks = 0;     // 8 x 8 blocks of the design area
-    int differing = 0;  // blocks whose mean colour differs by more than antialiasing does
-    int largest = 0;    // the largest patch of neighbouring differing blocks
-    std::string where;  // the first differing blocks' corners
-    // A cached picture may differ from the fresh drawing in a block here and there (a head
-    // drawn at the nearest step of its turn); anything missing, added or stale covers a patch.
-    bool same() const { return largest < 4 && differing <= 12; }
+    testsupport::PictureDifference difference;
+    bool same() const { return difference.sameSize && difference.largest < 4 && difference.differing <= 12; }
     std::string picture, reference;  // PNG files of both, kept when they differ
 };
 
@@ -76,70 +76,12 @@ protected:
         // the stage stays as it was drawn.
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         cairo_surface_t* shown = game.grab();
-        if (!shown) {
-            c.blocks = c.differing = c.largest = 1 << 20;
-            c.where = " (the window could not be read)";
-            return c;
-        }
-        const int w = cairo_image_surface_get_width(shown), h = cairo_image_surface_get_height(shown);
-        cairo_surface_t* want = game.reference(w, h);
-        const int ss = cairo_image_surface_get_stride(shown), ws = cairo_image_surface_get_stride(want);
-        const unsigned char* sd = cairo_image_surface_get_data(shown);
-        const unsigned char* wd = cairo_image_surface_get_data(want);
-        constexpr int B = 8;
-        // Antialiasing and the cached pictures' own filtering move a block's mean a little; a
-        // picture that is not the stage's moves it a lot.
-        constexpr double TOLERANCE = 40;
-        const int cols = w / B, rows = h / B;
-        std::vector<char> bad(static_cast<size_t>(cols * rows), 0);
-        for (int by = 0; by + B <= h; by += B)
-            for (int bx = 0; bx + B <= w; bx += B) {
-                double diff[3] = {0, 0, 0};
-                for (int y = by; y < by + B; ++y)
-                    for (int x = bx; x < bx + B; ++x) {
-                        uint32_t a = reinterpret_cast<const uint32_t*>(sd + y * ss)[x];
-                        uint32_t b = reinterpret_cast<const uint32_t*>(wd + y * ws)[x];
-                        for (int k = 0; k < 3; ++k)
-                            diff[k] += static_cast<double>(static_cast<int>((a >> (8 * k)) & 0xFF) -
-                                                           static_cast<int>((b >> (8 * k)) & 0xFF));
-                    }
-                ++c.blocks;
-                for (double d : diff)
-                    if (std::abs(d) / (B * B) > TOLERANCE) {
-                        if (++c.differing <= 5) c.where += " (" + std::to_string(bx) + "," + std::to_string(by) + ")";
-                        bad[static_cast<size_t>((by / B) * cols + bx / B)] = 1;
-                        break;
-                    }
-            }
-        // Patches of neighbouring differing blocks (a flood fill per patch).
-        for (size_t start = 0; start < bad.size(); ++start) {
-            if (bad[start] != 1) continue;
-            int size = 0;
-            std::vector<size_t> todo = {start};
-            bad[start] = 2;
-            while (!todo.empty()) {
-                size_t i = todo.back();
-                todo.pop_back();
-                ++size;
-                const int x = static_cast<int>(i) % cols, y = static_cast<int>(i) / cols;
-                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= cols || ny >= rows) continue;
-                    size_t n = static_cast<size_t>(ny * cols + nx);
-                    if (bad[n] == 1) {
-                        bad[n] = 2;
-                        todo.push_back(n);
-                    }
-                }
-            }
-            c.largest = std::max(c.largest, size);
-        }
-        auto folder = fs::path(BROBS_BINARY_DIR) / "screenshots" / "window";
-        fs::create_directories(folder);
-        c.picture = (folder / (name + ".png")).string();
-        c.reference = (folder / (name + "-stage.png")).string();
-        cairo_surface_write_to_png(shown, c.picture.c_str());
-        if (!c.same()) cairo_surface_write_to_png(want, c.reference.c_str());
+        if (!shown) return c;
+        cairo_surface_t* want =
+            game.reference(cairo_image_surface_get_width(shown), cairo_image_surface_get_height(shown));
+        c.difference = testsupport::comparePictures(shown, want, WINDOW_TOLERANCE);
+        c.picture = testsupport::writeScreenshot(shown, "window", name);
+        if (!c.same()) c.reference = testsupport::writeScreenshot(want, "window", name + "-stage");
         cairo_surface_destroy(shown);
         cairo_surface_destroy(want);
         return c;
@@ -155,8 +97,8 @@ protected:
             if (c.same()) return;
             run(60);
         }
-        ADD_FAILURE() << name << ": the window does not show the stage: " << c.differing << " of " << c.blocks
-                      << " blocks differ (the largest patch " << c.largest << "), at" << c.where << " (window "
+        ADD_FAILURE() << name << ": the window does not show the stage: "
+                      << (c.picture.empty() ? "the window could not be read" : c.difference.describe()) << " (window "
                       << c.picture << ", stage " << c.reference << ")";
     }
 };

@@ -1,7 +1,7 @@
 // What the figures look like: a figure in every segment and a 3D head turned 0, 90 and 180
-// degrees, against reference pictures made once and reviewed by eye. The pictures drawn now
-// are written to the build folder (perso-*.png) for a look; BROBS_UPDATE_REFERENCES=1 writes
-// them over the references instead.
+// degrees, against reference pictures made once and reviewed by eye (tests/reference/perso/).
+// The pictures drawn now are written to the build folder (screenshots/perso/) for a look;
+// BROBS_UPDATE_REFERENCES=1 writes them over the references instead.
 #include <cairo.h>
 
 #include <cstdlib>
@@ -18,65 +18,21 @@
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/Shape.h"
 #include "runtime/text/TextField.h"
+#include "support/Pictures.h"
 
 using match::PersoGrafMain;
 using persotest::PersoTest;
 
 namespace {
 
-const std::string REFERENCES = BROBS_SOURCE_DIR "/tests/match/perso/reference/";
-
-struct Difference {
-    double mean = 0;      // mean channel difference
-    double farShare = 0;  // share of pixels with a channel off by more than 48
-    bool sameSize = false;
-};
-
-Difference compare(const rt::BitmapData& actual, const std::string& file) {
-    Difference d;
-    cairo_surface_t* ref = cairo_image_surface_create_from_png(file.c_str());
-    if (cairo_surface_status(ref) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(ref);
-        return d;
-    }
-    int w = cairo_image_surface_get_width(ref), h = cairo_image_surface_get_height(ref);
-    d.sameSize = w == actual.width() && h == actual.height();
-    if (d.sameSize) {
-        cairo_surface_flush(ref);
-        const unsigned char* data = cairo_image_surface_get_data(ref);
-        int stride = cairo_image_surface_get_stride(ref);
-        long sum = 0, far = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                uint32_t p = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
-                uint32_t q = actual.getPixel32(x, y);
-                int worst = 0;
-                for (int s = 0; s < 32; s += 8) {
-                    int diff = std::abs(int((p >> s) & 0xFF) - int((q >> s) & 0xFF));
-                    sum += diff;
-                    worst = std::max(worst, diff);
-                }
-                far += worst > 48;
-            }
-        d.mean = double(sum) / (double(w) * h * 4);
-        d.farShare = double(far) / (double(w) * h);
-    }
-    cairo_surface_destroy(ref);
-    return d;
-}
+// Pixel by pixel: a pixel differs when a channel is off by more than 48, and the mean
+// difference stays under half a step.
+const testsupport::PictureTolerance FIGURE_TOLERANCE = {
+    .cell = 1, .channel = 48, .share = 0.002, .patch = 0, .mean = 0.5};
 
 struct PixelTest : PersoTest {
     void check(const rt::BitmapData& picture, const std::string& name) {
-        picture.savePNG(BROBS_BINARY_DIR "/perso-" + name + ".png");
-        if (std::getenv("BROBS_UPDATE_REFERENCES")) {
-            std::filesystem::create_directories(REFERENCES);
-            ASSERT_TRUE(picture.savePNG(REFERENCES + name + ".png"));
-            GTEST_SKIP() << "reference " << name << " written";
-        }
-        Difference d = compare(picture, REFERENCES + name + ".png");
-        ASSERT_TRUE(d.sameSize) << name;
-        EXPECT_LT(d.mean, 0.5) << name;
-        EXPECT_LT(d.farShare, 0.002) << name;
+        EXPECT_TRUE(testsupport::matchesReference(picture.surface(), "perso", name, FIGURE_TOLERANCE));
     }
 };
 

@@ -19,6 +19,7 @@
 #include "runtime/files/AssetFiles.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/sound/Sound.h"
+#include "support/StagePictures.h"
 
 namespace presenttest {
 
@@ -183,10 +184,6 @@ void MatchTest::drag(rt::Point from, rt::Point to) {
     host->step(1);
 }
 
-bool MatchTest::shoot(const std::string& name) {
-    auto folder = std::filesystem::path(BROBS_BINARY_DIR) / "screenshots" / "match";
-    std::filesystem::create_directories(folder);
-    return rt::Renderer::saveStagePNG(*stage, (folder / (name + ".png")).string());
-}
+bool MatchTest::shoot(const std::string& name) { return testsupport::writeStageScreenshot(*stage, "match", name); }
 
 }  // namespace presenttest

@@ -1,30 +1,20 @@
-// Pictures of the match's HUD parts for a person to look at (screenshots/match/): the boosters
-// bar, the quick-chat window and a bubble, the layout of the character labels, the aiming preview, the notice
-// panel and side 2's view in sudden death. Each picture must show more than a few colours.
-#include <set>
-
+// Pictures of the match's HUD parts: the boosters bar, the quick-chat window and a bubble,
+// the layout of the character labels, the aiming preview, the notice panel and side 2's view
+// in sudden death, each compared with its stored reference (tests/reference/match/) and
+// written to the build folder (screenshots/match/).
 #include "match/CharsInfo.h"
 #include "match/VRN_ButtonLaunch.h"
 #include "match/VRN_Interface.h"
 #include "match/present/MatchFixture.h"
-#include "runtime/display/BitmapData.h"
 #include "runtime/display/Graphics.h"
 #include "runtime/display/Sprite.h"
-#include "runtime/render/Renderer.h"
+#include "support/StagePictures.h"
 
 namespace presenttest {
 namespace {
 
 struct PicturesTest : MatchTest {
-    void picture(const std::string& name) {
-        auto shot = rt::Renderer::stageToBitmap(*stage);
-        ASSERT_NE(shot, nullptr);
-        std::set<uint32_t> colours;
-        for (int y = 0; y < shot->height(); y += 4)
-            for (int x = 0; x < shot->width(); x += 4) colours.insert(shot->getPixel(x, y));
-        EXPECT_GT(colours.size(), 12u) << name;
-        EXPECT_TRUE(shoot(name));
-    }
+    void picture(const std::string& name) { EXPECT_TRUE(testsupport::stageMatchesReference(*stage, "match", name)); }
 };
 
 TEST_F(PicturesTest, BoostersChatAndBubbles) {

@@ -23,10 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// brobs-backend in a child process with a throw-away data folder, both ending with the object.
-struct LocalBackend : testsupport::LocalBackend {
-    LocalBackend() : testsupport::LocalBackend(BROBS_BACKEND_EXE) {}
-};
+using testsupport::LocalBackend;
 
 // One game instance: its own host (clock, network loop, store, settings) and its session.
 struct Player {

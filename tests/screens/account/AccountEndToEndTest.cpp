@@ -45,10 +45,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// brobs-backend in a child process with a throw-away data folder, both ending with the object.
-struct LocalBackend : testsupport::LocalBackend {
-    LocalBackend() : testsupport::LocalBackend(BROBS_BACKEND_EXE) {}
-};
+using testsupport::LocalBackend;
 
 // The account as the device shows it, to be compared with the one the backend holds.
 struct AccountView {

@@ -1,40 +1,25 @@
-// Pictures of every account screen and popup for a person to look at, written to the build
-// folder (screenshots/account/): the loading screen, the account choice, the hub, the
-// settings, the name entry, the account choice of a social link, the profile, the three
-// leaderboard tabs and the developer screens. Each picture is checked to show something.
-#include <filesystem>
-#include <set>
-
+// Pictures of every account screen and popup: the loading screen, the account choice, the
+// hub, the settings, the name entry, the account choice of a social link, the profile, the
+// three leaderboard tabs and the developer screens, each compared with its stored reference
+// (tests/reference/account/) and written to the build folder (screenshots/account/).
 #include "app/Store.h"
 #include "app/TopBar.h"
 #include "online/Online_User.h"
-#include "runtime/display/BitmapData.h"
-#include "runtime/render/Renderer.h"
 #include "screens/account/AccountTest.h"
 #include "screens/account/Leaderboard.h"
 #include "screens/account/Profile.h"
 #include "screens/account/Settings.h"
+#include "support/StagePictures.h"
 
 namespace accounttest {
 namespace {
 
 struct ScreenshotTest : AccountTest {
-    std::filesystem::path folder = std::filesystem::path(BROBS_BINARY_DIR) / "screenshots" / "account";
-
     void SetUp() override {
         AccountTest::SetUp();
         Global::vVersion = "0.1";  // the pictures show a version, the one the test backend runs
-        std::filesystem::create_directories(folder);
     }
-    void shoot(const std::string& name) {
-        auto picture = rt::Renderer::stageToBitmap(*stage);
-        ASSERT_NE(picture, nullptr);
-        std::set<uint32_t> colours;
-        for (int y = 0; y < picture->height(); y += 4)
-            for (int x = 0; x < picture->width(); x += 4) colours.insert(picture->getPixel(x, y));
-        EXPECT_GT(colours.size(), 12u) << name << " looks empty";
-        EXPECT_TRUE(picture->savePNG((folder / (name + ".png")).string())) << name;
-    }
+    void shoot(const std::string& name) { EXPECT_TRUE(testsupport::stageMatchesReference(*stage, "account", name)); }
     void signedIn() {
         connect();
         Json details = onlinetest::accountDetails("U1", "Marcelo");

@@ -5,7 +5,6 @@
 // with a session whose backend the test plays; what leaves the stage is listed (see
 // StageFit.h for what counts), and a picture of each state goes to the build folder
 // (screenshots/fit/<language>/).
-#include <filesystem>
 #include <set>
 
 #include "app/Init.h"
@@ -38,6 +37,7 @@
 #include "screens/match/Tutorial.h"
 #include "screens/team/TeamScreens.h"
 #include "screens/team/UpgradeChar.h"
+#include "support/Pictures.h"
 
 namespace fittest {
 namespace {
@@ -159,9 +159,7 @@ struct FitTest : accounttest::AccountTest, ::testing::WithParamInterface<std::st
         ASSERT_NE(picture, nullptr);
         if (int n = markerPixels(*picture); n > 3 && seen.insert("marker").second)
             faults.push_back("an art marker shows (" + std::to_string(n) + " magenta pixels) (" + state + ")");
-        auto folder = std::filesystem::path(BROBS_BINARY_DIR) / "screenshots" / "fit" / GetParam();
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(picture->savePNG((folder / (state + ".png")).string()));
+        EXPECT_NE(testsupport::writeScreenshot(picture->surface(), "fit/" + GetParam(), state), "");
     }
 
     void signInGuest() {

@@ -37,6 +37,7 @@
 #include "screens/match/Tutorial.h"
 #include "screens/team/PersoForm.h"
 #include "screens/team/TeamScreens.h"
+#include "support/StagePictures.h"
 
 namespace accounttest {
 namespace {
@@ -73,9 +74,7 @@ struct MatchScreensTest : AccountTest {
         return t.size() > 5000 ? t.substr(t.size() - 5000) : t;
     }
     void shoot(const std::string& name) {
-        auto folder = std::filesystem::path(BROBS_BINARY_DIR) / "screenshots" / "matchscreens";
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(rt::Renderer::saveStagePNG(*stage, (folder / (name + ".png")).string()));
+        EXPECT_TRUE(testsupport::writeStageScreenshot(*stage, "matchscreens", name));
     }
     template <class F>
     bool until(F done, int frames = 3000) {

@@ -51,6 +51,7 @@
 #include "screens/match/Tutorial.h"
 #include "screens/team/TeamScreens.h"
 #include "support/LocalBackend.h"
+#include "support/StagePictures.h"
 
 extern char** environ;
 
@@ -66,20 +67,18 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
-// brobs-backend in a child process with a throw-away data folder, both ending with the object.
-struct LocalBackend : testsupport::LocalBackend {
-    LocalBackend() : testsupport::LocalBackend(BROBS_BACKEND_EXE) {}
-};
+using testsupport::LocalBackend;
 
 // One player's game: the whole shell on a headless host, against the backend the parent
-// started (its address in the environment).
+// started (its address in the environment). Not a test of this program: a player process
+// runs it alone (see main below).
 struct MatchPlayer : AccountTest {
     std::unique_ptr<rt::Settings> settings;
     int role = 0;
 
     void SetUp() override {
         role = std::atoi(env("BROBS_MATCH_ROLE").c_str());
-        if (role == 0) GTEST_SKIP() << "one player of the two-process match; the parent test runs it";
+        ASSERT_TRUE(role == 1 || role == 2) << "BROBS_MATCH_ROLE is 1 or 2";
         resetGlobals();
         rt::setProgramInfo({"brobs", BROBS_VERSION});
         rig = std::make_unique<onlinetest::Rig>();
@@ -103,7 +102,6 @@ struct MatchPlayer : AccountTest {
         stage = rt::make<rt::Stage>();
     }
     void TearDown() override {
-        if (role == 0) return;
         Main::vAnalytics = nullptr;
         AccountTest::TearDown();
         settings.reset();
@@ -134,9 +132,7 @@ struct MatchPlayer : AccountTest {
         return t.size() > 8000 ? t.substr(t.size() - 8000) : t;
     }
     void shoot(const std::string& name) {
-        auto folder = fs::path(BROBS_BINARY_DIR) / "screenshots" / "matchscreens";
-        fs::create_directories(folder);
-        EXPECT_TRUE(rt::Renderer::saveStagePNG(*stage, (folder / (name + ".png")).string()));
+        EXPECT_TRUE(testsupport::writeStageScreenshot(*stage, "matchscreens", name));
     }
     // A message box anywhere on the stage (null when none).
     std::shared_ptr<MsgBox> anyBox(rt::DisplayObject* from = nullptr) const {
@@ -170,6 +166,7 @@ struct MatchPlayer : AccountTest {
     void expectTheBackendsAccount(const std::string& when);
 
     void play();
+    void TestBody() override { play(); }
 };
 
 void MatchPlayer::expectTheBackendsAccount(const std::string& when) {
@@ -272,11 +269,8 @@ void MatchPlayer::play() {
     expectTheBackendsAccount(role == 1 ? "after the lost match" : "after the won match");
 }
 
-TEST_F(MatchPlayer, PlaysAnOnlineMatchFromTheFirstStartToTheRewards) { play(); }
-
 // The parent: the backend and the two players.
 TEST(OnlineMatchEndToEnd, TwoPlayersMeetOnlineAndBothReachTheirRewards) {
-    if (!env("BROBS_MATCH_ROLE").empty()) GTEST_SKIP() << "inside a player process";
     LocalBackend backend;
     ASSERT_FALSE(backend.url.empty()) << "the local backend did not start";
     std::string self = fs::read_symlink("/proc/self/exe").string();
@@ -292,8 +286,8 @@ TEST(OnlineMatchEndToEnd, TwoPlayersMeetOnlineAndBothReachTheirRewards) {
         vars.push_back("BROBS_MATCH_CA=" + backend.caFile);
         vars.push_back("BROBS_MATCH_SECRET=" + backend.secret);
         vars.push_back("BROBS_MATCH_SYNC=" + backend.dir.str());
-        players[role - 1] = std::make_unique<testsupport::ChildProcess>(
-            std::vector<std::string>{self, "--gtest_filter=MatchPlayer.*"}, logs[role - 1], vars);
+        players[role - 1] =
+            std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{self}, logs[role - 1], vars);
         ASSERT_TRUE(players[role - 1]->ok()) << "player " << role << " did not start";
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
@@ -414,9 +408,7 @@ struct MatchmakingEndToEnd : AccountTest {
         return t.size() > 8000 ? t.substr(t.size() - 8000) : t;
     }
     void shoot(const std::string& name) {
-        auto folder = fs::path(BROBS_BINARY_DIR) / "screenshots" / "matchscreens";
-        fs::create_directories(folder);
-        EXPECT_TRUE(rt::Renderer::saveStagePNG(*stage, (folder / (name + ".png")).string()));
+        EXPECT_TRUE(testsupport::writeStageScreenshot(*stage, "matchscreens", name));
     }
     // Another player, signed in as the guest of `deviceId` (a new guest when empty); the game's
     // host stays current.
@@ -498,3 +490,18 @@ TEST_F(MatchmakingEndToEnd, AFoundMatchThatTheBackendDoesNotCreateLeadsBackToThe
 
 }  // namespace
 }  // namespace accounttest
+
+// The test program; started with BROBS_MATCH_ROLE in its environment, one player of the
+// two-process match instead: its game is registered with GoogleTest then, alone, so that its
+// assertions, set-up and tear-down run as a test's and its report ends the player's log, and
+// the program's own list of tests never holds it.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (std::getenv("BROBS_MATCH_ROLE")) {
+        ::testing::RegisterTest("MatchPlayer", "PlaysAnOnlineMatchFromTheFirstStartToTheRewards", nullptr, nullptr,
+                                __FILE__, __LINE__,
+                                []() -> accounttest::MatchPlayer* { return new accounttest::MatchPlayer; });
+        GTEST_FLAG_SET(filter, "MatchPlayer.*");
+    }
+    return RUN_ALL_TESTS();
+}

@@ -1,5 +1,5 @@
-// Pictures of every screen and popup of the squad and the shop for a person to look at,
-// written to the build folder (screenshots/team/); each is checked to show something.
+// Pictures of every screen and popup of the squad and the shop, each compared with its stored
+// reference (tests/reference/team/) and written to the build folder (screenshots/team/).
 #include "TeamTest.h"
 #include "app/SlidePanel.h"
 #include "app/TopBar.h"

@@ -1,7 +1,5 @@
 #include "TeamTest.h"
 
-#include <set>
-
 #include "app/GAStats.h"
 #include "app/Global.h"
 #include "app/Init.h"
@@ -23,6 +21,7 @@
 #include "screens/team/TeamScreens.h"
 #include "screens/team/TeamUi.h"
 #include "screens/team/UpgradeChar.h"
+#include "support/StagePictures.h"
 
 namespace teamtest {
 
@@ -307,16 +306,6 @@ void TeamTest::replyDetails(const Json& details) {
     FAIL() << "no account details request";
 }
 
-void TeamTest::shoot(const std::string& name) {
-    std::filesystem::path folder = std::filesystem::path(BROBS_BINARY_DIR) / "screenshots" / "team";
-    std::filesystem::create_directories(folder);
-    auto picture = rt::Renderer::stageToBitmap(*stage);
-    ASSERT_NE(picture, nullptr);
-    std::set<uint32_t> colours;
-    for (int y = 0; y < picture->height(); y += 4)
-        for (int x = 0; x < picture->width(); x += 4) colours.insert(picture->getPixel(x, y));
-    EXPECT_GT(colours.size(), 12u) << name << " looks empty";
-    EXPECT_TRUE(picture->savePNG((folder / (name + ".png")).string())) << name;
-}
+void TeamTest::shoot(const std::string& name) { EXPECT_TRUE(testsupport::stageMatchesReference(*stage, "team", name)); }
 
 }  // namespace teamtest

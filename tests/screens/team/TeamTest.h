@@ -98,8 +98,8 @@ struct TeamTest : ::testing::Test {
     void replyError(const std::string& key, const Json& error);
     // Answers the account reload that follows an action with these details.
     void replyDetails(const Json& details);
-    // Writes the stage to the build folder's screenshots/team/<name>.png and checks that it
-    // shows something.
+    // Compares the stage with its stored reference (tests/reference/team/<name>.png) and
+    // writes it to the build folder's screenshots/team/<name>.png.
     void shoot(const std::string& name);
 };
 

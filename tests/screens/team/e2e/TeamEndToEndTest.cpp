@@ -57,22 +57,16 @@ struct NoAnalytics : rt::Analytics {
     void exception(const std::string&, bool) override {}
 };
 
-// brobs-backend in a child process with a developer account in its configuration and a
-// throw-away data folder, both ending with the object.
-struct LocalBackend : testsupport::LocalBackend {
-    LocalBackend() : testsupport::LocalBackend(exe(), config()) {}
-    static std::string exe() {
-        const char* override = std::getenv("BROBS_BACKEND_EXE");
-        return override && *override ? override : BROBS_BACKEND_EXE;
-    }
-    static std::string config() {
-        return Json{{"devAccounts", {{{"userName", DEV_USER}, {"password", DEV_PASSWORD}}}}}.dump();
-    }
-};
+// The local backend with a developer account in its configuration.
+testsupport::LocalBackend::Options withDeveloperAccount() {
+    testsupport::LocalBackend::Options options;
+    options.config = Json{{"devAccounts", {{{"userName", DEV_USER}, {"password", DEV_PASSWORD}}}}}.dump();
+    return options;
+}
 
 class TeamEndToEnd : public ::testing::Test {
 protected:
-    LocalBackend backend;
+    testsupport::LocalBackend backend{withDeveloperAccount()};
     TempDir data;
     rt::HeadlessHost host;
     rt::Settings settings;
