@@ -2,21 +2,24 @@
 // The local matches in which one player orders the pieces of both sides: the solo demo (the
 // player's own squad on both sides, the full HUD), the offline demo (a fixed team, no account
 // needed) and the instant-replay viewer (one recorded turn set up again, then play goes on).
-// None talks to the backend; each plays on until its quit button.
+// None talks to the backend; each plays on until its quit button, both sides' orders coming
+// from the device (LocalOrders).
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/MenuXXX.h"
+#include "match/TurnDriver.h"
 
 namespace match {
 class VRN_Main;
 }
 
-class DemoSolo : public MenuXXX {
+class DemoSolo : public MenuXXX, public match::TurnScreen {
 public:
     std::shared_ptr<match::VRN_Main> vGame;
+    std::unique_ptr<match::TurnDriver> vDriver;
 
     std::string className() const override { return "DemoSolo"; }
     void init() override;
@@ -28,13 +31,15 @@ public:
     void askOrders(int team = 0);
     void onOrdersPlayed(const std::string& orders);
     void afterResolution(int result);
+    void onGoal(int result) override;
     void launchParticles(bool won);
 };
 
-class DemoOffline : public MenuXXX {
+class DemoOffline : public MenuXXX, public match::TurnScreen {
 public:
     static const char* const TEAM;
     std::shared_ptr<match::VRN_Main> vGame;
+    std::unique_ptr<match::TurnDriver> vDriver;
 
     std::string className() const override { return "DemoOffline"; }
     void rasterizeImages(torvik::mcToBitmapQueue& queue) override;
@@ -48,14 +53,16 @@ public:
     void askOrders(int team = 0);
     void onOrdersPlayed(const std::string& orders);
     void afterResolution(int result);
+    void onGoal(int result) override;
 };
 
-class InstantReplay : public MenuXXX {
+class InstantReplay : public MenuXXX, public match::TurnScreen {
 public:
     // The record to show (the developer menu puts it here).
     static inline std::string vReplay;
 
     std::shared_ptr<match::VRN_Main> vGame;
+    std::unique_ptr<match::TurnDriver> vDriver;
     std::string vOrdersToParse;
     // What the record got wrong, one line each; said on screen once the scene is set up. A
     // record that cannot be read at all gives the offline demo's teams at the kick-off instead.
@@ -71,6 +78,7 @@ public:
     void askOrders(int winner = 0);
     void onOrdersPlayed(const std::string& orders);
     void afterResolution(int result);
+    void onGoal(int result) override;
     void nextRound();
     void restartRound();
     void quitDemo();

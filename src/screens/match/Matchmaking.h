@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/MenuXXX.h"
+#include "match/TurnDriver.h"
 #include "runtime/geom/Point.h"
 #include "runtime/tween/TweenEngine.h"
 
@@ -18,8 +19,9 @@ class VRN_Main;
 class VRN_Bot;
 class PersoGrafMain;
 }  // namespace match
+struct MatchEvent;
 
-class Matchmaking : public MenuXXX {
+class Matchmaking : public MenuXXX, public match::TurnScreen {
 public:
     // The bot's team in the training match.
     static const char* const BOT_TEAM;
@@ -34,6 +36,8 @@ public:
     int vPersoIndex = 0;
     bool vBotStarted = false;
     std::shared_ptr<match::VRN_Main> vGame;
+    // The training match's turn loop on vGame (made with it; the bot's orders once it starts).
+    std::unique_ptr<match::TurnDriver> vDriver;
     // The developer's trace panel, made on first use (development mode only).
     std::shared_ptr<rt::MovieClip> vClientTrace;
     std::string vStatus;
@@ -43,7 +47,6 @@ public:
     std::vector<rt::Point> vPersoPos;
     std::vector<std::shared_ptr<match::PersoGrafMain>> vPersoMC;
     std::shared_ptr<match::VRN_Bot> vBot;
-    std::string vPlayerOrders;
 
     Matchmaking();
     ~Matchmaking() override;
@@ -55,7 +58,9 @@ public:
     void onTeamsReady();
     void startMatchmake();
     void onMatchmakeInfo(const std::string& text);
+    // A match message in its wire form: decoded, then as onMatchEvent.
     void onServerInfo(const std::string& info, const nlohmann::json* args);
+    void onMatchEvent(const MatchEvent& event);
     void doStats(const std::string& action);
     void onButtonQuitGame();
     void backToMenu();
@@ -77,6 +82,9 @@ public:
     void askOrders(int winner = 0);
     void onOrdersPlayed(const std::string& orders);
     void afterResolution(int result);
+    // What the driver leaves to this screen: the training match runs while the search does.
+    bool turnGoesOn() const override { return canContinue(); }
+    void onGoal(int result) override;
     void addTrace(const std::string& text);
     // Shows or hides the trace panel; in development mode a button of the HUD calls it.
     void showTrace();
@@ -84,5 +92,7 @@ public:
 
 private:
     rt::TweenId vMatchFoundTimeout = 0;
+    // The backend gave this player a seat in the found match.
+    bool vSeatGiven = false;
     void stopMatchFoundTimeout();
 };

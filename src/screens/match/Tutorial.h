@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/MenuXXX.h"
+#include "match/TurnDriver.h"
 #include "runtime/geom/Point.h"
 
 namespace match {
@@ -14,7 +15,7 @@ class VRN_Main;
 class VRN_Bot;
 }  // namespace match
 
-class Tutorial : public MenuXXX {
+class Tutorial : public MenuXXX, public match::TurnScreen {
 public:
     static const char* const TEAM_PLAYER;
     static const char* const TEAM_OPPONENT;
@@ -26,9 +27,10 @@ public:
     bool vButtonLaunchDone = false;
     int vBotRetry = 0;
     std::shared_ptr<match::VRN_Main> vGame;
+    // The lesson match's turn loop on vGame (made with it; the bot's orders once it starts).
+    std::unique_ptr<match::TurnDriver> vDriver;
     std::shared_ptr<rt::DisplayObject> vWelcome;
     std::shared_ptr<match::VRN_Bot> vBot;
-    std::string vPlayerOrders;
     bool vEnded = false;
 
     Tutorial();
@@ -61,7 +63,12 @@ public:
     void askOrders(int team = 0);
     void onOrdersPlayed(const std::string& orders);
     void afterResolution(int result);
+    // After a goal or a tie: the next step, the step again, or the next kick-off.
     void afterGoal();
+    // What the driver leaves to this screen: the lesson's end, its ten-turn limit, the goals.
+    bool turnGoesOn() const override { return !vEnded; }
+    bool beforeTurn() override;
+    void onGoal(int result) override;
     void onSkipTutorial();
     void endTutorial();
 
