@@ -94,16 +94,6 @@ void DemoSolo::quitDemo() {
     goMainMenu();
 }
 
-void DemoSolo::restartRound() { vDriver->restartRound(); }
-
-void DemoSolo::nextRound() { vDriver->nextRound(); }
-
-void DemoSolo::askOrders(int winner) { vDriver->askOrders(winner); }
-
-void DemoSolo::onOrdersPlayed(const std::string& orders) { vDriver->onOrdersPlayed(orders); }
-
-void DemoSolo::afterResolution(int result) { vDriver->afterResolution(result); }
-
 void DemoSolo::onGoal(int result) {
     if (result == 3) {
         std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
@@ -182,16 +172,6 @@ void DemoOffline::quitDemo() {
     vGame->destroy();
     goMainMenu();
 }
-
-void DemoOffline::restartRound() { vDriver->restartRound(); }
-
-void DemoOffline::nextRound() { vDriver->nextRound(); }
-
-void DemoOffline::askOrders(int winner) { vDriver->askOrders(winner); }
-
-void DemoOffline::onOrdersPlayed(const std::string& orders) { vDriver->onOrdersPlayed(orders); }
-
-void DemoOffline::afterResolution(int result) { vDriver->afterResolution(result); }
 
 void DemoOffline::onGoal(int result) {
     if (result == 3) {
@@ -322,12 +302,6 @@ void InstantReplay::showProblems() {
     matchscreens::message(this, text, nullptr);
 }
 
-void InstantReplay::askOrders(int winner) { vDriver->askOrders(winner); }
-
-void InstantReplay::onOrdersPlayed(const std::string& orders) { vDriver->onOrdersPlayed(orders); }
-
-void InstantReplay::afterResolution(int result) { vDriver->afterResolution(result); }
-
 void InstantReplay::onGoal(int result) {
     const char* key = result == 1 ? "MsgGameScoreWon" : result == 2 ? "MsgGameScoreLost" : "MsgGameScoreTie";
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
@@ -335,10 +309,6 @@ void InstantReplay::onGoal(int result) {
         if (auto self = std::dynamic_pointer_cast<InstantReplay>(weak.lock())) self->vDriver->afterGoal();
     });
 }
-
-void InstantReplay::nextRound() { vDriver->nextRound(); }
-
-void InstantReplay::restartRound() { vDriver->restartRound(); }
 
 void InstantReplay::quitDemo() {
     vGame->destroy();

@@ -10,36 +10,29 @@
 #include <vector>
 
 #include "app/MenuXXX.h"
-#include "match/TurnDriver.h"
+#include "screens/match/MatchTurns.h"
 
 namespace match {
 class VRN_Main;
 }
 
-class DemoSolo : public MenuXXX, public match::TurnScreen {
+class DemoSolo : public MenuXXX, public MatchTurns {
 public:
     std::shared_ptr<match::VRN_Main> vGame;
-    std::unique_ptr<match::TurnDriver> vDriver;
 
     std::string className() const override { return "DemoSolo"; }
     void init() override;
     void onGameReady();
     void onTeamsReady();
     void quitDemo();
-    void restartRound();
-    void nextRound();
-    void askOrders(int team = 0);
-    void onOrdersPlayed(const std::string& orders);
-    void afterResolution(int result);
     void onGoal(int result) override;
     void launchParticles(bool won);
 };
 
-class DemoOffline : public MenuXXX, public match::TurnScreen {
+class DemoOffline : public MenuXXX, public MatchTurns {
 public:
     static const char* const TEAM;
     std::shared_ptr<match::VRN_Main> vGame;
-    std::unique_ptr<match::TurnDriver> vDriver;
 
     std::string className() const override { return "DemoOffline"; }
     void rasterizeImages(torvik::mcToBitmapQueue& queue) override;
@@ -48,21 +41,15 @@ public:
     void onTeamsReady();
     void showInfo();
     void quitDemo();
-    void restartRound();
-    void nextRound();
-    void askOrders(int team = 0);
-    void onOrdersPlayed(const std::string& orders);
-    void afterResolution(int result);
     void onGoal(int result) override;
 };
 
-class InstantReplay : public MenuXXX, public match::TurnScreen {
+class InstantReplay : public MenuXXX, public MatchTurns {
 public:
     // The record to show (the developer menu puts it here).
     static inline std::string vReplay;
 
     std::shared_ptr<match::VRN_Main> vGame;
-    std::unique_ptr<match::TurnDriver> vDriver;
     std::string vOrdersToParse;
     // What the record got wrong, one line each; said on screen once the scene is set up. A
     // record that cannot be read at all gives the offline demo's teams at the kick-off instead.
@@ -75,12 +62,7 @@ public:
     void onTeamsReady();
     void parseOrders(const std::string& orders);
     void parseOrdersDo();
-    void askOrders(int winner = 0);
-    void onOrdersPlayed(const std::string& orders);
-    void afterResolution(int result);
     void onGoal(int result) override;
-    void nextRound();
-    void restartRound();
     void quitDemo();
 
 private:

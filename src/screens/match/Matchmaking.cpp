@@ -349,16 +349,6 @@ void Matchmaking::prepareBot(int level) {
     if (auto hud = vGame->vInterface) hud->hideTimer();
 }
 
-void Matchmaking::restartRound(bool full) { vDriver->restartRound(full); }
-
-void Matchmaking::nextRound() { vDriver->nextRound(); }
-
-void Matchmaking::askOrders(int winner) { vDriver->askOrders(winner); }
-
-void Matchmaking::onOrdersPlayed(const std::string& orders) { vDriver->onOrdersPlayed(orders); }
-
-void Matchmaking::afterResolution(int result) { vDriver->afterResolution(result); }
-
 void Matchmaking::onGoal(int result) {
     if (result == vGame->vCurTeam) matchscreens::goalBurst(*this, *vGame, true);
     vDriver->later(2.5, [this] { vDriver->afterGoal(); });

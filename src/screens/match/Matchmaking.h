@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/MenuXXX.h"
-#include "match/TurnDriver.h"
 #include "runtime/geom/Point.h"
 #include "runtime/tween/TweenEngine.h"
+#include "screens/match/MatchTurns.h"
 
 namespace match {
 class VRN_Main;
@@ -21,7 +21,7 @@ class PersoGrafMain;
 }  // namespace match
 struct MatchEvent;
 
-class Matchmaking : public MenuXXX, public match::TurnScreen {
+class Matchmaking : public MenuXXX, public MatchTurns {
 public:
     // The bot's team in the training match.
     static const char* const BOT_TEAM;
@@ -36,8 +36,6 @@ public:
     int vPersoIndex = 0;
     bool vBotStarted = false;
     std::shared_ptr<match::VRN_Main> vGame;
-    // The training match's turn loop on vGame (made with it; the bot's orders once it starts).
-    std::unique_ptr<match::TurnDriver> vDriver;
     // The developer's trace panel, made on first use (development mode only).
     std::shared_ptr<rt::MovieClip> vClientTrace;
     std::string vStatus;
@@ -77,11 +75,6 @@ public:
     void launchBot();
     void prepareBot(int level);
     bool canContinue() const;
-    void restartRound(bool full = true);
-    void nextRound();
-    void askOrders(int winner = 0);
-    void onOrdersPlayed(const std::string& orders);
-    void afterResolution(int result);
     // What the driver leaves to this screen: the training match runs while the search does.
     bool turnGoesOn() const override { return canContinue(); }
     void onGoal(int result) override;

@@ -190,8 +190,6 @@ void PlayOnline::onTeamsReady() {
     vDriver->restartRound();
 }
 
-void PlayOnline::nextRound() { vDriver->nextRound(); }
-
 bool PlayOnline::beforeTurn() {
     addTrace("nextRound");
     return true;
@@ -205,8 +203,6 @@ void PlayOnline::askOrders(int winner) {
     addTrace("askOrders pWinner=" + std::to_string(winner));
     vDriver->askOrders(winner);
 }
-
-void PlayOnline::onOrdersPlayed(const std::string& orders) { vDriver->onOrdersPlayed(orders); }
 
 void PlayOnline::onWaiting(bool waiting) {
     if (!waiting) {
@@ -223,8 +219,6 @@ void PlayOnline::onWholeOrdersReceived(const std::string& orders) {
     addTrace("onWholeOrdersReceived pOrders=" + orders);
     vDriver->onExchange(orders);
 }
-
-void PlayOnline::afterResolution(int result) { vDriver->afterResolution(result); }
 
 void PlayOnline::onTurnResult(int result) {
     addTrace("afterResolution pScored=" + std::to_string(result) +

@@ -12,14 +12,14 @@
 #include <nlohmann/json.hpp>
 
 #include "app/MenuXXX.h"
-#include "match/TurnDriver.h"
+#include "screens/match/MatchTurns.h"
 
 namespace match {
 class VRN_Main;
 }
 struct MatchEvent;
 
-class PlayOnline : public MenuXXX, public match::TurnScreen {
+class PlayOnline : public MenuXXX, public MatchTurns {
 public:
     // The seat of the online match. It is the session's (Online::vSeat), read and written
     // here under the match screens' name for it; 0 while there is no session.
@@ -42,8 +42,6 @@ public:
     bool vCanQuit = true;
     bool vSendReadyDone = false;
     std::shared_ptr<match::VRN_Main> vGame;
-    // The turn loop on vGame (made with it).
-    std::unique_ptr<match::TurnDriver> vDriver;
     // The developer's trace panel, made on first use (development mode only).
     std::shared_ptr<rt::MovieClip> vClientTrace;
     std::string vStatus;
@@ -69,12 +67,9 @@ public:
     void showTrainingDone();
     void onGameStart(const MatchEvent& event);
     void onTeamsReady();
-    // The turn loop's steps (the driver's).
-    void nextRound();
+    // The turn loop's steps that this screen traces (the others are MatchTurns').
     void askOrders(int winner = 0);
-    void onOrdersPlayed(const std::string& orders);
     void onWholeOrdersReceived(const std::string& orders);
-    void afterResolution(int result);
     void afterGoal();
     // What the driver leaves to this screen.
     bool beforeTurn() override;

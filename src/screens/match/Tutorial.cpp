@@ -317,10 +317,6 @@ void Tutorial::prepareBot(int level) {
     if (auto hud = vGame->vInterface) hud->hideTimer();
 }
 
-void Tutorial::restartRound(bool full) { vDriver->restartRound(full); }
-
-void Tutorial::nextRound() { vDriver->nextRound(); }
-
 bool Tutorial::beforeTurn() {
     if (vStep == 5 && vGame->vNbRound >= 10) {
         nextStep();
@@ -329,12 +325,6 @@ bool Tutorial::beforeTurn() {
     }
     return true;
 }
-
-void Tutorial::askOrders(int winner) { vDriver->askOrders(winner); }
-
-void Tutorial::onOrdersPlayed(const std::string& orders) { vDriver->onOrdersPlayed(orders); }
-
-void Tutorial::afterResolution(int result) { vDriver->afterResolution(result); }
 
 void Tutorial::onGoal(int result) {
     if (result == vGame->vCurTeam) {

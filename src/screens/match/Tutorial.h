@@ -7,15 +7,15 @@
 #include <string>
 
 #include "app/MenuXXX.h"
-#include "match/TurnDriver.h"
 #include "runtime/geom/Point.h"
+#include "screens/match/MatchTurns.h"
 
 namespace match {
 class VRN_Main;
 class VRN_Bot;
 }  // namespace match
 
-class Tutorial : public MenuXXX, public match::TurnScreen {
+class Tutorial : public MenuXXX, public MatchTurns {
 public:
     static const char* const TEAM_PLAYER;
     static const char* const TEAM_OPPONENT;
@@ -27,8 +27,6 @@ public:
     bool vButtonLaunchDone = false;
     int vBotRetry = 0;
     std::shared_ptr<match::VRN_Main> vGame;
-    // The lesson match's turn loop on vGame (made with it; the bot's orders once it starts).
-    std::unique_ptr<match::TurnDriver> vDriver;
     std::shared_ptr<rt::DisplayObject> vWelcome;
     std::shared_ptr<match::VRN_Bot> vBot;
     bool vEnded = false;
@@ -58,11 +56,6 @@ public:
     void onFailStep();
     void showFailMsg();
     void prepareBot(int level);
-    void restartRound(bool full = true);
-    void nextRound();
-    void askOrders(int team = 0);
-    void onOrdersPlayed(const std::string& orders);
-    void afterResolution(int result);
     // After a goal or a tie: the next step, the step again, or the next kick-off.
     void afterGoal();
     // What the driver leaves to this screen: the lesson's end, its ten-turn limit, the goals.
