@@ -378,6 +378,13 @@ void VRN_Main::afterResolution(int result) {
     if (auto cb = vCallbackResolution) cb(result);
 }
 
+bool VRN_Main::scoresLevel() const { return !vInterface || vInterface->vScore1 == vInterface->vScore2; }
+
+void VRN_Main::endSuddenDeath() {
+    vSuddenDeathEffective = false;
+    if (vInterface) vInterface->setTimerZero();
+}
+
 void VRN_Main::destroyAction() {
     if (!vAction) return;
     auto action = vAction;

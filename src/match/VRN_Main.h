@@ -1,9 +1,9 @@
 #pragma once
 // The match controller: the spine of one match on the screen. A match screen creates it,
 // adds it to its display list and drives it through set-up (init, addTeam, prepareTeams,
-// showTeams) and the turn loop nextRound -> askOrders -> sendOrders -> startResolution ->
-// afterResolution. It is the core's MatchContext (the computation reads the field it owns, the
-// rules it holds and reports contacts to it) with the display around it: the seven layers,
+// showTeams); the screen's TurnDriver then plays the turn loop on it (restartRound, nextRound
+// -> askOrders -> sendOrders -> startResolution -> afterResolution). It is the core's MatchContext (the computation
+// reads the field it owns, the rules it holds and reports contacts to it) with the display around it: the seven layers,
 // the match images, the drawing field, the arrows, the HUD, the touch controls, the playback
 // and the notice panel.
 //
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/MatchLink.h"
+#include "match/TurnDriver.h"
 #include "match/core/MatchContext.h"
 #include "match/core/VRN_Rules.h"
 #include "match/perso/PersoGame.h"
@@ -40,7 +41,7 @@ class VRN_Challenge;
 class VRN_Interface;
 class VRN_Resolution;
 
-class VRN_Main : public rt::Sprite, public MatchContext, public PersoGame, public MatchLink {
+class VRN_Main : public rt::Sprite, public MatchContext, public PersoGame, public MatchLink, public TurnTable {
 public:
     using ImageTable = std::map<std::string, std::shared_ptr<torvik::mcToBitmapMk2>>;
 
@@ -86,11 +87,11 @@ public:
     void showTeams(bool active = true);
     void deactivateBrobs();
     void activateBrobs();
-    void restartRound(std::function<void()> callback, bool flag = true);
+    void restartRound(std::function<void()> callback, bool flag = true) override;
     void resetRound(std::function<void()> callback, bool flag = true);
     // The turn callback gets 0 when the turn may start, or the winner when sudden death
     // decides (1 the local player leads, 2 the opponent).
-    void nextRound(std::function<void(int)> callback);
+    void nextRound(std::function<void(int)> callback) override;
     void setCurTeam(int side);
     void initGraf(std::function<void()> callback);
     void prepareTeams(std::function<void()> callback);
@@ -98,11 +99,18 @@ public:
     void removeInfoBox();
     void initPseudos(const std::string& name1, const std::string& name2);
     void setOrderHandler(std::function<void()> handler) { vHandlerOrder = std::move(handler); }
-    void askOrders(std::function<void(const std::string&)> callback);
+    void askOrders(std::function<void(const std::string&)> callback) override;
     void sendOrders();
     // The local side's order string as it would go now (seconds left from the HUD's clock).
     std::string buildOrders() const;
-    void startResolution(const std::string& orders, std::function<void(int)> callback);
+    void startResolution(const std::string& orders, std::function<void(int)> callback) override;
+    // TurnTable: the turn and goal counts, sudden death and the HUD's scores.
+    int turnCount() const override { return vNbRound; }
+    int goalCount() const override { return vNbGoal; }
+    void countGoal() override { vNbGoal += 1; }
+    bool suddenDeathInPlay() const override { return vSuddenDeath && vSuddenDeathEffective && vSuddenDeathBothTeam; }
+    bool scoresLevel() const override;
+    void endSuddenDeath() override;
     bool isRunning() const { return vResolution != nullptr; }
     void afterResolution(int result);
     void stopRunning();
@@ -118,7 +126,8 @@ public:
 
     // The arrow of a body (made on first use).
     ArrowGraf& arrowOf(const VRN_Brob& b);
-    // 3.102's drawing side: the order from a drag point, a known order, the end of a drag.
+    // How a piece's order is drawn: the arrow towards a drag point (the order is set from it),
+    // the arrow of an order already known, and the end of a drag.
     void showArrow(VRN_Brob& b, const DPoint& target, bool highlight = true);
     void previewArrow(VRN_Brob& b, const DPoint& order);
     void hideArrow(const VRN_Brob& b);

@@ -98,8 +98,8 @@ Online::Online(std::shared_ptr<OnlineShell> shell, ClientFactory clientFactory)
     : vNowServer(rt::NaN), vNow0(rt::NaN), vShell(std::move(shell)), vClientFactory(std::move(clientFactory)) {
     if (!vShell) vShell = OnlineShell::bound();
     if (!vShell) vShell = std::make_shared<NoShell>();
-    vMatchCallback = MatchCallback(
-        rt::Owner(this), [this](const std::string& info, const JsonPtr& args) { noMatchCallbackSet(info, args); });
+    vMatchCallback =
+        MatchEventCallback(rt::Owner(this), [this](const MatchEvent& e) { noMatchCallbackSet(e.name, e.args); });
     if (const rt::Settings* s = rt::Settings::current()) {
         std::string url = s->get("backend-url");
         if (url.empty())

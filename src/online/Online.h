@@ -23,6 +23,7 @@
 #include "backend/api/messages/BackendMessages.h"
 #include "backend/api/requests/BackendRequests.h"
 #include "match/core/VRN_Rules.h"
+#include "online/MatchEvent.h"
 #include "online/OnlineCallback.h"
 #include "online/OnlineShell.h"
 #include "runtime/events/Lifetime.h"
@@ -37,6 +38,8 @@ public:
     using Json = backend::Json;
     using JsonPtr = backend::JsonPtr;
     using ClientFactory = std::function<std::unique_ptr<backend::BackendClient>()>;
+    // The match's messages, decoded (the screens) or in their wire form (the session's observers).
+    using MatchEventCallback = OnlineCallback<void(const MatchEvent& event)>;
     using MatchCallback = OnlineCallback<void(const std::string& info, const JsonPtr& args)>;
     using LeaderBoardRows = std::vector<backend::LeaderboardData>;
 
@@ -101,7 +104,7 @@ public:
     OnlineCallback<void(bool)> vTempCallback;
     OnlineCallback<void(const std::string&)> vMatchmakeInfoCallback;
     std::string vOpponentId;
-    MatchCallback vMatchCallback;
+    MatchEventCallback vMatchCallback;
     std::optional<std::string> vMatchId;
     int vSeat = 0;
     int vSendOrderSaveRound = 0;
@@ -186,6 +189,7 @@ public:
     static std::string getMatchmakeGroup();
     void startMatchmake(OnlineCallback<void(const std::string&)> infoCallback);
     void stopMatchmake();
+    void initMatch(MatchEventCallback matchCallback);
     void initMatch(MatchCallback matchCallback);
     void onMatchFound(const backend::MatchFoundMessage& message);
     void handlerMatchNotFound(const backend::MatchNotFoundMessage& message);
@@ -246,6 +250,8 @@ public:
 private:
     using EventHandler = std::function<void(const backend::LogEventResponse&)>;
     bool isCurrent() const;
+    // Decodes a match message once and hands it to the match's callback.
+    void tellMatch(const std::string& name, JsonPtr args = nullptr);
     // The client's request builder; without a client, one whose requests fail at once.
     const backend::BackendRequestBuilder& builder() const;
     std::shared_ptr<backend::LogEventRequest> event(const std::string& key);

@@ -67,7 +67,7 @@ void Online::onMatchmakingRequest(const backend::MatchmakingResponse& response,
 
 void Online::goSplash() { vShell->goMainMenu(); }
 
-void Online::handlerMatchNotFound(const backend::MatchNotFoundMessage&) { vMatchCallback("MatchNotFound", nullptr); }
+void Online::handlerMatchNotFound(const backend::MatchNotFoundMessage&) { tellMatch("MatchNotFound"); }
 
 void Online::dropMatchNotice() {
     if (vCreateNotice) rt::cancelCall(vCreateNotice);
@@ -77,7 +77,7 @@ void Online::dropMatchNotice() {
 void Online::onMatchFound(const backend::MatchFoundMessage& message) {
     // A notice of an earlier match must not reach the screens of this one.
     dropMatchNotice();
-    vMatchCallback("MatchFound", nullptr);
+    tellMatch("MatchFound");
     std::string own = vUser ? vUser->vUserId : "";
     std::string opponent;
     JsonPtr participants = message.getAttribute("participants");
@@ -125,8 +125,7 @@ void Online::onGameCreated(const backend::LogEventResponse& response,
     JsonPtr data = response.getScriptData();
     info("onGameCreated " + jsonText(data));
     const Json* success = data ? memberOf(*data, "success") : nullptr;
-    if (!success || !success->is_boolean() || !success->get<bool>())
-        vMatchCallback("onError:Match creation failed", nullptr);
+    if (!success || !success->is_boolean() || !success->get<bool>()) tellMatch("onError:Match creation failed");
 }
 
 void Online::cancelMatchmakingWhenWaitingForOtherToCreate() { vMatchmakeInfoCallback("Error:TimeoutOtherToCreate"); }
@@ -143,7 +142,17 @@ void Online::stopMatchmake() {
     });
 }
 
-void Online::initMatch(MatchCallback matchCallback) { vMatchCallback = std::move(matchCallback); }
+void Online::initMatch(MatchEventCallback matchCallback) { vMatchCallback = std::move(matchCallback); }
+
+void Online::initMatch(MatchCallback matchCallback) {
+    rt::Owner owner = matchCallback.owner();
+    vMatchCallback =
+        MatchEventCallback(owner, [wire = std::move(matchCallback)](const MatchEvent& e) { wire(e.name, e.args); });
+}
+
+void Online::tellMatch(const std::string& name, JsonPtr args) {
+    vMatchCallback(MatchEvent::decode(name, std::move(args)));
+}
 
 void Online::onScriptMessage(const backend::ScriptMessage& message) {
     Global::addLogTrace("onScriptMessage");
@@ -172,7 +181,7 @@ void Online::onScriptMessage(const backend::ScriptMessage& message) {
         // The match has started: the "other side must create" notice no longer applies.
         if (text == "onGameStart") dropMatchNotice();
         const Json* args = memberOf(d, "Args");
-        vMatchCallback(text, args ? std::make_shared<Json>(*args) : nullptr);
+        tellMatch(text, args ? std::make_shared<Json>(*args) : nullptr);
         return;
     }
     if (const Json* finish = memberOf(d, "FinishNotification"); finish && backend::BackendData::truthOf(*finish)) {
@@ -182,7 +191,7 @@ void Online::onScriptMessage(const backend::ScriptMessage& message) {
         return;
     }
     if (const Json* chat = memberOf(d, "chatMsg"); chat && backend::BackendData::truthOf(*chat)) {
-        vMatchCallback("ChatMsg", std::make_shared<Json>(d));
+        tellMatch("ChatMsg", std::make_shared<Json>(d));
         return;
     }
     Global::myTrace("*** unknown message ***");
@@ -339,6 +348,4 @@ void Online::traceResponse(const std::string& name, const backend::LogEventRespo
     }
 }
 
-void Online::traceClient(const std::string& text) {
-    vMatchCallback("Trace", std::make_shared<Json>(Json{{"trace", text}}));
-}
+void Online::traceClient(const std::string& text) { tellMatch("Trace", std::make_shared<Json>(Json{{"trace", text}})); }

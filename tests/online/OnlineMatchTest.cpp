@@ -169,6 +169,70 @@ TEST(OnlineMatchmaking, PushedScriptMessages) {
     EXPECT_TRUE(rig.traced("*** unknown message ***"));
 }
 
+TEST(OnlineMatchmaking, TheMatchMessagesReachTheScreensDecoded) {
+    MatchRig rig;
+    std::vector<MatchEvent> got;
+    rig.online->initMatch(Online::MatchEventCallback([&](const MatchEvent& e) { got.push_back(e); }));
+    using Kind = MatchEvent::Kind;
+    struct Row {
+        Json message;
+        Kind kind;
+        std::function<void(const MatchEvent&)> check;
+    };
+    const Json team = {{"shirt", "SA_001"}};
+    const Row rows[] = {
+        {{{"ServerInfo", "onSeatChange"}, {"Args", {{"seat", "2"}}}},
+         Kind::SeatChange,
+         [](const MatchEvent& e) { EXPECT_EQ(e.seat, 2) << "a seat sent as text"; }},
+        {{{"ServerInfo", "onOrders"}, {"Args", {{"orders", "goal:1"}}}},
+         Kind::Orders,
+         [](const MatchEvent& e) { EXPECT_EQ(e.text, "goal:1"); }},
+        // Arguments of the wrong type or none at all are read as empty, never a crash.
+        {{{"ServerInfo", "onOrders"}, {"Args", {{"orders", 12}}}},
+         Kind::Orders,
+         [](const MatchEvent& e) { EXPECT_EQ(e.text, ""); }},
+        {{{"ServerInfo", "onFatalError"}}, Kind::FatalError, [](const MatchEvent& e) { EXPECT_EQ(e.text, ""); }},
+        {{{"ServerInfo", "onGameStart"},
+          {"Args",
+           {{"gameId", "G1"}, {"team1", team}, {"name1", "Ann"}, {"name2", 7}, {"hitpoints", {{"HP_Start", 3}}}}}},
+         Kind::GameStart,
+         [&](const MatchEvent& e) {
+             EXPECT_EQ(e.game.gameId, "G1");
+             EXPECT_EQ(Json::parse(e.game.team1), team);
+             EXPECT_EQ(e.game.team2, "{}");
+             EXPECT_EQ(e.game.name1, "Ann");
+             EXPECT_EQ(e.game.name2, "");
+             EXPECT_FALSE(e.game.suddenDeath);
+             ASSERT_TRUE(e.game.hitPoints);
+             EXPECT_EQ((*e.game.hitPoints)["HP_Start"], 3);
+         }},
+        {{{"chatMsg", "5"}, {"senderId", "X"}},
+         Kind::Chat,
+         [](const MatchEvent& e) {
+             EXPECT_EQ(e.sender, "X");
+             EXPECT_EQ(e.chatLine, 5);
+         }},
+        {{{"ServerInfo", "Success"}}, Kind::Unknown, [](const MatchEvent& e) { EXPECT_EQ(e.name, "Success"); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.message.dump());
+        got.clear();
+        rig.pushScript(r.message);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].kind, r.kind);
+        r.check(got[0]);
+    }
+    // The session's own notices: the search's outcome and a creation that failed.
+    got.clear();
+    rig.start();
+    rig.found("C7");
+    rig.push({{"@class", ".MatchNotFoundMessage"}});
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].kind, Kind::MatchFound);
+    EXPECT_EQ(got[1].kind, Kind::MatchNotFound);
+    EXPECT_EQ(MatchEvent::decode("onError:Match creation failed", nullptr).kind, Kind::CreationFailed);
+}
+
 TEST(OnlineExchanges, ReadyOrdersAndTheirNumbers) {
     MatchRig rig;
     rig.start();

@@ -15,7 +15,6 @@
 #include "online/Online.h"
 #include "online/Online_User.h"
 #include "runtime/artlib/ArtLibrary.h"
-#include "runtime/tween/Tween.h"
 #include "screens/match/MatchKit.h"
 
 namespace {
@@ -25,6 +24,10 @@ std::shared_ptr<match::VRN_Team> team(int side, const std::string& desc) {
     std::string error;
     if (!t->parseTeam(side, desc, &error)) Global::onError("team " + std::to_string(side) + ": " + error);
     return t;
+}
+
+std::unique_ptr<match::TurnDriver> localDriver(match::VRN_Main& game, match::TurnScreen& screen) {
+    return std::make_unique<match::TurnDriver>(game, screen, std::make_unique<match::LocalOrders>());
 }
 
 void goMainMenu() {
@@ -55,6 +58,7 @@ void addSymbolImage(MenuXXX& screen, const std::string& name, const std::string&
 void DemoSolo::init() {
     vGame = rt::make<match::VRN_Main>();
     addChild(vGame);
+    vDriver = localDriver(*vGame, *this);
     Global::vPseudo = "Demo Solo";
     vGame->activateDemoSolo(true);
     vGame->setCurTeam(1);
@@ -82,7 +86,7 @@ void DemoSolo::onTeamsReady() {
         hud->showBoosters();
     }
     vGame->onGameStart();
-    vGame->restartRound([this] { nextRound(); }, true);
+    vDriver->restartRound();
 }
 
 void DemoSolo::quitDemo() {
@@ -90,36 +94,18 @@ void DemoSolo::quitDemo() {
     goMainMenu();
 }
 
-void DemoSolo::restartRound() {
-    vGame->restartRound([this] { nextRound(); }, true);
-}
-
-void DemoSolo::nextRound() {
-    vGame->nextRound([this](int team) { askOrders(team); });
-}
-
-void DemoSolo::askOrders(int) {
-    vGame->askOrders([this](const std::string& orders) { onOrdersPlayed(orders); });
-}
-
-void DemoSolo::onOrdersPlayed(const std::string& orders) {
-    vGame->startResolution(orders, [this](int result) { afterResolution(result); });
-}
-
-void DemoSolo::afterResolution(int result) {
-    if (result == 1 || result == 2) {
-        bool won = result == 1;
-        matchscreens::goalBurst(*this, *vGame, won);
-        rt::Tween::delayedCall(2, this, [this, won] { launchParticles(won); });
-        rt::Tween::delayedCall(4, this, [this] { restartRound(); });
-    } else if (result == 3) {
+void DemoSolo::onGoal(int result) {
+    if (result == 3) {
         std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
         matchscreens::message(this, matchscreens::text("MsgGameScoreTie"), [weak] {
-            if (auto self = std::dynamic_pointer_cast<DemoSolo>(weak.lock())) self->restartRound();
+            if (auto self = std::dynamic_pointer_cast<DemoSolo>(weak.lock())) self->vDriver->afterGoal();
         });
-    } else {
-        nextRound();
+        return;
     }
+    bool won = result == 1;
+    matchscreens::goalBurst(*this, *vGame, won);
+    vDriver->later(2, [this, won] { launchParticles(won); });
+    vDriver->later(4, [this] { vDriver->afterGoal(); });
 }
 
 void DemoSolo::launchParticles(bool won) {
@@ -153,6 +139,7 @@ void DemoOffline::rasterizeImages(torvik::mcToBitmapQueue& queue) {
 void DemoOffline::init() {
     vGame = rt::make<match::VRN_Main>();
     addChild(vGame);
+    vDriver = localDriver(*vGame, *this);
     addImageButton(
         *this, "button_quit", rt::Point(610, 30), [this] { quitDemo(); }, "btQuit");
     addImageButton(
@@ -174,7 +161,7 @@ void DemoOffline::onTeamsReady() {
     vGame->showTeams(true);
     vGame->initPseudos("Player1", "Player2");
     if (vGame->vInterface) vGame->vInterface->startTimer();
-    vGame->restartRound([this] { nextRound(); }, true);
+    vDriver->restartRound();
 }
 
 void DemoOffline::showInfo() {
@@ -186,46 +173,28 @@ void DemoOffline::quitDemo() {
     goMainMenu();
 }
 
-void DemoOffline::restartRound() {
-    vGame->restartRound([this] { nextRound(); }, true);
-}
-
-void DemoOffline::nextRound() {
-    vGame->nextRound([this](int team) { askOrders(team); });
-}
-
-void DemoOffline::askOrders(int) {
-    vGame->askOrders([this](const std::string& orders) { onOrdersPlayed(orders); });
-}
-
-void DemoOffline::onOrdersPlayed(const std::string& orders) {
-    vGame->startResolution(orders, [this](int result) { afterResolution(result); });
-}
-
-void DemoOffline::afterResolution(int result) {
-    if (result == vGame->vCurTeam || result == 3 - vGame->vCurTeam) {
-        bool won = result == vGame->vCurTeam;
-        auto* layer = Global::vRoot ? Global::vRoot->layerPopup.get() : nullptr;
-        auto img = Global::vImages ? Global::vImages->find(won ? "particle_confetti" : "particle_smoke")
-                                   : decltype(Global::vImages->end()){};
-        if (layer && Global::vImages && img != Global::vImages->end() && vGame->layerInterface) {
-            rt::Point at = Global::ConvertPoint(192, won ? 40 : -40, vGame->layerInterface.get(), layer);
-            if (won)
-                Global::startParticles(layer, at, img->second, 20, 0, 60, 120, 0.5, true, 1, 0.1, 0.25, -3, 3, -9, -3,
-                                       1, "normal", true, true);
-            else
-                Global::startParticles(layer, at, img->second, 10, 0, 60, 120, 0.5, true, 1, 0.1, 0, -3, 3, -3, 3, 1,
-                                       "normal", true, true);
-        }
-        rt::Tween::delayedCall(1, this, [this] { restartRound(); });
-    } else if (result == 3) {
+void DemoOffline::onGoal(int result) {
+    if (result == 3) {
         std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
         matchscreens::message(this, matchscreens::text("MsgGameScoreTie"), [weak] {
-            if (auto self = std::dynamic_pointer_cast<DemoOffline>(weak.lock())) self->restartRound();
+            if (auto self = std::dynamic_pointer_cast<DemoOffline>(weak.lock())) self->vDriver->afterGoal();
         });
-    } else {
-        nextRound();
+        return;
     }
+    bool won = result == vGame->vCurTeam;
+    auto* layer = Global::vRoot ? Global::vRoot->layerPopup.get() : nullptr;
+    auto img = Global::vImages ? Global::vImages->find(won ? "particle_confetti" : "particle_smoke")
+                               : decltype(Global::vImages->end()){};
+    if (layer && Global::vImages && img != Global::vImages->end() && vGame->layerInterface) {
+        rt::Point at = Global::ConvertPoint(192, won ? 40 : -40, vGame->layerInterface.get(), layer);
+        if (won)
+            Global::startParticles(layer, at, img->second, 20, 0, 60, 120, 0.5, true, 1, 0.1, 0.25, -3, 3, -9, -3, 1,
+                                   "normal", true, true);
+        else
+            Global::startParticles(layer, at, img->second, 10, 0, 60, 120, 0.5, true, 1, 0.1, 0, -3, 3, -3, 3, 1,
+                                   "normal", true, true);
+    }
+    vDriver->later(1, [this] { vDriver->afterGoal(); });
 }
 
 // ---- InstantReplay --------------------------------------------------------------------------
@@ -237,6 +206,7 @@ void InstantReplay::rasterizeImages(torvik::mcToBitmapQueue& queue) {
 void InstantReplay::init() {
     vGame = rt::make<match::VRN_Main>();
     addChild(vGame);
+    vDriver = localDriver(*vGame, *this);
     vGame->parseInstantReplay(vReplay);
     match::InstantReplay::Record record;
     std::string error;
@@ -293,7 +263,8 @@ void InstantReplay::onTeamsReady() {
         bodies[static_cast<size_t>(index)]->refresh();
     }
     parseOrders(vOrdersToParse);
-    vGame->askOrders([this](const std::string& orders) { onOrdersPlayed(orders); });
+    // The recorded turn is set up: its orders are asked at once (no kick-off, no new turn).
+    vDriver->askOrders();
 }
 
 void InstantReplay::parseOrders(const std::string& orders) {
@@ -331,35 +302,12 @@ void InstantReplay::showProblems() {
     matchscreens::message(this, text, nullptr);
 }
 
-void InstantReplay::askOrders(int) {
-    vGame->askOrders([this](const std::string& orders) { onOrdersPlayed(orders); });
-}
-
-void InstantReplay::onOrdersPlayed(const std::string& orders) {
-    vGame->startResolution(orders, [this](int result) { afterResolution(result); });
-}
-
-void InstantReplay::afterResolution(int result) {
-    const char* key = result == 1   ? "MsgGameScoreWon"
-                      : result == 2 ? "MsgGameScoreLost"
-                      : result == 3 ? "MsgGameScoreTie"
-                                    : nullptr;
-    if (!key) {
-        nextRound();
-        return;
-    }
+void InstantReplay::onGoal(int result) {
+    const char* key = result == 1 ? "MsgGameScoreWon" : result == 2 ? "MsgGameScoreLost" : "MsgGameScoreTie";
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
     matchscreens::message(this, matchscreens::text(key), [weak] {
-        if (auto self = std::dynamic_pointer_cast<InstantReplay>(weak.lock())) self->restartRound();
+        if (auto self = std::dynamic_pointer_cast<InstantReplay>(weak.lock())) self->vDriver->afterGoal();
     });
-}
-
-void InstantReplay::nextRound() {
-    vGame->nextRound([this](int winner) { askOrders(winner); });
-}
-
-void InstantReplay::restartRound() {
-    vGame->restartRound([this] { nextRound(); }, true);
 }
 
 void InstantReplay::quitDemo() {

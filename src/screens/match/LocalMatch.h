@@ -2,19 +2,21 @@
 // The local matches in which one player orders the pieces of both sides: the solo demo (the
 // player's own squad on both sides, the full HUD), the offline demo (a fixed team, no account
 // needed) and the instant-replay viewer (one recorded turn set up again, then play goes on).
-// None talks to the backend; each plays on until its quit button.
+// None talks to the backend; each plays on until its quit button, both sides' orders coming
+// from the device (LocalOrders).
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/MenuXXX.h"
+#include "screens/match/MatchTurns.h"
 
 namespace match {
 class VRN_Main;
 }
 
-class DemoSolo : public MenuXXX {
+class DemoSolo : public MenuXXX, public MatchTurns {
 public:
     std::shared_ptr<match::VRN_Main> vGame;
 
@@ -23,15 +25,11 @@ public:
     void onGameReady();
     void onTeamsReady();
     void quitDemo();
-    void restartRound();
-    void nextRound();
-    void askOrders(int team = 0);
-    void onOrdersPlayed(const std::string& orders);
-    void afterResolution(int result);
+    void onGoal(int result) override;
     void launchParticles(bool won);
 };
 
-class DemoOffline : public MenuXXX {
+class DemoOffline : public MenuXXX, public MatchTurns {
 public:
     static const char* const TEAM;
     std::shared_ptr<match::VRN_Main> vGame;
@@ -43,14 +41,10 @@ public:
     void onTeamsReady();
     void showInfo();
     void quitDemo();
-    void restartRound();
-    void nextRound();
-    void askOrders(int team = 0);
-    void onOrdersPlayed(const std::string& orders);
-    void afterResolution(int result);
+    void onGoal(int result) override;
 };
 
-class InstantReplay : public MenuXXX {
+class InstantReplay : public MenuXXX, public MatchTurns {
 public:
     // The record to show (the developer menu puts it here).
     static inline std::string vReplay;
@@ -68,11 +62,7 @@ public:
     void onTeamsReady();
     void parseOrders(const std::string& orders);
     void parseOrdersDo();
-    void askOrders(int winner = 0);
-    void onOrdersPlayed(const std::string& orders);
-    void afterResolution(int result);
-    void nextRound();
-    void restartRound();
+    void onGoal(int result) override;
     void quitDemo();
 
 private:

@@ -14,6 +14,7 @@
 #include "match/core/VRN_Bot.h"
 #include "match/core/VRN_Team.h"
 #include "match/perso/PersoGrafMain.h"
+#include "online/MatchEvent.h"
 #include "online/Online.h"
 #include "online/Online_User.h"
 #include "runtime/artlib/ArtLibrary.h"
@@ -59,6 +60,7 @@ void Matchmaking::init() {
     vStatus = "Init";
     // A new match: no seat yet (the online match screen reads the one this search brings).
     PlayOnline::vSeat = 0;
+    vSeatGiven = false;
     vGame = rt::make<match::VRN_Main>();
     if (server()) {
         double zoom = vGame->vRules.vZoomCoef;
@@ -66,6 +68,7 @@ void Matchmaking::init() {
         vGame->vRules.vZoomCoef = zoom;
     }
     addChild(vGame);
+    vDriver = std::make_unique<match::TurnDriver>(*vGame, *this, nullptr);
     vGame->activateDemoSolo(true);
     vGame->setCurTeam(1);
     vGame->init([this] { onGameReady(); });
@@ -84,9 +87,8 @@ void Matchmaking::onTeamsReady() {
     vStatus = "Playing";
     startMap();
     if (server())
-        server()->initMatch(Online::MatchCallback(
-            rt::Owner(this),
-            [this](const std::string& info, const Online::JsonPtr& args) { onServerInfo(info, args.get()); }));
+        server()->initMatch(
+            Online::MatchEventCallback(rt::Owner(this), [this](const MatchEvent& e) { onMatchEvent(e); }));
     vStatus = "Matchmake";
     startMatchmake();
     vGame->showInfoBox(matchscreens::text("txtMatchmakeRunning"));
@@ -126,44 +128,55 @@ void Matchmaking::onMatchmakeInfo(const std::string& text) {
 }
 
 void Matchmaking::onServerInfo(const std::string& info, const nlohmann::json* args) {
-    Global::myTrace("(Matchmaking)onServerInfo:" + info);
-    if (info != "Trace") addTrace("onServerInfo:" + info);
+    onMatchEvent(MatchEvent::decode(info, args));
+}
+
+void Matchmaking::onMatchEvent(const MatchEvent& e) {
+    using Kind = MatchEvent::Kind;
+    Global::myTrace("(Matchmaking)onServerInfo:" + e.name);
+    if (e.kind != Kind::Trace) addTrace("onServerInfo:" + e.name);
     if (!vGame) return;
-    static const nlohmann::json none = nlohmann::json::object();
-    const nlohmann::json& a = args && args->is_object() ? *args : none;
-    if (info == "Trace") {
-        addTrace("[Server] " + a.value("trace", std::string()));
-    } else if (info == "MatchFound") {
-        vStatus = "MatchFound";
-        stopMatchFoundTimeout();
-        vMatchFoundTimeout = rt::Tween::delayedCall(MATCH_FOUND_TIMEOUT, this, [this] {
-            vMatchFoundTimeout = 0;
-            if (vStatus == "MatchFound" && PlayOnline::vSeat == 0) onMatchCreationFailed();
-        });
-    } else if (info == "MatchNotFound") {
-        if (canContinue())
-            rt::Tween::delayedCall(1, this, [this] {
-                if (canContinue()) startMatchmake();
+    switch (e.kind) {
+        case Kind::Trace:
+            addTrace("[Server] " + e.text);
+            break;
+        case Kind::MatchFound:
+            vStatus = "MatchFound";
+            stopMatchFoundTimeout();
+            vMatchFoundTimeout = rt::Tween::delayedCall(MATCH_FOUND_TIMEOUT, this, [this] {
+                vMatchFoundTimeout = 0;
+                if (vStatus == "MatchFound" && !vSeatGiven) onMatchCreationFailed();
             });
-    } else if (info == "onSeatChange") {
-        doStats("Success");
-        PlayOnline::vSeat = matchscreens::intOf(a.value("seat", nlohmann::json()));
-        if (vBotStarted) PlayOnline::showMessageTrainingDone = true;
-        // The search is over: the training match stops at its next step.
-        vStatus = "MatchFound";
-        if (Global::vRoot) Global::vRoot->launchMenu("PlayOnline", 0.01);
-    } else if (info == "onOpponentLeft") {
-        // The game was not created after all: the search starts over. The teams on the field
-        // are the same ones, so they are kept (a training match in play goes on).
-        vStatus = "Matchmake";
-        stopMatchFoundTimeout();
-        if (!vBotStarted) vGame->showInfoBox(matchscreens::text("txtMatchmakeRunning"));
-        startMatchmake();
-    } else {
-        Global::onError("onServerInfo unknown info : " + info);
-        // The session's own notice that the backend did not create the found game: nothing
-        // else will come for this match.
-        if (info == "onError:Match creation failed" && vStatus == "MatchFound") onMatchCreationFailed();
+            break;
+        case Kind::MatchNotFound:
+            if (canContinue())
+                rt::Tween::delayedCall(1, this, [this] {
+                    if (canContinue()) startMatchmake();
+                });
+            break;
+        case Kind::SeatChange:
+            doStats("Success");
+            PlayOnline::vSeat = e.seat;
+            vSeatGiven = true;
+            if (vBotStarted) PlayOnline::showMessageTrainingDone = true;
+            // The search is over: the training match stops at its next step.
+            vStatus = "MatchFound";
+            if (Global::vRoot) Global::vRoot->launchMenu("PlayOnline", 0.01);
+            break;
+        case Kind::OpponentLeft:
+            // The game was not created after all: the search starts over. The teams on the
+            // field are the same ones, so they are kept (a training match in play goes on).
+            vStatus = "Matchmake";
+            stopMatchFoundTimeout();
+            if (!vBotStarted) vGame->showInfoBox(matchscreens::text("txtMatchmakeRunning"));
+            startMatchmake();
+            break;
+        default:
+            Global::onError("onServerInfo unknown info : " + e.name);
+            // The session's own notice that the backend did not create the found game:
+            // nothing else will come for this match.
+            if (e.kind == Kind::CreationFailed && vStatus == "MatchFound") onMatchCreationFailed();
+            break;
     }
 }
 
@@ -325,6 +338,7 @@ void Matchmaking::launchBot() {
 void Matchmaking::prepareBot(int level) {
     vBot = std::make_shared<match::VRN_Bot>(level);
     vBot->vFirstShootCoef = 0.9;
+    vDriver->setSource(match::BotOrders::of(vBot, *vGame));
     vGame->activateDemoSolo(false);
     if (auto hud = vGame->vInterface) {
         hud->initInfos();
@@ -335,34 +349,7 @@ void Matchmaking::prepareBot(int level) {
     if (auto hud = vGame->vInterface) hud->hideTimer();
 }
 
-void Matchmaking::restartRound(bool full) {
-    if (!canContinue()) return;
-    if (full) vGame->restartRound([this] { nextRound(); }, true);
-    else vGame->restartRound([] {}, true);
-}
-
-void Matchmaking::nextRound() {
-    if (!canContinue()) return;
-    vGame->nextRound([this](int winner) { askOrders(winner); });
-}
-
-void Matchmaking::askOrders(int) {
-    if (!canContinue()) return;
-    vGame->askOrders([this](const std::string& orders) { onOrdersPlayed(orders); });
-}
-
-void Matchmaking::onOrdersPlayed(const std::string& orders) {
-    if (!canContinue()) return;
-    vPlayerOrders = orders + "_" + vBot->getOrders(*vGame, orders);
-    vGame->startResolution(vPlayerOrders, [this](int result) { afterResolution(result); });
-}
-
-void Matchmaking::afterResolution(int result) {
-    if (!canContinue()) return;
+void Matchmaking::onGoal(int result) {
     if (result == vGame->vCurTeam) matchscreens::goalBurst(*this, *vGame, true);
-    if (result == 0) {
-        nextRound();
-        return;
-    }
-    rt::Tween::delayedCall(2.5, this, [this] { restartRound(true); });
+    vDriver->later(2.5, [this] { vDriver->afterGoal(); });
 }

@@ -12,14 +12,16 @@
 #include "app/MenuXXX.h"
 #include "runtime/geom/Point.h"
 #include "runtime/tween/TweenEngine.h"
+#include "screens/match/MatchTurns.h"
 
 namespace match {
 class VRN_Main;
 class VRN_Bot;
 class PersoGrafMain;
 }  // namespace match
+struct MatchEvent;
 
-class Matchmaking : public MenuXXX {
+class Matchmaking : public MenuXXX, public MatchTurns {
 public:
     // The bot's team in the training match.
     static const char* const BOT_TEAM;
@@ -43,7 +45,6 @@ public:
     std::vector<rt::Point> vPersoPos;
     std::vector<std::shared_ptr<match::PersoGrafMain>> vPersoMC;
     std::shared_ptr<match::VRN_Bot> vBot;
-    std::string vPlayerOrders;
 
     Matchmaking();
     ~Matchmaking() override;
@@ -55,7 +56,9 @@ public:
     void onTeamsReady();
     void startMatchmake();
     void onMatchmakeInfo(const std::string& text);
+    // A match message in its wire form: decoded, then as onMatchEvent.
     void onServerInfo(const std::string& info, const nlohmann::json* args);
+    void onMatchEvent(const MatchEvent& event);
     void doStats(const std::string& action);
     void onButtonQuitGame();
     void backToMenu();
@@ -72,11 +75,9 @@ public:
     void launchBot();
     void prepareBot(int level);
     bool canContinue() const;
-    void restartRound(bool full = true);
-    void nextRound();
-    void askOrders(int winner = 0);
-    void onOrdersPlayed(const std::string& orders);
-    void afterResolution(int result);
+    // What the driver leaves to this screen: the training match runs while the search does.
+    bool turnGoesOn() const override { return canContinue(); }
+    void onGoal(int result) override;
     void addTrace(const std::string& text);
     // Shows or hides the trace panel; in development mode a button of the HUD calls it.
     void showTrace();
@@ -84,5 +85,7 @@ public:
 
 private:
     rt::TweenId vMatchFoundTimeout = 0;
+    // The backend gave this player a seat in the found match.
+    bool vSeatGiven = false;
     void stopMatchFoundTimeout();
 };

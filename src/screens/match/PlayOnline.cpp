@@ -8,6 +8,7 @@
 #include "match/VRN_Main.h"
 #include "match/core/VRN_Team.h"
 #include "match/perso/RewardPopup.h"
+#include "online/MatchEvent.h"
 #include "online/Online.h"
 #include "online/Online_User.h"
 #include "runtime/events/Event.h"
@@ -16,6 +17,15 @@
 #include "screens/match/MatchKit.h"
 
 using matchscreens::server;
+
+PlayOnline::Seat::operator int() const { return server() ? server()->vSeat : 0; }
+
+PlayOnline::Seat& PlayOnline::Seat::operator=(int seat) {
+    if (server()) server()->vSeat = seat;
+    return *this;
+}
+
+PlayOnline::SuddenDeathTurns::operator int() const { return screen->vDriver ? screen->vDriver->suddenDeathTurns() : 0; }
 
 PlayOnline::PlayOnline() {
     vGetRewardsTempo = 2;
@@ -44,6 +54,10 @@ void PlayOnline::init() {
         vGame->vRules.vZoomCoef = zoom;
     }
     addChild(vGame);
+    vDriver = std::make_unique<match::TurnDriver>(
+        *vGame, *this, std::make_unique<match::OnlineOrders>([this](int number, const std::string& text) {
+            sendExchange(number, text);
+        }));
     vGame->setCurTeam(1);
     vGame->init([this] { onGameReady(); });
     initCheckLeaver();
@@ -54,9 +68,8 @@ void PlayOnline::onGameReady() {
     vStatus = "Playing";
     vGame->showGameBG();
     if (server())
-        server()->initMatch(Online::MatchCallback(
-            rt::Owner(this),
-            [this](const std::string& info, const Online::JsonPtr& args) { onServerInfo(info, args.get()); }));
+        server()->initMatch(
+            Online::MatchEventCallback(rt::Owner(this), [this](const MatchEvent& e) { onMatchEvent(e); }));
     if (vSeat != 0) {
         vGame->setCurTeam(vSeat);
         sendReady();
@@ -95,62 +108,71 @@ void PlayOnline::sendReady() {
 void PlayOnline::onMatchmakeInfo(const std::string& text) { addTrace("[Matchmake] " + text); }
 
 void PlayOnline::onServerInfo(const std::string& info, const nlohmann::json* args) {
-    Global::myTrace("onServerInfo:" + info);
-    if (info != "Trace") addTrace("onServerInfo:" + info);
+    onMatchEvent(MatchEvent::decode(info, args));
+}
+
+void PlayOnline::onMatchEvent(const MatchEvent& e) {
+    using Kind = MatchEvent::Kind;
+    Global::myTrace("onServerInfo:" + e.name);
+    if (e.kind != Kind::Trace) addTrace("onServerInfo:" + e.name);
     if (!vGame) return;
-    static const nlohmann::json none = nlohmann::json::object();
-    const nlohmann::json& a = args && args->is_object() ? *args : none;
-    if (info == "Trace") {
-        addTrace("[Server] " + a.value("trace", std::string()));
-    } else if (info == "MatchFound") {
-        vStatus = "MatchFound";
-    } else if (info == "onSeatChange") {
-        vGame->setCurTeam(matchscreens::intOf(a.value("seat", nlohmann::json())));
-        sendReady();
-    } else if (info == "onOpponentLeft") {
-        if (vGame->isStarted) onForfeitOpponent();
-        else onGameReady();
-    } else if (info == "onGameStart") {
-        onGameStart(a);
-    } else if (info == "onOrders") {
-        onWholeOrdersReceived(a.value("orders", std::string()));
-    } else if (info == "onFatalError") {
-        onFatalError(a.value("message", std::string()));
-    } else if (info == "ChatMsg") {
-        if (vGame->vInterface)
-            vGame->vInterface->onChatMessage(a.value("senderId", std::string()),
-                                             matchscreens::intOf(a.value("chatMsg", nlohmann::json())));
-    } else {
-        Global::onError("onServerInfo unknown info : " + info);
-        // The screen's own search found a match the backend then failed to create: nothing
-        // else comes for it, so the player goes back to the hub and is told.
-        if (info == "onError:Match creation failed" && vStatus == "MatchFound") {
-            vStatus = "Quit";
-            vCanQuit = false;
-            endCheckLeaver();
-            matchscreens::goHomeWithMessage(matchscreens::text("txtErrorOccured"));
-        }
+    switch (e.kind) {
+        case Kind::Trace:
+            addTrace("[Server] " + e.text);
+            break;
+        case Kind::MatchFound:
+            vStatus = "MatchFound";
+            break;
+        case Kind::SeatChange:
+            vGame->setCurTeam(e.seat);
+            sendReady();
+            break;
+        case Kind::OpponentLeft:
+            if (vGame->isStarted) onForfeitOpponent();
+            else onGameReady();
+            break;
+        case Kind::GameStart:
+            onGameStart(e);
+            break;
+        case Kind::Orders:
+            onWholeOrdersReceived(e.text);
+            break;
+        case Kind::FatalError:
+            onFatalError(e.text);
+            break;
+        case Kind::Chat:
+            if (vGame->vInterface) vGame->vInterface->onChatMessage(e.sender, e.chatLine);
+            break;
+        default:
+            Global::onError("onServerInfo unknown info : " + e.name);
+            // The screen's own search found a match the backend then failed to create: nothing
+            // else comes for it, so the player goes back to the hub and is told.
+            if (e.kind == Kind::CreationFailed && vStatus == "MatchFound") {
+                vStatus = "Quit";
+                vCanQuit = false;
+                endCheckLeaver();
+                matchscreens::goHomeWithMessage(matchscreens::text("txtErrorOccured"));
+            }
+            break;
     }
 }
 
-void PlayOnline::onGameStart(const nlohmann::json& args) {
-    addTrace("onGameStart id=" + (args.contains("gameId") && args["gameId"].is_string()
-                                      ? args["gameId"].get<std::string>()
-                                      : std::string()));
+void PlayOnline::onGameStart(const MatchEvent& e) {
+    addTrace("onGameStart id=" + e.game.gameId);
     vStatus = "Running";
     vGame->removeInfoBox();
-    vGameArgs = args;
+    vNames = {e.game.name1, e.game.name2};
+    const std::string* descs[2] = {&e.game.team1, &e.game.team2};
     for (int n = 1; n <= 2; ++n) {
         auto team = std::make_shared<match::VRN_Team>();
-        std::string key = "team" + std::to_string(n);
-        std::string desc = args.contains(key) ? args[key].dump() : "{}";
         std::string error;
-        if (!team->parseTeam(n, desc, &error)) Global::onError("onGameStart team" + std::to_string(n) + ": " + error);
+        if (!team->parseTeam(n, *descs[n - 1], &error))
+            Global::onError("onGameStart team" + std::to_string(n) + ": " + error);
         vGame->addTeam(n, team);
     }
     // This match's rules: the sudden death and the hit points the backend set for it.
-    if (args.contains("suddendeath")) vGame->vRules.parseDataSuddenDeath(&args["suddendeath"]);
-    if (args.contains("hitpoints")) vGame->vRules.parseDataHitPoints(&args["hitpoints"]);
+    if (e.game.suddenDeath) vGame->vRules.parseDataSuddenDeath(&*e.game.suddenDeath);
+    if (e.game.hitPoints) vGame->vRules.parseDataHitPoints(&*e.game.hitPoints);
     vGame->onGameStart();
     vGame->prepareTeams([this] { onTeamsReady(); });
     vGame->startTimebank(30);
@@ -159,18 +181,18 @@ void PlayOnline::onGameStart(const nlohmann::json& args) {
 void PlayOnline::onTeamsReady() {
     addTrace("onTeamsReady");
     vGame->showTeams(true);
-    vGame->initPseudos(vGameArgs.value("name1", std::string()), vGameArgs.value("name2", std::string()));
+    vGame->initPseudos(vNames.first, vNames.second);
     if (auto hud = vGame->vInterface) {
         hud->startTimer();
         hud->showBoosters();
         hud->showChatMessages();
     }
-    vGame->restartRound([this] { nextRound(); }, true);
+    vDriver->restartRound();
 }
 
-void PlayOnline::nextRound() {
+bool PlayOnline::beforeTurn() {
     addTrace("nextRound");
-    vGame->nextRound([this](int winner) { askOrders(winner); });
+    return true;
 }
 
 void PlayOnline::sendExchange(int number, const std::string& text) {
@@ -179,87 +201,62 @@ void PlayOnline::sendExchange(int number, const std::string& text) {
 
 void PlayOnline::askOrders(int winner) {
     addTrace("askOrders pWinner=" + std::to_string(winner));
-    if (vGame->vSuddenDeath && vGame->vSuddenDeathEffective && vGame->vSuddenDeathBothTeam) {
-        vNbRoundInSuddenDeath += 1;
-        auto hud = vGame->vInterface;
-        if (hud && hud->vScore1 != hud->vScore2) {
-            Global::addLogTrace("vNbRoundInSuddenDeath=" + std::to_string(vNbRoundInSuddenDeath));
-            if (vNbRoundInSuddenDeath == 1) {
-                vGame->vSuddenDeathEffective = false;
-                hud->setTimerZero();
-            }
-            sendExchange(vGame->vNbRound + vGame->vNbGoal, "gameover");
-            return;
-        }
-    }
-    vGame->askOrders([this](const std::string& orders) { onOrdersPlayed(orders); });
+    vDriver->askOrders(winner);
 }
 
-void PlayOnline::onOrdersPlayed(const std::string& orders) {
-    addTrace("onOrdersPlayed pOrders=" + orders);
+void PlayOnline::onWaiting(bool waiting) {
+    if (!waiting) {
+        vGame->removeInfoBox();
+        stopCheckLeaver();
+        return;
+    }
     addTrace("Round=" + std::to_string(vGame->vNbRound) + " Goals=" + std::to_string(vGame->vNbGoal));
     vGame->showInfoBox(matchscreens::text("txtWaitingOpponent"));
     startCheckLeaver();
-    sendExchange(vGame->vNbRound + vGame->vNbGoal, orders);
 }
 
 void PlayOnline::onWholeOrdersReceived(const std::string& orders) {
     addTrace("onWholeOrdersReceived pOrders=" + orders);
-    vGame->removeInfoBox();
-    stopCheckLeaver();
-    // After the end only the backend's game over still matters (it fetches the rewards once).
-    if (vMatchOver && orders != "gameover") return;
-    if (orders.compare(0, 4, "goal") != 0) {
-        if (orders == "gameover") getRewards(true);
-        else vGame->startResolution(orders, [this](int result) { afterResolution(result); });
-        return;
-    }
-    if (vWinner < 1) vGame->restartRound([this] { nextRound(); }, true);
-    else sendExchange(vGame->vNbRound + vGame->vNbGoal + 1, "gameover");
+    vDriver->onExchange(orders);
 }
 
-void PlayOnline::afterResolution(int result) {
+void PlayOnline::onTurnResult(int result) {
     addTrace("afterResolution pScored=" + std::to_string(result) +
              " vGame.vSuddenDeath=" + (vGame->vSuddenDeath ? "true" : "false"));
     stopCheckLeaver();
-    vLastScore = result;
     int goals = vGame->vRules.vSuddenDeathGoals;
     if (auto hud = vGame->vInterface) {
         if (hud->vScore1 == goals) vWinner = 1;
         if (hud->vScore2 == goals) vWinner = 2;
     }
-    int seat = server() ? server()->vSeat : vSeat;
+}
+
+void PlayOnline::onGoal(int result) {
+    int seat = vSeat;
     if (result == seat || result == 3 - seat) {
         bool won = result == seat;
         matchscreens::goalBurst(*this, *vGame, won);
-        rt::Owner steps(vGoalSteps.get());
-        rt::Tween::delayedCall(2, steps, [this, won] { launchParticles(won); });
-        rt::Tween::delayedCall(4, steps, [this] { afterGoal(); });
-    } else if (result == 3) {
-        std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-        matchscreens::message(
-            this, matchscreens::text("MsgGameScoreTie"),
-            [weak] {
-                if (auto self = std::dynamic_pointer_cast<PlayOnline>(weak.lock())) self->afterGoal();
-            },
-            3);
-    } else {
-        nextRound();
+        vDriver->later(2, [this, won] { launchParticles(won); });
+        vDriver->later(4, [this] { afterGoal(); });
+        return;
     }
+    std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
+    matchscreens::message(
+        this, matchscreens::text("MsgGameScoreTie"),
+        [weak] {
+            if (auto self = std::dynamic_pointer_cast<PlayOnline>(weak.lock())) self->afterGoal();
+        },
+        3);
 }
 
 void PlayOnline::endMatch() {
     vMatchOver = true;
-    vGoalSteps = std::make_unique<rt::Lifetime>();
+    if (vDriver) vDriver->stop();
 }
 
 void PlayOnline::afterGoal() {
     addTrace("afterGoal vWinner=" + std::to_string(vWinner));
-    if (vMatchOver) return;  // a goal of a match that has ended is not exchanged
-    startCheckLeaver();
-    vGame->vNbGoal += 1;
-    vGame->showInfoBox(matchscreens::text("txtWaitingOpponent"));
-    sendExchange(vGame->vNbRound + vGame->vNbGoal, "goal:" + std::to_string(vLastScore));
+    vDriver->afterGoal();
 }
 
 void PlayOnline::launchParticles(bool won) {
@@ -380,8 +377,7 @@ void PlayOnline::onForfeitConfirm(bool yes) {
     if (!vCanQuit) return;
     vStatus = "Quit";
     vCanQuit = false;
-    int seat = server() ? server()->vSeat : vSeat;
-    vWinner = 3 - seat;
+    vWinner = 3 - vSeat;
     endMatch();
     vGame->stopRunning();
     if (server())
@@ -393,7 +389,7 @@ void PlayOnline::onForfeitOpponent() {
     addTrace("onForfeitOpponent");
     endCheckLeaver();
     vGame->removeInfoBox();
-    vWinner = server() ? server()->vSeat : vSeat;
+    vWinner = vSeat;
     endMatch();
     vGame->stopRunning();
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();

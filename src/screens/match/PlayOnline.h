@@ -1,32 +1,43 @@
 #pragma once
-// The online match: one match controller driven through the turn loop with the opponent's
-// orders coming from the backend. The screen announces its readiness, receives both teams and
-// the match's rules, sends each turn's orders with its exchange number, resolves a turn only
-// once the backend's combined orders of both sides have arrived, agrees every goal with the
-// backend before the kick-off, watches for a silent opponent (the leaver clock) and ends with
-// the reward popup, whose closing goes back to the hub.
+// The online match: the turn driver plays the match with the opponent's orders coming from
+// the backend (each turn's orders, every goal and the game over go out as numbered exchanges
+// and a turn is played once both sides' orders came back). The screen announces its readiness,
+// receives both teams and the match's rules, shows goals and waits, watches for a silent
+// opponent (the leaver clock) and ends with the reward popup, whose closing goes back to the
+// hub.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "app/MenuXXX.h"
+#include "screens/match/MatchTurns.h"
 
 namespace match {
 class VRN_Main;
 }
+struct MatchEvent;
 
-class PlayOnline : public MenuXXX {
+class PlayOnline : public MenuXXX, public MatchTurns {
 public:
-    // Written by the matchmaking screen before it opens this screen.
-    static inline int vSeat = 0;
+    // The seat of the online match. It is the session's (Online::vSeat), read and written
+    // here under the match screens' name for it; 0 while there is no session.
+    struct Seat {
+        operator int() const;
+        Seat& operator=(int seat);
+    };
+    static inline Seat vSeat;
     static inline bool showMessageTrainingDone = false;
 
-    int vNbRoundInSuddenDeath = 0;
+    // Turns begun under sudden death: the driver's count, read here.
+    struct SuddenDeathTurns {
+        const PlayOnline* screen;
+        operator int() const;
+    } vNbRoundInSuddenDeath{this};
     bool vCheckLeaverRunning = false;
     int vCheckLeaverTime0 = 0;
     int vWinner = 0;
-    int vLastScore = 0;
     int vGetRewardsTempo = 2;
     bool vCanQuit = true;
     bool vSendReadyDone = false;
@@ -34,7 +45,8 @@ public:
     // The developer's trace panel, made on first use (development mode only).
     std::shared_ptr<rt::MovieClip> vClientTrace;
     std::string vStatus;
-    nlohmann::json vGameArgs;
+    // The players' names the match started with.
+    std::pair<std::string, std::string> vNames;
     // The reward popup once the rewards arrived.
     std::shared_ptr<rt::DisplayObject> vRewardPopup;
     // The match has ended (game over, a forfeit either way, a fatal error): no goal exchange
@@ -48,17 +60,24 @@ public:
     void init() override;
     void onGameReady();
     void sendReady();
+    // A match message in its wire form: decoded, then as onMatchEvent.
     void onServerInfo(const std::string& info, const nlohmann::json* args);
+    void onMatchEvent(const MatchEvent& event);
     void onMatchmakeInfo(const std::string& text);
     void showTrainingDone();
-    void onGameStart(const nlohmann::json& args);
+    void onGameStart(const MatchEvent& event);
     void onTeamsReady();
-    void nextRound();
+    // The turn loop's steps that this screen traces (the others are MatchTurns').
     void askOrders(int winner = 0);
-    void onOrdersPlayed(const std::string& orders);
     void onWholeOrdersReceived(const std::string& orders);
-    void afterResolution(int result);
     void afterGoal();
+    // What the driver leaves to this screen.
+    bool beforeTurn() override;
+    void onTurnResult(int result) override;
+    void onGoal(int result) override;
+    void onWaiting(bool waiting) override;
+    int winner() const override { return vWinner; }
+    void onGameOver() override { getRewards(true); }
     void launchParticles(bool won);
     void getRewards(bool forced = false);
     void onRewards(const nlohmann::json* rewards);
@@ -81,9 +100,7 @@ public:
 
 private:
     void sendExchange(int number, const std::string& text);
-    // Marks the match as over and drops the goal steps still waiting (effects, exchange).
+    // Marks the match as over and stops the turn loop (its waiting steps never run).
     void endMatch();
     rt::ListenerId vLeaverListener = 0;
-    // The owner of the delayed steps of a goal: replaced when the match ends, so they never run.
-    std::unique_ptr<rt::Lifetime> vGoalSteps = std::make_unique<rt::Lifetime>();
 };

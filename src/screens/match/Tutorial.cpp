@@ -79,6 +79,7 @@ void Tutorial::init() {
 void Tutorial::initGame() {
     vGame = rt::make<match::VRN_Main>();
     addChild(vGame);
+    vDriver = std::make_unique<match::TurnDriver>(*vGame, *this, nullptr);
     Global::vPseudo = "Tutorial";
     vGame->activateDemoSolo(true);
     vGame->setCurTeam(1);
@@ -305,6 +306,7 @@ void Tutorial::prepareBot(int level) {
     vBot = std::make_shared<match::VRN_Bot>(level);
     vBot->vFirstShootCoef = std::max(0.3, 0.7 - 0.1 * vBotRetry);
     vBotRetry += 1;
+    vDriver->setSource(match::BotOrders::of(vBot, *vGame));
     vGame->activateDemoSolo(false);
     if (auto hud = vGame->vInterface) {
         hud->initInfos();
@@ -315,44 +317,23 @@ void Tutorial::prepareBot(int level) {
     if (auto hud = vGame->vInterface) hud->hideTimer();
 }
 
-void Tutorial::restartRound(bool full) {
-    if (vEnded) return;
-    if (full) vGame->restartRound([this] { nextRound(); }, true);
-    else vGame->restartRound([] {}, true);
-}
-
-void Tutorial::nextRound() {
-    if (vEnded) return;
+bool Tutorial::beforeTurn() {
     if (vStep == 5 && vGame->vNbRound >= 10) {
         nextStep();
         stats("Funnel", "Tuto Bot Aborted", "null", 0);
-        return;
+        return false;
     }
-    vGame->nextRound([this](int team) { askOrders(team); });
+    return true;
 }
 
-void Tutorial::askOrders(int) {
-    if (vEnded) return;
-    vGame->askOrders([this](const std::string& orders) { onOrdersPlayed(orders); });
-}
-
-void Tutorial::onOrdersPlayed(const std::string& orders) {
-    if (vEnded || !vBot) return;
-    vPlayerOrders = orders + "_" + vBot->getOrders(*vGame, orders);
-    vGame->startResolution(vPlayerOrders, [this](int result) { afterResolution(result); });
-}
-
-void Tutorial::afterResolution(int result) {
-    if (vEnded) return;
+void Tutorial::onGoal(int result) {
     if (result == vGame->vCurTeam) {
         matchscreens::goalBurst(*this, *vGame, true);
         later(0.5, &Tutorial::afterGoal);
     } else if (result == 3 - vGame->vCurTeam) {
         later(0.5, &Tutorial::afterGoal);
-    } else if (result == 3) {
-        box(matchscreens::text("MsgGameScoreTie"), &Tutorial::afterGoal);
     } else {
-        nextRound();
+        box(matchscreens::text("MsgGameScoreTie"), &Tutorial::afterGoal);
     }
 }
 

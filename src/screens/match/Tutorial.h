@@ -8,13 +8,14 @@
 
 #include "app/MenuXXX.h"
 #include "runtime/geom/Point.h"
+#include "screens/match/MatchTurns.h"
 
 namespace match {
 class VRN_Main;
 class VRN_Bot;
 }  // namespace match
 
-class Tutorial : public MenuXXX {
+class Tutorial : public MenuXXX, public MatchTurns {
 public:
     static const char* const TEAM_PLAYER;
     static const char* const TEAM_OPPONENT;
@@ -28,7 +29,6 @@ public:
     std::shared_ptr<match::VRN_Main> vGame;
     std::shared_ptr<rt::DisplayObject> vWelcome;
     std::shared_ptr<match::VRN_Bot> vBot;
-    std::string vPlayerOrders;
     bool vEnded = false;
 
     Tutorial();
@@ -56,12 +56,12 @@ public:
     void onFailStep();
     void showFailMsg();
     void prepareBot(int level);
-    void restartRound(bool full = true);
-    void nextRound();
-    void askOrders(int team = 0);
-    void onOrdersPlayed(const std::string& orders);
-    void afterResolution(int result);
+    // After a goal or a tie: the next step, the step again, or the next kick-off.
     void afterGoal();
+    // What the driver leaves to this screen: the lesson's end, its ten-turn limit, the goals.
+    bool turnGoesOn() const override { return !vEnded; }
+    bool beforeTurn() override;
+    void onGoal(int result) override;
     void onSkipTutorial();
     void endTutorial();
 
