@@ -2,9 +2,9 @@
 // The links through which the lockstep core reaches the rest of the game without depending on
 // it: where its errors and traces go (the shell's Global::onError and Global::myTrace), and the
 // two switches it reads (the development build and hit points on or off), which have one
-// source each, Global's. The game links them once at start-up (src/app/Global.cpp). Until then
-// errors and traces go nowhere and the switches are the core's own: development off, hit
-// points on; tests and tools use those.
+// source each, Global's. The game links them once at start-up (src/match/CoreLinksToGlobal.cpp,
+// called by the game's set-up). Until then errors and traces go nowhere and the switches are
+// the core's own: development off, hit points on; tests and tools use those.
 #include <functional>
 #include <string_view>
 

@@ -1,9 +1,10 @@
 #pragma once
 // The host of the desktop game: the frame cycle at the stage's frame rate on the real
 // clock, the stage drawn into an SDL window (the 640 x 960 design area scaled to fit and
-// letterboxed), the mouse as touch point 1 and real touch points, window focus loss and
-// minimising as DEACTIVATE and their reverse as ACTIVATE (broadcast by the host), keyboard
-// text for input fields, and sound on the audio device.
+// letterboxed), the mouse as touch point 1 and real touch points, the window minimised or
+// hidden as DEACTIVATE and shown again as ACTIVATE (broadcast by the host; keyboard focus
+// plays no part, so a second window beside it stops nothing), keyboard text for input fields,
+// and sound on the audio device.
 #include <cairo.h>
 
 #include <cstdint>
