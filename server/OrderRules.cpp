@@ -3,20 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include "util/Strings.h"
+
 namespace srv {
 namespace {
-
-std::vector<std::string> split(const std::string& s, char sep) {
-    std::vector<std::string> out;
-    std::string::size_type start = 0;
-    while (true) {
-        auto pos = s.find(sep, start);
-        out.push_back(s.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
-        if (pos == std::string::npos) break;
-        start = pos + 1;
-    }
-    return out;
-}
 
 SideOrders refuse(const std::string& why) {
     SideOrders r;
@@ -50,8 +40,8 @@ SideOrders OrderRules::check(const std::string& text, int side, const SideLimits
     for (bool u : limits.boosterUsed) alreadyPlayed += u ? 1 : 0;
     bool sawExtra = false;
     const long first = static_cast<long>(side - 1) * PIECES_PER_SIDE;
-    for (const std::string& item : split(text, '_')) {
-        std::vector<std::string> f = split(item, ',');
+    for (const std::string& item : strings::split(text, '_')) {
+        std::vector<std::string> f = strings::split(item, ',');
         if (f[0] == "timer") {
             long s = 0, secs = 0;
             if (f.size() != 3 || !isInteger(f[1], s) || !isInteger(f[2], secs)) return refuse("orders: bad clock item");
@@ -63,7 +53,7 @@ SideOrders OrderRules::check(const std::string& text, int side, const SideLimits
             if (sawExtra || f.size() < 2) return refuse("orders: bad extra item");
             sawExtra = true;
             for (std::size_t k = 1; k < f.size(); ++k) {
-                std::vector<std::string> b = split(f[k], ':');
+                std::vector<std::string> b = strings::split(f[k], ':');
                 long t = 0, j = 0;
                 if (b.size() != 3 || b[0] != "booster" || !isInteger(b[1], t) || !isInteger(b[2], j)) {
                     return refuse("orders: bad extra item");

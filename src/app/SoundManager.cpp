@@ -6,6 +6,7 @@
 #include "app/Store.h"
 #include "runtime/host/Host.h"
 #include "runtime/value/Numbers.h"
+#include "util/Strings.h"
 
 namespace {
 
@@ -16,14 +17,7 @@ double randomUnit() { return rt::Host::current() ? rt::Host::current()->random()
 // "a,b,c": one of the parts at random (no trimming).
 std::string pickVariant(const std::string& name) {
     if (name.find(',') == std::string::npos) return name;
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t comma = name.find(',', start);
-        parts.push_back(name.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
+    std::vector<std::string> parts = strings::split(name, ',');
     auto index = static_cast<size_t>(std::floor(randomUnit() * static_cast<double>(parts.size())));
     return parts[std::min(index, parts.size() - 1)];
 }
@@ -45,11 +39,7 @@ SoundManager::SoundManager()
     stop();
 }
 
-SoundManager::~SoundManager() {
-    if (vMusicChannel) vMusicChannel->stop();
-    for (auto& e : vSFXTab)
-        if (e && e->sndChn) e->sndChn->stop();
-}
+SoundManager::~SoundManager() { teardown(); }
 
 std::shared_ptr<SoundManager> SoundManager::getInstance() {
     if (!current) current = rt::make<SoundManager>();
@@ -102,11 +92,9 @@ std::shared_ptr<rt::SoundChannel> SoundManager::playSound(std::shared_ptr<rt::So
         return nullptr;
     }
     if (vSFXTab.size() >= MAX_SFX) return nullptr;
+    // A play that gets no channel (every voice busy) is dropped alone.
     auto channel = startOnce(sound, 0, effectVolume(volume));
-    if (!channel) {
-        destroy();
-        return nullptr;
-    }
+    if (!channel) return nullptr;
     addEntry(channel, std::move(sound), volume, loops, std::move(callback), postWait);
     return channel;
 }
@@ -151,10 +139,7 @@ void SoundManager::cancelSFXLoad() {
 SoundManager::SFXEntryPtr SoundManager::playSFX(const std::string& pName, double volume, double loops,
                                                 std::function<void()> callback, double postWait) {
     if (pName.empty()) {
-        clearAllSFX();
-        cancelSFXLoad();
-        clearSFXRequest();
-        vSFXQueueList.clear();
+        dropEffects();
         return nullptr;
     }
     std::string name = pickVariant(pName);
@@ -162,10 +147,7 @@ SoundManager::SFXEntryPtr SoundManager::playSFX(const std::string& pName, double
     if (rt::Sound::hasEmbedded(name)) {
         auto sound = rt::Sound::createEmbedded(name);
         auto channel = sound ? startOnce(sound, 0, effectVolume(volume)) : nullptr;
-        if (!channel) {
-            destroy();
-            return nullptr;
-        }
+        if (!channel) return nullptr;
         return addEntry(channel, sound, volume, loops, std::move(callback), postWait);
     }
     if (vSFXTmp) {
@@ -190,12 +172,9 @@ void SoundManager::loadSFXComplete(rt::Event&) {
     if (vSFXTmp) {
         auto sound = vSFXTmp;
         listenLoad(*sound, false, false);
-        auto channel = startOnce(sound, 0, effectVolume(vSFXVolumeTmp));
-        if (!channel) {
-            destroy();
-            return;
-        }
-        addEntry(channel, sound, vSFXVolumeTmp, vSFXLoop, vSFXFunTmp, vSFXPostWait);
+        // Without a channel the loaded effect is dropped and the queue goes on.
+        if (auto channel = startOnce(sound, 0, effectVolume(vSFXVolumeTmp)))
+            addEntry(channel, sound, vSFXVolumeTmp, vSFXLoop, vSFXFunTmp, vSFXPostWait);
     }
     clearSFXRequest();
     if (vSFXQueueList.empty()) return;
@@ -282,7 +261,7 @@ void SoundManager::playMusicForReal(std::shared_ptr<rt::Sound> sound) {
     vMusicLoop = rt::toInt(vMusicLoopTmp);
     vMusicChannel = startOnce(vMusic, 0, musicVolume());
     if (!vMusicChannel) {
-        destroy();
+        dropFailedMusic();
         return;
     }
     vMusicIsPlaying = true;
@@ -306,7 +285,7 @@ void SoundManager::musicIsComplete(rt::Event& event) {
     }
     vMusicChannel = startOnce(vMusic, 0, musicVolume());
     if (!vMusicChannel) {
-        destroy();
+        dropFailedMusic();
         return;
     }
     if (!vPause) {
@@ -319,6 +298,10 @@ void SoundManager::musicIsComplete(rt::Event& event) {
 
 void SoundManager::musicStop() {
     vVolume = vNextVolume = 0;
+    dropMusic();
+}
+
+void SoundManager::dropMusic() {
     if (vMusicChannel) {
         listenMusicComplete(false);
         vMusicChannel->stop();
@@ -327,6 +310,12 @@ void SoundManager::musicStop() {
     vMusic = nullptr;
     vNextMusic = nullptr;
     vMusicIsPlaying = false;
+}
+
+void SoundManager::dropFailedMusic() {
+    dropMusic();
+    // Not playing: the same music asked for again starts it anew.
+    vMusicID.reset();
 }
 
 void SoundManager::pauseLoop() { pauseAll(); }
@@ -354,7 +343,7 @@ void SoundManager::resumeAll() {
     if (!vMusicChannel || !vMusic) return;
     vMusicChannel = startOnce(vMusic, vMusicPausePosition, musicVolume());
     if (!vMusicChannel) {
-        destroy();
+        dropFailedMusic();
         return;
     }
     listenMusicComplete(true);
@@ -424,21 +413,21 @@ void SoundManager::killSFX(const SFXEntryPtr& entry) {
     }
 }
 
-void SoundManager::destroy() {
-    vGlobalVolume = true;
-    vPause = false;
+void SoundManager::dropEffects() {
     clearAllSFX();
-    vMusicIsPlaying = false;
-    if (vMusicChannel) {
-        listenMusicComplete(false);
-        vMusicChannel->stop();
-        vMusicChannel = nullptr;
-    }
-    vMusic = nullptr;
-    vMusicTmp = nullptr;
-    vNextMusic = nullptr;
-    vMusicID.reset();
     cancelSFXLoad();
     clearSFXRequest();
     vSFXQueueList.clear();
 }
+
+void SoundManager::teardown() {
+    vGlobalVolume = true;
+    vPause = false;
+    dropEffects();
+    dropMusic();
+    cancelMusicLoad();
+    vMusicTmp = nullptr;
+    vMusicID.reset();
+}
+
+void SoundManager::destroy() { teardown(); }

@@ -130,6 +130,15 @@ private:
     SFXEntryPtr addEntry(std::shared_ptr<rt::SoundChannel> channel, std::shared_ptr<rt::Sound> sound, double volume,
                          double loops, std::function<void()> callback, double postWait);
     void clearAllSFX();
+    // Every effect, the effect file loading and the queue.
+    void dropEffects();
+    // The music playing (its channel stopped).
+    void dropMusic();
+    // A music that got no channel: dropped alone, the effects play on.
+    void dropFailedMusic();
+    // Everything: the effects, the music and both loads. The one way sounds end, from
+    // destroy() and from the destructor (which must not call a derived destroy()).
+    void teardown();
     // The load listeners of an effect file or of a music file.
     void listenLoad(rt::Sound& sound, bool music, bool on);
     void cancelSFXLoad();

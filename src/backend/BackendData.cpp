@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "runtime/value/Numbers.h"
+#include "util/Strings.h"
 
 namespace backend {
 
@@ -32,17 +33,6 @@ void civilFromDays(int64_t z, int64_t& y, int& m, int& d) {
     d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     y = yoe + era * 400 + (m <= 2);
-}
-
-std::vector<std::string> split(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        size_t pos = text.find(sep, start);
-        out.push_back(text.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
-        if (pos == std::string::npos) return out;
-        start = pos + 1;
-    }
 }
 
 // A whole piece read as a decimal number and truncated; anything else, or no piece, is 0.
@@ -200,13 +190,13 @@ std::string BackendData::dateToRFC3339(double ms) {
 }
 
 double BackendData::RFC3339toDate(const std::string& text) {
-    auto halves = split(text, 'T');
+    auto halves = strings::split(text, 'T');
     if (halves.size() < 2) throw std::invalid_argument(DATE_ERROR);
-    auto dateParts = split(halves[0], '-');
+    auto dateParts = strings::split(halves[0], '-');
     int32_t year = intPiece(dateParts, 0);
     int32_t month = dateParts.size() > 1 ? rt::toInt(rt::toNumber(dateParts[1]) - 1) : 0;
     int32_t day = intPiece(dateParts, 2);
-    auto timeParts = split(halves[1], ':');
+    auto timeParts = strings::split(halves[1], ':');
     if (timeParts.size() < 3) throw std::invalid_argument(DATE_ERROR);
     int32_t hour = intPiece(timeParts, 0);
     int32_t minute = intPiece(timeParts, 1);
@@ -228,7 +218,7 @@ double BackendData::RFC3339toDate(const std::string& text) {
         } else {
             throw std::invalid_argument(DATE_ERROR);
         }
-        auto pieces = split(secondsText, sep);
+        auto pieces = strings::split(secondsText, sep);
         seconds = leadingDecimal(pieces[0]);
         std::string hoursText = pieces.size() > 1 ? pieces[1] : "";
         if (timeParts.size() > 3) {

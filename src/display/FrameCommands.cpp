@@ -4,19 +4,9 @@
 #include <cctype>
 
 #include "runtime/value/Numbers.h"
+#include "util/Strings.h"
 
 namespace torvik {
-
-std::vector<std::string> FrameCommands::splitAt(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        size_t at = text.find(sep, start);
-        out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return out;
-        start = at + 1;
-    }
-}
 
 namespace {
 
@@ -36,7 +26,7 @@ FrameCommands::Normalised FrameCommands::normalise(const std::string& text, bool
     Normalised out;
     std::string compact = text;
     std::erase(compact, ' ');
-    for (std::string command : splitAt(compact, ';')) {
+    for (std::string command : strings::split(compact, ';')) {
         if (command.empty()) continue;
         std::replace(command.begin(), command.end(), '\'', '"');
         command += ';';
@@ -55,13 +45,6 @@ FrameCommands::Normalised FrameCommands::normalise(const std::string& text, bool
     return out;
 }
 
-std::vector<std::string> FrameCommands::split(const std::string& text) {
-    std::vector<std::string> out;
-    for (auto& piece : splitAt(text, ';'))
-        if (!piece.empty()) out.push_back(std::move(piece));
-    return out;
-}
-
 FrameCommands::Command FrameCommands::parse(const std::string& command) {
     Command c;
     std::string actionPart;
@@ -77,7 +60,7 @@ FrameCommands::Command FrameCommands::parse(const std::string& command) {
         size_t end = close == std::string::npos || close < open ? command.size() : close;
         c.argument = command.substr(open + 1, end - open - 1);
     }
-    c.path = splitAt(actionPart, '.');
+    c.path = strings::split(actionPart, '.');
     c.action = c.path.back();
     c.path.pop_back();
     std::transform(c.action.begin(), c.action.end(), c.action.begin(),
@@ -93,12 +76,12 @@ FrameCommands::RandomArgs FrameCommands::parseRandom(const std::string& argument
     if (open != std::string::npos && close != std::string::npos && close > open)
         list = argument.substr(open + 1, close - open - 1);
     replaceAll(list, "\",\"", "\".\"");
-    for (auto& range : splitAt(withoutQuotes(list), '.'))
+    for (auto& range : strings::split(withoutQuotes(list), '.'))
         if (!range.empty()) r.ranges.push_back(range);
     if (close == std::string::npos) return r;
     std::string rest = argument.substr(close + 1);
     if (rest.empty()) return r;
-    std::vector<std::string> pieces = splitAt(rest, ',');
+    std::vector<std::string> pieces = strings::split(rest, ',');
     pieces.erase(pieces.begin());
     if (pieces.size() > 0 && !pieces[0].empty()) r.times = withoutQuotes(pieces[0]);
     if (pieces.size() > 1 && !pieces[1].empty()) r.waitMin = rt::toNumber(pieces[1]);

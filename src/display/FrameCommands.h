@@ -30,8 +30,6 @@ public:
         std::string argument;           // the text between the parentheses
     };
     static Command parse(const std::string& command);
-    // The commands of a stored text, in order (empty pieces skipped).
-    static std::vector<std::string> split(const std::string& text);
 
     // The arguments of a random sequence: ["a,b","c,d"] then optional times, minimum and
     // maximum wait; the defaults are "loop", 0 and 1.
@@ -44,8 +42,6 @@ public:
     static RandomArgs parseRandom(const std::string& argument);
     // The frame text of any other action: the argument without its double quotes.
     static std::string frameText(const std::string& argument);
-    // The pieces of a text between the separators (n separators give n + 1 pieces).
-    static std::vector<std::string> splitAt(const std::string& text, char sep);
 };
 
 }  // namespace torvik

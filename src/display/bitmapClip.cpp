@@ -7,6 +7,7 @@
 #include "runtime/display/Stage.h"
 #include "runtime/host/Host.h"
 #include "runtime/value/Numbers.h"
+#include "util/Strings.h"
 
 namespace torvik {
 
@@ -95,7 +96,7 @@ void bitmapClip::checkBitmapObject(rt::Event*) {
     vReady = true;
     updateBitmap();
     if (vBitmap) addChild(vBitmap);
-    if (FrameCommands::splitAt(vAutoPlay, ',').size() == 3) gotoAndPlay(rt::Value(vAutoPlay));
+    if (strings::split(vAutoPlay, ',').size() == 3) gotoAndPlay(rt::Value(vAutoPlay));
     else if (vAutoPlay == "play") play(-1);
 }
 
@@ -328,7 +329,7 @@ void bitmapClip::gotoAndPlay(const rt::Value& pFrame, CallBack pFun, std::vector
     int start = vStartIndex, end = vEndIndex;
     std::string type = vIndexType;
     if (pFrame.isString()) {
-        std::vector<std::string> parts = FrameCommands::splitAt(pFrame.toString(), ',');
+        std::vector<std::string> parts = strings::split(pFrame.toString(), ',');
         if (parts.size() == 1) {
             auto at = labelIndex(labels(), parts[0]);
             if (!at) return endEarly();
@@ -401,7 +402,7 @@ void bitmapClip::gotoAndStop(const rt::Value& pFrame) {
         if (!std::isnan(n)) {
             index = n - 1;
         } else {
-            auto at = labelIndex(labels(), FrameCommands::splitAt(pFrame.toString(), ',')[0]);
+            auto at = labelIndex(labels(), strings::split(pFrame.toString(), ',')[0]);
             if (!at) return;
             index = *at;
         }
@@ -597,7 +598,7 @@ void bitmapClip::deleteTimer() {
 void bitmapClip::gotoAnims(const std::string& pCommands) {
     if (pCommands.empty() || vDestroyed) return;
     auto keep = weak_from_this().lock();
-    for (const std::string& text : FrameCommands::split(pCommands)) {
+    for (const std::string& text : strings::splitNonEmpty(pCommands, ';')) {
         FrameCommands::Command command = FrameCommands::parse(text);
         std::shared_ptr<bitmapClip> held;
         bitmapClip* target = this;

@@ -12,6 +12,7 @@
 #include "runtime/platform/Trace.h"
 #include "runtime/text/TextField.h"
 #include "runtime/value/Numbers.h"
+#include "util/Strings.h"
 
 namespace torvik {
 
@@ -501,7 +502,7 @@ mcToBitmapMk2::FrameRange mcToBitmapMk2::parseFrames(const rt::Value& pFrames,
             if (auto it = pLabels->find(piece); it != pLabels->end()) return it->second + 1;
         return 0;
     };
-    std::vector<std::string> pieces = FrameCommands::splitAt(pFrames.toString(), ',');
+    std::vector<std::string> pieces = strings::split(pFrames.toString(), ',');
     int a = frameOf(pieces[0]);
     int b = a;
     if (pieces.size() == 3) {
@@ -619,7 +620,7 @@ std::shared_ptr<bitmapObject> mcToBitmapMk2::getBitmapObject(const rt::Value& pF
     if (vBitmapIndex == 0 || vBDTab.empty() || vOrderTab.empty()) return nullptr;
     int index = 0;
     if (pFrame.isString()) {
-        std::string label = FrameCommands::splitAt(pFrame.toString(), ',')[0];
+        std::string label = strings::split(pFrame.toString(), ',')[0];
         if (vLabelsDictionary)
             if (auto it = vLabelsDictionary->find(label); it != vLabelsDictionary->end()) index = it->second;
     } else if (pFrame.isNumber() && std::isfinite(pFrame.toNumber())) {

@@ -5,11 +5,11 @@
 // draw every frame than the rest of the HUD.
 #include <memory>
 
-#include "match/perso/PersoCache.h"
+#include "display/CachedView.h"
 
 namespace match {
 
-class TextPanelView : public CachedView {
+class TextPanelView : public torvik::CachedView {
 public:
     explicit TextPanelView(std::shared_ptr<rt::DisplayObject> pPanel) : CachedView(std::move(pPanel)) {}
     std::string className() const override { return "TextPanelView"; }

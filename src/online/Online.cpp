@@ -18,6 +18,7 @@
 #include "runtime/host/Host.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/value/Numbers.h"
+#include "util/Strings.h"
 
 using backend::Json;
 using backend::JsonPtr;
@@ -44,17 +45,6 @@ double parseIntLike(const std::string& text) {
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') v = v * 10 + (text[i++] - '0');
     if (i == start) return rt::NaN;
     return negative ? -v : v;
-}
-
-std::vector<std::string> splitText(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        size_t pos = text.find(sep, start);
-        out.push_back(text.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
-        if (pos == std::string::npos) return out;
-        start = pos + 1;
-    }
 }
 
 std::string boolText(bool b) { return b ? "true" : "false"; }
@@ -494,8 +484,8 @@ void Online::logout() {
 // ---- configuration and version gate ---------------------------------------------------------
 
 int Online::compareVersion(const std::string& a, const std::string& b) {
-    auto pa = splitText(a, '.');
-    auto pb = splitText(b, '.');
+    auto pa = strings::split(a, '.');
+    auto pb = strings::split(b, '.');
     if (pa.size() < 2 || pb.size() < 2) return 0;
     for (int i = 0; i < 2; ++i) {
         double x = parseIntLike(pa[static_cast<size_t>(i)]);

@@ -183,6 +183,54 @@ TEST_F(SoundTest, MusicByName) {
     EXPECT_EQ(manager->vMusicTmp, nullptr);
 }
 
+// A play that finds every voice busy is dropped alone: the effects and the music that play go
+// on, the file queue goes on, and a later play starts once a voice is free.
+TEST_F(SoundTest, AFailedChannelDropsOnlyItself) {
+    silence("m", 5000);
+    manager->playMusic("m");
+    auto music = manager->vMusicChannel;
+    ASSERT_NE(music, nullptr);
+    auto effect = silence("e", 5000);
+    ASSERT_NE(manager->playSound(effect), nullptr);
+    std::vector<std::shared_ptr<rt::SoundChannel>> others;  // the other voices, taken here
+    while (auto channel = effect->play()) others.push_back(channel);
+    auto playsOn = [&] {
+        EXPECT_EQ(manager->vSFXTab.size(), 1u);
+        EXPECT_TRUE(manager->vSFXTab.front()->sndChn->playing());
+    };
+
+    EXPECT_EQ(manager->playSound(effect), nullptr);
+    EXPECT_EQ(manager->playSFX("e"), nullptr);
+    playsOn();
+    EXPECT_TRUE(manager->vMusicIsPlaying);
+    EXPECT_TRUE(music->playing());
+
+    for (const char* name : {"a.wav", "b.wav"})
+        std::filesystem::copy_file(apptest::sourceAssets() / "sounds/wav_button02.wav", data.path / name);
+    rt::AssetFiles::setRoot(data.str());
+    manager->playSFX("a.wav");
+    manager->playSFX("b.wav");
+    host->step(1);  // "a" finds no voice; "b" starts loading
+    playsOn();
+    EXPECT_TRUE(music->playing());
+    others.back()->stop();
+    others.pop_back();
+    host->step(1);
+    EXPECT_EQ(manager->vSFXTab.size(), 2u);
+    EXPECT_TRUE(manager->vSFXQueueList.empty());
+
+    // Music that finds no voice: the effects play on, and the same music asked for again starts.
+    manager->stopMusic();
+    while (auto channel = effect->play()) others.push_back(channel);
+    silence("m2", 5000);
+    manager->playMusic("m2");
+    EXPECT_FALSE(manager->vMusicIsPlaying);
+    EXPECT_EQ(manager->vSFXTab.size(), 2u);
+    others.back()->stop();
+    manager->playMusic("m2");
+    EXPECT_TRUE(manager->vMusicIsPlaying);
+}
+
 struct SoundListTest : apptest::AppTest {
     std::shared_ptr<SoundList> list;
     void SetUp() override {

@@ -5,6 +5,7 @@
 #include "DisplayFixture.h"
 #include "display/FrameCommands.h"
 #include "display/bitmapClip.h"
+#include "util/Strings.h"
 
 using displaytest::DisplayTest;
 using torvik::bitmapClip;
@@ -52,7 +53,7 @@ TEST(FrameCommands, TakesCommandsApart) {
         EXPECT_EQ(p.action, c.action) << c.command;
         EXPECT_EQ(p.argument, c.argument) << c.command;
     }
-    EXPECT_EQ(FrameCommands::split("a();;b();"), (std::vector<std::string>{"a()", "b()"}));
+    EXPECT_EQ(strings::splitNonEmpty("a();;b();", ';'), (std::vector<std::string>{"a()", "b()"}));
 
     auto full = FrameCommands::parseRandom("[\"1,10\",\"11,20\"],3,1,2");
     EXPECT_EQ(full.ranges, (std::vector<std::string>{"1,10", "11,20"}));

@@ -3,6 +3,7 @@
 #include "match/core/IntText.h"
 #include "match/core/OrderString.h"
 #include "match/core/VRN_Team.h"
+#include "util/Strings.h"
 
 namespace match {
 
@@ -38,20 +39,6 @@ std::string InstantReplay::write(const std::string& orders, const std::string& t
     return s;
 }
 
-std::vector<std::string> InstantReplay::split(std::string_view text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        size_t p = text.find(SEP, start);
-        if (p == std::string_view::npos) {
-            out.emplace_back(text.substr(start));
-            return out;
-        }
-        out.emplace_back(text.substr(start, p - start));
-        start = p + SEP.size();
-    }
-}
-
 bool InstantReplay::parse(std::string_view text, Record& out, std::string& error) {
     std::vector<std::string> f = split(text);
     if (f.size() != 4 && f.size() != 5) {
@@ -78,8 +65,8 @@ bool InstantReplay::parse(std::string_view text, Record& out, std::string& error
     }
     r.nbRound = static_cast<int>(n);
     if (f.size() == 5) {
-        for (std::string_view s : OrderString::split(f[4], '_')) {
-            std::vector<std::string_view> p = OrderString::split(s, ',');
+        for (std::string_view s : strings::splitViews(f[4], '_')) {
+            std::vector<std::string_view> p = strings::splitViews(s, ',');
             int64_t id = 0, x = 0, y = 0;
             bool ok = p.size() == 4 && readExactInt(p[0], 99, id) && id >= 0 &&
                       readExactInt(p[1], MAX_POSITION_HUNDREDTHS, x) &&

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "match/core/VRN_Brob.h"
+#include "util/Strings.h"
 
 namespace match {
 
@@ -36,8 +37,8 @@ public:
 
     static std::string write(const std::string& orders, const std::string& team1, const std::string& team2, int nbRound,
                              const std::vector<BrobPtr>& bodies);
-    // The text split at every separator, empty fields included (parseInstantReplay).
-    static std::vector<std::string> split(std::string_view text);
+    // The fields of a replay text, empty ones included.
+    static std::vector<std::string> split(std::string_view text) { return strings::split(text, SEP); }
     // Reads a record; false with the reason in error when it is malformed.
     static bool parse(std::string_view text, Record& out, std::string& error);
     static std::string escape(std::string_view field);

@@ -5,6 +5,7 @@
 #include "match/core/IntText.h"
 #include "match/core/Numbers.h"
 #include "match/core/VRN_Brob.h"
+#include "util/Strings.h"
 
 namespace match {
 
@@ -22,25 +23,11 @@ std::string quoted(std::string_view item) {
 
 }  // namespace
 
-std::vector<std::string_view> OrderString::split(std::string_view text, char sep) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    while (true) {
-        size_t p = text.find(sep, start);
-        if (p == std::string_view::npos) {
-            out.push_back(text.substr(start));
-            return out;
-        }
-        out.push_back(text.substr(start, p - start));
-        start = p + 1;
-    }
-}
-
 OrderString::Parsed OrderString::read(std::string_view orders) {
     Parsed r;
     if (orders.empty()) return r;
     bool first = true;
-    for (std::string_view item : split(orders, '_')) {
+    for (std::string_view item : strings::splitViews(orders, '_')) {
         bool leading = first;
         first = false;
         if (item.empty()) {
@@ -48,10 +35,10 @@ OrderString::Parsed OrderString::read(std::string_view orders) {
             if (!leading) r.refused.push_back("empty item");
             continue;
         }
-        std::vector<std::string_view> f = split(item, ',');
+        std::vector<std::string_view> f = strings::splitViews(item, ',');
         if (f[0] == "extra") {
             for (std::size_t i = 1; i < f.size(); ++i) {
-                std::vector<std::string_view> parts = split(f[i], ':');
+                std::vector<std::string_view> parts = strings::splitViews(f[i], ':');
                 if (parts[0] != "booster") continue;
                 int64_t team = 0, num = 0;
                 bool ok = parts.size() == 3 && readExactInt(parts[1], 1, team) && team >= 0 &&

@@ -57,8 +57,6 @@ public:
                                  const std::string& extra);
     // The joined string of a turn; an empty side string adds nothing.
     static std::string join(const std::string& first, const std::string& second);
-
-    static std::vector<std::string_view> split(std::string_view text, char sep);
 };
 
 }  // namespace match

@@ -73,7 +73,7 @@ std::shared_ptr<rt::DisplayObject> VRN_Perso_Puppet::getSocle() {
     setHighlight(false);
     // The field shows the pedestal through a bitmap view; vSocle keeps its place, scale and
     // turn, which the view applies.
-    vSocleView = rt::make<CachedView>(vSocle);
+    vSocleView = rt::make<torvik::CachedView>(vSocle);
     return vSocleView;
 }
 

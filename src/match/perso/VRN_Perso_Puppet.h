@@ -26,7 +26,7 @@ public:
     // What vGrafInside shows of the figure.
     std::shared_ptr<PersoCache> vFigureView;
     // What getSocle hands to the field: a view of vSocle.
-    std::shared_ptr<CachedView> vSocleView;
+    std::shared_ptr<torvik::CachedView> vSocleView;
 
     // A menu figure of a squad member that its caller owns: a puppet without match and
     // without 3D head, dressed from a piece built for the purpose (which it does not keep),

@@ -2,41 +2,11 @@
 
 #include <cctype>
 
-#include "app/Lang.h"
-#include "app/Main.h"
-#include "display/Toolz.h"
-#include "online/Online.h"
-#include "online/Online_User.h"
+#include "app/Global.h"
 #include "runtime/platform/PlatformServices.h"
 #include "runtime/settings/Settings.h"
-#include "runtime/text/TextField.h"
 
 namespace account {
-
-Online* server() { return Global::vServer.get(); }
-
-Online_User* user() { return Global::vServer ? Global::vServer->vUser.get() : nullptr; }
-
-void sound(void (SoundList::*event)()) {
-    if (Global::vSound) (Global::vSound.get()->*event)();
-}
-
-std::string bold(const std::string& text) { return "<B>" + text + "</B>"; }
-
-void setHtml(const std::shared_ptr<rt::TextField>& field, const std::string& html, bool reduce) {
-    if (!field) return;
-    field->setHtmlText(html);
-    if (Global::vLang) Global::vLang->checkSans(*field, reduce);
-    else if (reduce) torvik::Toolz::textReduce(*field);
-}
-
-void launch(const std::string& screen) {
-    if (Global::vRoot) Global::vRoot->launchMenu(screen, 0.01);
-}
-
-rt::Point posOf(const std::shared_ptr<rt::DisplayObject>& marker) {
-    return marker ? rt::Point(marker->x(), marker->y()) : rt::Point(0, 0);
-}
 
 std::string setting(const std::string& name) {
     const rt::Settings* settings = rt::Settings::current();
@@ -74,12 +44,6 @@ void openUrl(const std::string& url, const std::string& what) {
         return;
     }
     rt::PlatformServices::urlOpener().open(url);
-}
-
-std::shared_ptr<MsgBox> message(rt::DisplayObjectContainer* parent, const std::string& text, MsgBox::Callback callback,
-                                int type, MsgBox::ArgsPtr args) {
-    Global::addLogTrace("MsgBox " + text);
-    return MsgBox::create(parent, text, std::move(callback), type, std::move(args));
 }
 
 size_t textLength(const std::string& text) {

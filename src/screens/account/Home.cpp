@@ -5,6 +5,7 @@
 
 #include "app/ButtonGrafBitmap.h"
 #include "app/GAStats.h"
+#include "app/Global.h"
 #include "app/Input.h"
 #include "app/Main.h"
 #include "app/MsgBox.h"
@@ -17,6 +18,7 @@
 #include "online/Online_User.h"
 #include "runtime/text/TextField.h"
 #include "runtime/value/Numbers.h"
+#include "screens/ScreenKit.h"
 #include "screens/account/AccountKit.h"
 #include "screens/account/Profile.h"
 #include "screens/account/Settings.h"
@@ -25,12 +27,13 @@
 #include "screens/team/Countdown.h"
 
 using Json = nlohmann::json;
-using account::bold;
-using account::posOf;
-using account::server;
-using account::setHtml;
-using account::sound;
-using account::user;
+using screenkit::bold;
+using screenkit::posOf;
+using screenkit::server;
+using screenkit::setHtml;
+using screenkit::setHtmlToFit;
+using screenkit::sound;
+using screenkit::user;
 
 namespace {
 
@@ -87,7 +90,7 @@ void Home::init() {
     if (Global::vRoot) Global::vRoot->removeLoading();
     showMenu();
     sound(&SoundList::stopGameLoop);
-    if (Global::vStats) Global::vStats->Stats_PageView("Home");
+    screenkit::pageView("Home");
 }
 
 void Home::showMenu() {
@@ -113,7 +116,7 @@ void Home::showMenu() {
 void Home::addDevBanner(const std::string& html, double y) {
     auto banner = symbols::DevGraf::create();
     if (!banner) return;
-    setHtml(banner->txtLabel, html, true);
+    setHtmlToFit(banner->txtLabel, html);
     banner->setX(BANNER_X);
     banner->setY(y);
     layerMenu->addChild(banner);
@@ -168,7 +171,7 @@ std::shared_ptr<rt::MovieClip> Home::getStartButton() {
         }
         button->addChild(badge);
     }
-    setHtml(button->btPlay_mcTXT_txtPlay(), bold(Global::getText("txtMenuPlay")), true);
+    setHtmlToFit(button->btPlay_mcTXT_txtPlay(), bold(Global::getText("txtMenuPlay")));
     if (button->mcField) {
         if (auto pitch = symbols::Foot2_FullView::create()) {
             pitch->setX(button->mcField->x());
@@ -196,7 +199,7 @@ void Home::addRegCard() {
     block->setX(REG_CARD_X);
     block->setY(REG_CARD_Y);
     layerMenu->addChild(block);
-    setHtml(block->txtTitle, Global::getText("txtRegCard"), true);
+    setHtmlToFit(block->txtTitle, Global::getText("txtRegCard"));
 
     auto cardButton = addButton(
         *block, rt::make<Card>("Card", "?", 0, true), posOf(block->mcCard), [this](rt::Event& e) { getRegCard(&e); },
@@ -221,7 +224,7 @@ void Home::addRegCard() {
 void Home::addFacebookInvite() {
     auto invite = symbols::HomeFacebookInvite::create();
     if (!invite) return;
-    setHtml(invite->txtInvite, "<b>" + Global::getText("txtLoggedAdGuest") + "</b>", true);
+    setHtmlToFit(invite->txtInvite, "<b>" + Global::getText("txtLoggedAdGuest") + "</b>");
     if (invite->txtInvite) invite->setY(invite->y() - invite->txtInvite->textHeight());
     auto button =
         addButton(*layerMenu, invite, rt::Point(INVITE_X, INVITE_Y), [this](rt::Event& e) { goConnectFacebook(&e); });
@@ -274,25 +277,25 @@ void Home::startGame(rt::Event*) {
     sound(&SoundList::onButton);
     if (user() && user()->isTeamReady()) {
         if (Global::vTopBar) Global::vTopBar->hide();
-        account::launch("Matchmaking");
+        screenkit::launch("Matchmaking");
         return;
     }
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    account::message(this, Global::getText("txtTeamNotReady"), [weak](bool, const MsgBox::ArgsPtr&) {
+    screenkit::message(this, Global::getText("txtTeamNotReady"), [weak](bool, const MsgBox::ArgsPtr&) {
         if (auto self = std::dynamic_pointer_cast<Home>(weak.lock())) self->goTeamManager(nullptr);
     });
 }
 
 void Home::goTeamManager(rt::Event*) {
     if (Global::vTopBar) Global::vTopBar->setTab(4);
-    account::launch("TeamManager");
+    screenkit::launch("TeamManager");
 }
 
 void Home::getRegCard(rt::Event*) {
     Online* session = server();
     if (!session || !user()) return;
     if (session->getTimeTo(user()->vNextRegCardTime) > 0) {
-        account::message(this, Global::getText("txtRegCardInvite"));
+        screenkit::message(this, Global::getText("txtRegCardInvite"));
         return;
     }
     if (vGetRegCardDone) return;
@@ -309,7 +312,7 @@ void Home::onRegCard(const std::string& card) {
     args->cards = {card};
     args->direct = false;
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    account::message(
+    screenkit::message(
         this, Global::getText("txtNewCardGiven"),
         [weak](bool, const MsgBox::ArgsPtr&) {
             if (auto self = std::dynamic_pointer_cast<Home>(weak.lock())) self->showMenu();
@@ -336,14 +339,14 @@ void Home::goTrophies(rt::Event*) {
 void Home::goConnectFacebook(rt::Event*) {
     sound(&SoundList::onButton);
     Settings::vFacebookDirect = true;
-    account::launch("Settings");
+    screenkit::launch("Settings");
 }
 
 void Home::onNotify(Online_Char&, const std::string&) { addStartButton(); }
 
 void Home::goDemoSolo() {
     if (Global::vTopBar) Global::vTopBar->hide();
-    account::launch("DemoSolo");
+    screenkit::launch("DemoSolo");
 }
 
 void Home::goMenuDebug() {
@@ -351,5 +354,5 @@ void Home::goMenuDebug() {
         if (Global::vTopBar->parent()) Global::vTopBar->parent()->removeChild(Global::vTopBar.get());
         Global::vTopBar = nullptr;
     }
-    account::launch("MenuDev");
+    screenkit::launch("MenuDev");
 }

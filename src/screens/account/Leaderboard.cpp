@@ -2,6 +2,7 @@
 
 #include "app/ButtonGrafBitmap.h"
 #include "app/GAStats.h"
+#include "app/Global.h"
 #include "app/Input.h"
 #include "app/Main.h"
 #include "app/SlidePanel.h"
@@ -12,15 +13,16 @@
 #include "runtime/display/Shape.h"
 #include "runtime/text/TextField.h"
 #include "runtime/value/Numbers.h"
-#include "screens/account/AccountKit.h"
+#include "screens/ScreenKit.h"
 #include "screens/account/Profile.h"
 #include "screens/account/Settings.h"
 
 using Json = nlohmann::json;
-using account::bold;
-using account::posOf;
-using account::setHtml;
-using account::sound;
+using screenkit::bold;
+using screenkit::posOf;
+using screenkit::setHtml;
+using screenkit::setHtmlToFit;
+using screenkit::sound;
 
 namespace {
 
@@ -54,7 +56,7 @@ std::string member(const Json& data, const char* key) {
 }
 
 std::string ownId() {
-    Online_User* u = account::user();
+    Online_User* u = screenkit::user();
     return u ? u->vUserId : "";
 }
 
@@ -64,7 +66,7 @@ void Leaderboard::init() {
     initMenu();
     sound(&SoundList::onSlide);
     loadLeaderboard(CATEGORY_GENERAL);
-    if (Global::vStats) Global::vStats->Stats_PageView("Leaderboard");
+    screenkit::pageView("Leaderboard");
 }
 
 void Leaderboard::loadLeaderboard(int category) {
@@ -72,7 +74,7 @@ void Leaderboard::loadLeaderboard(int category) {
     cleanMenu();
     vPanel = nullptr;
     vOwnPanel = nullptr;
-    Online* session = account::server();
+    Online* session = screenkit::server();
     if (!session) return;
     int request = ++vRequest;
     // Only the answer to the latest tab request is shown: the player may have chosen another
@@ -122,7 +124,7 @@ void Leaderboard::onData(const std::string& kind, const std::vector<backend::Lea
             setHtml(line->txtRank, bold(rank));
             setHtml(line->txtLevel, bold(shown(row.getAttribute("XP"))));
             setHtml(line->txtTrophy, bold(shown(row.getAttribute("trophies"))));
-            setHtml(line->txtUsername, bold(name), true);
+            setHtmlToFit(line->txtUsername, bold(name));
             if (i % 2 == 1 && line->mcBG) line->mcBG->setVisible(false);
             auto holder = lineButton(line, userId);
             holder->setName("mcLine" + std::to_string(i));
@@ -154,7 +156,7 @@ void Leaderboard::onData(const std::string& kind, const std::vector<backend::Lea
                 {bg->txtContent, "txtIntroBenefitsContents"},
                 {bg->txtComment, "txtIntroNoPost"},
             };
-            for (const auto& [field, key] : texts) setHtml(field, "<b>" + Global::getText(key) + "</b>", true);
+            for (const auto& [field, key] : texts) setHtmlToFit(field, "<b>" + Global::getText(key) + "</b>");
             addButton(*bg, rt::ArtLibrary::create("FacebookButton"), posOf(bg->mcButtonFacebook), [this](rt::Event& e) {
                 goConnectFacebook(&e);
             })->setName("btConnectFacebook");
@@ -177,8 +179,8 @@ void Leaderboard::onData(const std::string& kind, const std::vector<backend::Lea
             line->gotoAndStop(HIGHLIGHT_FRAME);
             setHtml(line->txtRank, bold(member(*own, "rank")));
             setHtml(line->txtTrophy, bold(member(*own, "trophies")));
-            setHtml(line->txtUsername, bold(member(*own, "userName")), true);
-            Online_User* u = account::user();
+            setHtmlToFit(line->txtUsername, bold(member(*own, "userName")));
+            Online_User* u = screenkit::user();
             setHtml(line->txtLevel, bold(std::to_string(u ? u->vLevel : 0)));
             auto holder = lineButton(line, ownId());
             holder->setName("mcOwnLine");
@@ -199,7 +201,7 @@ void Leaderboard::onData(const std::string& kind, const std::vector<backend::Lea
         tab->setProperty("vId", i);
         if (i == vCurCategory) tab->gotoAndStop(HIGHLIGHT_FRAME);
         else tab->addEventListener(input::tapType(), this, &Leaderboard::onClickOnglet);
-        setHtml(tab->txtTitle, bold(Global::getText(TAB_KEYS[i])), true);
+        setHtmlToFit(tab->txtTitle, bold(Global::getText(TAB_KEYS[i])));
         tab->setX((i - 1) * TAB_STEP + TAB_SHIFT);
         tab->setY(BG_Y);
         layerMenu->addChild(tab);
@@ -241,5 +243,5 @@ void Leaderboard::goQuit(rt::Event*) {
 void Leaderboard::goConnectFacebook(rt::Event*) {
     sound(&SoundList::onButton);
     Settings::vFacebookDirect = true;
-    account::launch("Settings");
+    screenkit::launch("Settings");
 }

@@ -1,8 +1,9 @@
 #include "screens/account/Loading.h"
 
+#include "app/Global.h"
 #include "art/ArtClasses.h"
 #include "display/SphereMap.h"
-#include "screens/account/AccountKit.h"
+#include "screens/ScreenKit.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ void Loading::init() {
     auto invite = symbols::Logo_Invite::create();
     if (invite) {
         place(*this, invite, invite->x(), invite->y(), -1, -1);
-        account::setHtml(invite->txtInvite, "<b>" + Global::getText("txtLoadingInvite") + "<br>" +
-                                                Global::getText("txtLoadingConnection") + "</b>");
+        screenkit::setHtml(invite->txtInvite, "<b>" + Global::getText("txtLoadingInvite") + "<br>" +
+                                                  Global::getText("txtLoadingConnection") + "</b>");
     }
     Global::vLoading = std::dynamic_pointer_cast<MenuXXX>(shared());
 }

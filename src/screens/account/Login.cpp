@@ -4,6 +4,7 @@
 
 #include "app/ButtonGrafBitmap.h"
 #include "app/GAStats.h"
+#include "app/Global.h"
 #include "app/Main.h"
 #include "app/MsgBox.h"
 #include "app/ScreenLinks.h"
@@ -15,10 +16,16 @@
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/host/Host.h"
 #include "runtime/store/SharedObject.h"
-#include "screens/account/AccountKit.h"
+#include "screens/ScreenKit.h"
 #include "screens/account/Home.h"
 #include "screens/account/Settings.h"
 #include "screens/match/Tutorial.h"
+
+using screenkit::bold;
+using screenkit::message;
+using screenkit::posOf;
+using screenkit::server;
+using screenkit::setHtmlToFit;
 
 namespace account {
 
@@ -35,7 +42,7 @@ std::string storedText(const nlohmann::json& data, const char* key, bool& presen
 }  // namespace
 
 void Login::init() {
-    if (Global::vStats) Global::vStats->Stats_PageView("Login");
+    screenkit::pageView("Login");
     doLogin();
 }
 
@@ -110,7 +117,7 @@ void Login::goChooseAccount() {
         {vScreen->txtIntroBenefitsContents, "txtIntroBenefitsContents"},
         {vScreen->txtIntroNoPost, "txtIntroNoPost"},
     };
-    for (const auto& [field, key] : texts) setHtml(field, bold(Global::getText(key)), true);
+    for (const auto& [field, key] : texts) setHtmlToFit(field, bold(Global::getText(key)));
 
     auto facebook = rt::ArtLibrary::create("FacebookButton");
     auto button =
@@ -271,7 +278,7 @@ void Login::doStats(const std::string& action) {
     int now = rt::getTimer();
     int seconds = static_cast<int>(std::floor((now - Tutorial::vFunnelTimer) / 1000.0 + 0.5));
     Tutorial::vFunnelTimer = now;
-    if (Global::vStats) Global::vStats->Stats_Event("Funnel", action, "Timer", seconds);
+    screenkit::event("Funnel", action, "Timer", seconds);
 }
 
 void Login::messageThenInit(const std::string& key) {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "app/Global.h"
 #include "app/Main.h"
 #include "app/MsgBox.h"
 #include "app/SimpleButton.h"
@@ -9,6 +10,7 @@
 #include "online/Login.h"
 #include "online/Online.h"
 #include "online/Online_User.h"
+#include "screens/ScreenKit.h"
 #include "screens/account/AccountKit.h"
 #include "screens/account/AccountScreens.h"
 
@@ -24,7 +26,7 @@ std::string MenuDev::testPassword() { return account::setting("test-password"); 
 
 void MenuDev::init() {
     goWait();
-    Online* session = account::server();
+    Online* session = screenkit::server();
     if (session && session->isLogged()) {
         showMenu(0);
         return;
@@ -54,7 +56,7 @@ void MenuDev::showMenu(int mode) {
         SimpleButton::create(
             *this, label, x, y, [this, handler](const rt::Value*) { (this->*handler)(); }, rt::Value(), false, scale);
     };
-    Online* session = account::server();
+    Online* session = screenkit::server();
     bool logged = session && session->isLogged();
     bool guest = session && session->vLoginType == "Guest";
     text("Vex Lane", 50);
@@ -89,7 +91,7 @@ void MenuDev::loginTestAccount2() {
 
 void MenuDev::loginPseudo(const std::string& name) {
     goWait();
-    Online* session = account::server();
+    Online* session = screenkit::server();
     if (!session || name.empty()) {
         onLogin(false);
         return;
@@ -103,24 +105,24 @@ void MenuDev::onLogin(bool success) {
         return;
     }
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    account::message(this, "Login Error", [weak](bool, const MsgBox::ArgsPtr&) {
+    screenkit::message(this, "Login Error", [weak](bool, const MsgBox::ArgsPtr&) {
         if (auto self = std::dynamic_pointer_cast<MenuDev>(weak.lock())) self->showMenu(0);
     });
 }
 
-void MenuDev::loginGuest() { account::launch("Login"); }
+void MenuDev::loginGuest() { screenkit::launch("Login"); }
 
 void MenuDev::logout() {
     ::Login::resetSO("");
-    if (auto* session = account::server()) session->logout();
+    if (auto* session = screenkit::server()) session->logout();
     showMenu(0);
 }
 
 void MenuDev::logoutGuestDelete() {
-    Online* session = account::server();
+    Online* session = screenkit::server();
     std::string name = session ? session->vDisplayName : "";
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    account::message(
+    screenkit::message(
         this, "Le compte " + Global::escapeHtml(name) + " ne sera plus accessible. Confirmer ?",
         [weak](bool yes, const MsgBox::ArgsPtr&) {
             if (auto self = std::dynamic_pointer_cast<MenuDev>(weak.lock())) self->logoutGuestDeleteConfirm(yes);
@@ -131,26 +133,26 @@ void MenuDev::logoutGuestDelete() {
 void MenuDev::logoutGuestDeleteConfirm(bool yes) {
     if (!yes) return;
     ::Login::resetSO("");
-    if (auto* session = account::server()) session->logout();
+    if (auto* session = screenkit::server()) session->logout();
     showMenu(0);
 }
 
 void MenuDev::goDemoSolo() {
-    Online_User* u = account::user();
+    Online_User* u = screenkit::user();
     if (!u || u->getTeamDesc().empty()) {
-        account::message(this, "Votre \xC3\xA9quipe n'est pas compl\xC3\xA8te.");
+        screenkit::message(this, "Votre \xC3\xA9quipe n'est pas compl\xC3\xA8te.");
         return;
     }
-    account::launch("DemoSolo");
+    screenkit::launch("DemoSolo");
 }
 
-void MenuDev::goDemoOffline() { account::launch("DemoOffline"); }
+void MenuDev::goDemoOffline() { screenkit::launch("DemoOffline"); }
 
-void MenuDev::goOptions() { account::launch("MenuOptions"); }
+void MenuDev::goOptions() { screenkit::launch("MenuOptions"); }
 
-void MenuDev::goSplash() { account::launch("Home"); }
+void MenuDev::goSplash() { screenkit::launch("Home"); }
 
 void MenuDev::startReplay(const std::string& text) {
     if (AccountLinks::vSetReplay) AccountLinks::vSetReplay(text);
-    account::launch("InstantReplay");
+    screenkit::launch("InstantReplay");
 }

@@ -1,5 +1,6 @@
 #include "screens/account/MenuOptions.h"
 
+#include "app/Global.h"
 #include "app/Main.h"
 #include "app/MsgBox.h"
 #include "app/SimpleButton.h"
@@ -11,6 +12,7 @@
 #include "online/Online_User.h"
 #include "runtime/platform/Capabilities.h"
 #include "runtime/platform/ProgramInfo.h"
+#include "screens/ScreenKit.h"
 #include "screens/account/AccountKit.h"
 
 namespace {
@@ -37,7 +39,7 @@ void MenuOptions::showMenu(int) {
                            (Global::vAiming ? "true" : "false"),
                        x, 230, 1);
     button("Changer", 260, &MenuOptions::changeAiming);
-    if (account::user()) {
+    if (screenkit::user()) {
         button("Ajouter 5 level", 500, &MenuOptions::tempAddLevel);
         button("Ajouter 1000 HC", 550, &MenuOptions::tempGiveMoney);
         button("Tonnes de cartes", 600, &MenuOptions::tempGiveFullCards);
@@ -62,12 +64,12 @@ void MenuOptions::changePerso() {
 
 void MenuOptions::gift(const std::string& todo, int value) {
     goWait();
-    if (auto* session = account::server())
+    if (auto* session = screenkit::server())
         session->tempUpdate({rt::Owner(this), [this](bool) { goBack(); }}, todo, value, "", "");
 }
 
 void MenuOptions::tempAddLevel() {
-    Online_User* u = account::user();
+    Online_User* u = screenkit::user();
     gift("xp", (u ? u->vLevel : 0) + ADD_LEVELS);
 }
 
@@ -102,7 +104,7 @@ void MenuOptions::onFacebookMsg(const std::string& message) {
     std::string address = account::setting("developer-email");
     account::openUrl(address.empty() ? "" : account::mailto(address, FACEBOOK_MAIL_SUBJECT, body),
                      "the developer mail");
-    account::message(this, token ? "token:" : Global::escapeHtml(message));
+    screenkit::message(this, token ? "token:" : Global::escapeHtml(message));
 }
 
-void MenuOptions::goOptions() { account::launch("DemoSolo"); }
+void MenuOptions::goOptions() { screenkit::launch("DemoSolo"); }

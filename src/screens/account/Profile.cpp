@@ -2,6 +2,7 @@
 
 #include "app/ButtonGrafBitmap.h"
 #include "app/GAStats.h"
+#include "app/Global.h"
 #include "app/Main.h"
 #include "app/MsgBox.h"
 #include "art/ArtClasses.h"
@@ -11,13 +12,14 @@
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/text/TextField.h"
 #include "runtime/value/Numbers.h"
-#include "screens/account/AccountKit.h"
+#include "screens/ScreenKit.h"
 #include "screens/team/PersoForm.h"
 
 using Json = nlohmann::json;
-using account::bold;
-using account::posOf;
-using account::setHtml;
+using screenkit::bold;
+using screenkit::posOf;
+using screenkit::setHtml;
+using screenkit::setHtmlToFit;
 
 namespace {
 
@@ -49,9 +51,9 @@ Profile::Profile() { initMenu(); }
 void Profile::init() {
     if (vId.empty()) return;
     showLoading();
-    if (auto* session = account::server())
+    if (auto* session = screenkit::server())
         session->loadProfile({rt::Owner(this), [this](const Online::JsonPtr& data) { onProfile(data); }}, vId);
-    if (Global::vStats) Global::vStats->Stats_PageView("Profile");
+    screenkit::pageView("Profile");
 }
 
 std::shared_ptr<Json> Profile::getCharAtPos(const Json& data, int position) {
@@ -75,7 +77,7 @@ void Profile::onProfile(const std::shared_ptr<Json>& data) {
     if (!data || !data->is_object()) {
         // No profile came: the player is told and the popup closes with the box.
         std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-        account::message(this, Global::getText("txtErrorOccured"), [weak](bool, const MsgBox::ArgsPtr&) {
+        screenkit::message(this, Global::getText("txtErrorOccured"), [weak](bool, const MsgBox::ArgsPtr&) {
             if (auto self = std::dynamic_pointer_cast<Profile>(weak.lock())) self->goQuit(nullptr);
         });
         return;
@@ -89,17 +91,15 @@ void Profile::onProfile(const std::shared_ptr<Json>& data) {
     if (!stats.is_object()) stats = Json::object();
     std::string best =
         Global::fillText(Global::getText("txtTrophyMax"), {{"#", std::to_string(number(stats, "maxTrophies"))}});
-    setHtml(vScreen->txtTrophy, bold(std::to_string(number(*data, "trophies")) + " " + best), true);
-    setHtml(
-        vScreen->txtVictory,
-        bold(Global::fillText(Global::getText("txtVictories"), {{"#", std::to_string(number(stats, "victories"))}})),
-        true);
+    setHtmlToFit(vScreen->txtTrophy, bold(std::to_string(number(*data, "trophies")) + " " + best));
+    setHtmlToFit(vScreen->txtVictory, bold(Global::fillText(Global::getText("txtVictories"),
+                                                            {{"#", std::to_string(number(stats, "victories"))}})));
 
     const std::shared_ptr<rt::MovieClip> markers[] = {vScreen->mcT1, vScreen->mcT2, vScreen->mcT3};
     for (int position = 1; position <= 3; ++position) {
         auto entry = getCharAtPos(*data, position);
         if (!entry) continue;
-        auto piece = std::make_shared<Online_Char>(account::user(), "X", shown(*entry, "Name"));
+        auto piece = std::make_shared<Online_Char>(screenkit::user(), "X", shown(*entry, "Name"));
         piece->vCharId = (*entry)["vCharId"].get<std::string>();
         piece->vCategory = shown(*entry, "Categ");
         Json attributes = entry->value("Attributes", Json::object());
@@ -118,6 +118,6 @@ void Profile::onProfile(const std::shared_ptr<Json>& data) {
 }
 
 void Profile::goQuit(rt::Event*) {
-    account::sound(&SoundList::onButton);
+    screenkit::sound(&SoundList::onButton);
     if (Global::vRoot) Global::vRoot->quitPopup(0.3, false);
 }

@@ -2,6 +2,7 @@
 
 #include "app/ButtonGrafBitmap.h"
 #include "app/GAStats.h"
+#include "app/Global.h"
 #include "app/Input.h"
 #include "app/LangChoice.h"
 #include "app/Main.h"
@@ -17,14 +18,16 @@
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/display/Stage.h"
 #include "runtime/text/TextField.h"
+#include "screens/ScreenKit.h"
 #include "screens/account/AccountKit.h"
 #include "screens/account/Home.h"
 
-using account::bold;
-using account::posOf;
-using account::server;
-using account::setHtml;
-using account::sound;
+using screenkit::bold;
+using screenkit::posOf;
+using screenkit::server;
+using screenkit::setHtml;
+using screenkit::setHtmlToFit;
+using screenkit::sound;
 
 namespace {
 
@@ -59,7 +62,7 @@ void Settings::init() {
         return;
     }
     showMenu();
-    if (Global::vStats) Global::vStats->Stats_PageView("Settings");
+    screenkit::pageView("Settings");
 }
 
 void Settings::showScreen(int frame) {
@@ -96,9 +99,9 @@ void Settings::showMenu() {
     Online* session = server();
     setHtml(vScreen->txtName, bold(Global::escapeHtml(session ? session->vDisplayName : "")));
     if (session && session->isFacebookLinked()) {
-        setHtml(vScreen->txtFacebookStatus, bold(Global::getText("txtFacebookConnected")), true);
+        setHtmlToFit(vScreen->txtFacebookStatus, bold(Global::getText("txtFacebookConnected")));
     } else {
-        setHtml(vScreen->txtFacebookStatus, bold(Global::getText("txtFacebookNotConnected")), true);
+        setHtmlToFit(vScreen->txtFacebookStatus, bold(Global::getText("txtFacebookNotConnected")));
         addButton(*vScreen, rt::ArtLibrary::create("FacebookButton"), posOf(vScreen->mcButton), [this](rt::Event& e) {
             doConnectFacebook(&e);
         })->setName("btConnectFacebook");
@@ -188,13 +191,13 @@ void Settings::onFacebookMsg(const std::string& message) {
     }
     Global::addLogTrace("onFacebookMsg:" + message);
     vFacebookDirect = false;
-    account::launch("Login");
+    screenkit::launch("Login");
 }
 
 void Settings::onFacebookLink(bool success, bool newPlayer, const std::string& userId, const std::string& displayName) {
     if (!success) {
         std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-        account::message(this, "Unexpected error", [weak](bool, const MsgBox::ArgsPtr&) {
+        screenkit::message(this, "Unexpected error", [weak](bool, const MsgBox::ArgsPtr&) {
             if (auto self = std::dynamic_pointer_cast<Settings>(weak.lock())) self->showMenu();
         });
         return;
@@ -214,8 +217,8 @@ void Settings::onFacebookLink(bool success, bool newPlayer, const std::string& u
     }
     showScreen(FRAME_CHOICE);
     if (!vScreen) return;
-    setHtml(vScreen->txtFacebookAlreadyLinked,
-            Global::fillText(Global::getText("txtFacebookAlreadyLinked"), {{"#", displayName}}), true);
+    setHtmlToFit(vScreen->txtFacebookAlreadyLinked,
+                 Global::fillText(Global::getText("txtFacebookAlreadyLinked"), {{"#", displayName}}));
     auto other = rt::make<ButtonTextBitmap>("Menu_TextButtonMini", Global::escapeHtml(displayName));
     addButton(*vScreen, other, posOf(vScreen->mcButtonFacebook), [this](rt::Event& e) {
         chooseFacebook(&e);
@@ -250,23 +253,23 @@ void Settings::onChosenFacebook(bool success) {
     // The move failed: the stored login is still the current one; the login screen signs
     // it in again, so that the device and the backend show the same account.
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    account::message(this, "Unexpected error", [weak](bool, const MsgBox::ArgsPtr&) {
-        if (weak.lock()) account::launch("Login");
+    screenkit::message(this, "Unexpected error", [weak](bool, const MsgBox::ArgsPtr&) {
+        if (weak.lock()) screenkit::launch("Login");
     });
 }
 
 void Settings::chooseGuest(rt::Event*) {
     cleanScreen();
     if (auto* session = server()) session->logout();
-    account::launch("Login");
+    screenkit::launch("Login");
 }
 
 void Settings::askPseudo() {
     sound(&SoundList::onSlide);
     showScreen(FRAME_PSEUDO);
     if (!vScreen) return;
-    setHtml(vScreen->txtChoosePseudo, bold(Global::getText("txtChoosePseudo")), true);
-    setHtml(vScreen->txtPseudoLengthMin, bold(Global::getText("txtPseudoLengthMin")), true);
+    setHtmlToFit(vScreen->txtChoosePseudo, bold(Global::getText("txtChoosePseudo")));
+    setHtmlToFit(vScreen->txtPseudoLengthMin, bold(Global::getText("txtPseudoLengthMin")));
     if (vScreen->txtPseudo) {
         vScreen->txtPseudo->setType("input");
         // The player types at once: the entry takes the keyboard focus.
@@ -285,7 +288,8 @@ void Settings::onPseudo(rt::Event*) {
     std::string problem = pseudoProblem(name);
     if (!problem.empty()) {
         vScreen->txtPseudo->setText(name);
-        account::message(this, Global::fillText(Global::getText(problem), {{"#", std::to_string(PSEUDO_MAX_LENGTH)}}));
+        screenkit::message(this,
+                           Global::fillText(Global::getText(problem), {{"#", std::to_string(PSEUDO_MAX_LENGTH)}}));
         return;
     }
     cleanScreen();
@@ -297,7 +301,7 @@ void Settings::onPseudo(rt::Event*) {
                                    // The backend refused the name (taken, invalid, no answer):
                                    // the entry opens again, the player keeps the old name.
                                    std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-                                   account::message(
+                                   screenkit::message(
                                        this, Global::getText("txtErrorOccured"), [weak](bool, const MsgBox::ArgsPtr&) {
                                            if (auto self = std::dynamic_pointer_cast<Settings>(weak.lock()))
                                                self->askPseudo();
@@ -319,20 +323,20 @@ void Settings::onNewPseudo() {
     if (auto* session = server()) session->vDisplayName = vNewPseudo;
     if (vFacebookDirect) {
         vFacebookDirect = false;
-        account::launch("Login");
+        screenkit::launch("Login");
         return;
     }
     sound(&SoundList::onSlide);
-    account::launch("Home");
+    screenkit::launch("Home");
 }
 
-void Settings::goSplash() { account::launch("Home"); }
+void Settings::goSplash() { screenkit::launch("Home"); }
 
-void Settings::goLogin() { account::launch("Login"); }
+void Settings::goLogin() { screenkit::launch("Login"); }
 
 void Settings::resetLogin() {
     ::Login::resetSO("tutorial");
-    account::launch("Login");
+    screenkit::launch("Login");
 }
 
 void Settings::SendMail(rt::Event*) {

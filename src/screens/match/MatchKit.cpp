@@ -1,6 +1,5 @@
 #include "screens/match/MatchKit.h"
 
-#include "app/GAStats.h"
 #include "app/Global.h"
 #include "app/Lang.h"
 #include "app/Main.h"
@@ -19,59 +18,12 @@
 
 namespace matchscreens {
 
-Online* server() { return Global::vServer.get(); }
-
-void sound(void (SoundList::*fn)()) {
-    if (Global::vSound) (Global::vSound.get()->*fn)();
-}
-
-void pageView(const std::string& page) {
-    if (Global::vStats) Global::vStats->Stats_PageView(page);
-}
-
-void event(const std::string& category, const std::string& action, const std::string& label, int value) {
-    if (Global::vStats) Global::vStats->Stats_Event(category, action, label, value);
-}
-
-std::string text(const std::string& key) { return Global::getText(key, true); }
-
-int intOf(const nlohmann::json& v) {
-    if (v.is_number()) return v.get<int>();
-    if (v.is_string()) {
-        try {
-            return std::stoi(v.get<std::string>());
-        } catch (...) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
-std::shared_ptr<MsgBox> message(rt::DisplayObjectContainer* parent, const std::string& text,
-                                std::function<void()> onClose, double delay) {
-    Global::addLogTrace("MsgBox " + text);
-    MsgBox::Callback cb = nullptr;
-    if (onClose) cb = [onClose](bool, const MsgBox::ArgsPtr&) { onClose(); };
-    return MsgBox::create(parent, text, std::move(cb), MsgBox::TYPE_OK, nullptr, "", 1, delay);
-}
-
-std::shared_ptr<MsgBox> question(rt::DisplayObjectContainer* parent, const std::string& text,
-                                 std::function<void(bool)> answer) {
-    Global::addLogTrace("MsgBox " + text);
-    return MsgBox::create(
-        parent, text,
-        [answer](bool yes, const MsgBox::ArgsPtr&) {
-            if (answer) answer(yes);
-        },
-        MsgBox::TYPE_YESNO);
-}
-
 void goHomeWithMessage(const std::string& text) {
     auto root = Global::vRoot;
     if (!root) return;
     root->launchMenu("Home", 0.01);
     // After the launch (0.01 s) and its clean-up of the popups that were open then.
-    rt::Tween::delayedCall(0.1, root.get(), [root = root.get(), text] { message(root, text, nullptr); });
+    rt::Tween::delayedCall(0.1, root.get(), [root = root.get(), text] { screenkit::notice(root, text, nullptr); });
 }
 
 void addTraceButton(match::VRN_Main& game, std::function<void()> onPress) {

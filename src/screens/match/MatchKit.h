@@ -1,16 +1,13 @@
 #pragma once
-// What the match screens share: the session and the sound table when present, analytics, the
-// message boxes they open, the goal bursts of the match screens and the reward popup's host.
+// What the match screens alone share: the goal bursts, the way home with a message, the trace
+// button and the reward popup's host. What every screen shares is in screens/ScreenKit.h.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "app/MsgBox.h"
-#include "app/SoundList.h"
+#include "screens/ScreenKit.h"
 
-#include <nlohmann/json.hpp>
-
-class Online;
 class MenuXXX;
 namespace match {
 class VRN_Main;
@@ -19,22 +16,19 @@ class RewardHost;
 
 namespace matchscreens {
 
-Online* server();
-void sound(void (SoundList::*event)());
-void pageView(const std::string& page);
-void event(const std::string& category, const std::string& action, const std::string& label, int value);
-// The text of a language key (with the sans font fitting, as every screen asks for it).
-std::string text(const std::string& key);
-// A number sent as a number or as text ("2"); 0 when it is neither.
-int intOf(const nlohmann::json& v);
-
-// A message box on `parent`, its text noted in the log. `onClose` runs when the box closes (by
-// its button, or by itself after `delay` seconds when delay > 0); callers bind it weakly.
-std::shared_ptr<MsgBox> message(rt::DisplayObjectContainer* parent, const std::string& text,
-                                std::function<void()> onClose, double delay = 0);
-// A yes/no box whose answer goes to `answer` while the box's parent lives.
-std::shared_ptr<MsgBox> question(rt::DisplayObjectContainer* parent, const std::string& text,
-                                 std::function<void(bool)> answer);
+// The screen kit's helpers under the names the match screens use (screens/ScreenKit.h).
+using screenkit::event;
+using screenkit::intOf;
+using screenkit::pageView;
+using screenkit::question;
+using screenkit::server;
+using screenkit::sound;
+using screenkit::text;
+// An OK box on `parent` whose closing runs `onClose` (screenkit::notice).
+inline std::shared_ptr<MsgBox> message(rt::DisplayObjectContainer* parent, const std::string& html,
+                                       std::function<void()> onClose, double delay = 0) {
+    return screenkit::notice(parent, html, std::move(onClose), delay);
+}
 
 // The burst over the score panel when a goal falls: confetti for the local side's goal, smoke
 // for the opponent's (into `screen`, positioned from the controller's HUD layer).

@@ -4,6 +4,7 @@
 #include "app/Global.h"
 #include "app/Raster.h"
 #include "display/Toolz.h"
+#include "screens/ScreenKit.h"
 #include "screens/team/TeamUi.h"
 
 namespace {
@@ -34,7 +35,7 @@ Card::Card(std::string type, std::string code, int n, bool bitmap) {
         if (auto fg = graf->getChildByName("mcFG")) fg->setVisible(false);
         graf->gotoAndStop(code);
         if (auto gold = teamui::child<rt::TextField>(graf, "txtGold")) {
-            gold->setHtmlText(teamui::bold(std::to_string(n)));
+            gold->setHtmlText(screenkit::bold(std::to_string(n)));
             torvik::Toolz::textReduce(*gold);
         }
         vGraf = rt::make<rt::MovieClip>();

@@ -4,16 +4,18 @@
 
 #include "app/GAStats.h"
 #include "app/Global.h"
+#include "app/MsgBox.h"
 #include "app/SlidePanel.h"
 #include "display/Toolz.h"
 #include "online/Online.h"
 #include "online/Online_User.h"
 #include "runtime/value/Numbers.h"
+#include "screens/ScreenKit.h"
 #include "screens/team/Card.h"
 #include "screens/team/TeamUi.h"
 
+using screenkit::text;
 using teamui::child;
-using teamui::text;
 using Json = nlohmann::json;
 
 CardManager::CardManager() : vTypeOrder{"B", "A", "P", "S"} {}
@@ -21,12 +23,12 @@ CardManager::CardManager() : vTypeOrder{"B", "A", "P", "S"} {}
 void CardManager::init() {
     initMenu();
     initCards();
-    if (Global::vStats) Global::vStats->Stats_PageView("CardManager");
+    screenkit::pageView("CardManager");
 }
 
 void CardManager::initCards() {
     vCards.clear();
-    Online* s = teamui::session();
+    Online* s = screenkit::server();
     const Json* table = s && s->vCardsAvailability.is_object() && s->vCardsAvailability.contains("cards")
                             ? &s->vCardsAvailability["cards"]
                             : nullptr;
@@ -39,7 +41,7 @@ void CardManager::initCards() {
     }
     std::stable_sort(vCards.begin(), vCards.end(),
                      [this](const Entry& a, const Entry& b) { return sortCards(a, b) < 0; });
-    if (Online_User* user = teamui::account(); user && user->vCards)
+    if (Online_User* user = screenkit::user(); user && user->vCards)
         for (const auto& [code, count] : *user->vCards) addCards(code, count);
     showMenu(0);
 }
@@ -65,7 +67,7 @@ int CardManager::sortCards(const Entry& a, const Entry& b) const {
 }
 
 int CardManager::getLevelMin(const std::string& code) {
-    Online* s = teamui::session();
+    Online* s = screenkit::server();
     if (!s || !s->vCardsAvailability.is_object()) return 1;
     const Json& table = s->vCardsAvailability;
     auto cards = table.find("cards");
@@ -88,7 +90,7 @@ void CardManager::showMenu(int) {
     int c = -1;
     bool first = true;
     std::string previous;
-    Online_User* user = teamui::account();
+    Online_User* user = screenkit::user();
     int level = user ? user->vLevel : 0;
     for (const Entry& entry : vCards) {
         if (first || entry.type != previous) {
@@ -99,7 +101,7 @@ void CardManager::showMenu(int) {
             }
             auto title = teamui::art("ListTitle");
             std::string line = Global::fillText(text("txtCardTitle"), {{"#", text("txtCardType" + entry.type)}});
-            teamui::setHtml(child<rt::TextField>(title, "txtListTitle"), teamui::bold(line));
+            screenkit::setHtml(child<rt::TextField>(title, "txtListTitle"), screenkit::bold(line));
             y = first ? y - 30 : y + 130;
             title->setY(y + title->height() * 0.5);
             content->addChild(title);
@@ -115,15 +117,15 @@ void CardManager::showMenu(int) {
         int required = getLevelMin(entry.id);
         if (level >= required) {
             auto name = child<rt::TextField>(slot, "txtTitle");
-            teamui::setHtml(name, "<b>" + text("txtCard" + entry.id) + "</b>");
-            teamui::setHtml(child<rt::TextField>(slot, "txtNb"), teamui::bold("x" + std::to_string(entry.nb)));
+            screenkit::setHtml(name, "<b>" + text("txtCard" + entry.id) + "</b>");
+            screenkit::setHtml(child<rt::TextField>(slot, "txtNb"), screenkit::bold("x" + std::to_string(entry.nb)));
             if (name) torvik::Toolz::textReduce(*name);
             if (entry.nb == 0) card->setShadow();
         } else {
             slot->gotoAndStop("Locked");
-            teamui::setHtml(child<rt::TextField>(slot, "txtLocked"),
-                            teamui::bold(Global::fillText(text("txtLevelRequired"), {{"#", std::to_string(required)}})),
-                            true);
+            screenkit::setHtmlToFit(
+                child<rt::TextField>(slot, "txtLocked"),
+                screenkit::bold(Global::fillText(text("txtLevelRequired"), {{"#", std::to_string(required)}})));
             card->setShadow();
         }
         slot->setX(200 * c);
@@ -149,5 +151,6 @@ void CardManager::showCardHelp(rt::Event& event) {
     std::string code = slot->getProperty("vType").toString();
     auto args = std::make_shared<MsgBox::Args>();
     args->card = code;
-    teamui::box(this, text("txtCard" + code + "Help"), nullptr, MsgBox::TYPE_CARDHELP, args, text("txtCard" + code));
+    screenkit::message(this, text("txtCard" + code + "Help"), nullptr, MsgBox::TYPE_CARDHELP, args,
+                       text("txtCard" + code));
 }

@@ -5,6 +5,7 @@
 
 #include "display/Toolz.h"
 #include "runtime/value/Numbers.h"
+#include "screens/ScreenKit.h"
 #include "screens/team/TeamUi.h"
 
 int CostBar::barFrame(int held, int price) {
@@ -24,7 +25,7 @@ CostBar::CostBar(int held, int price, double x, double y) {
         vGraf->gotoAndStop(2);
     }
     if (auto cost = teamui::child<rt::TextField>(vGraf, "txtCost")) {
-        cost->setHtmlText(teamui::bold(std::to_string(held) + "/" + std::to_string(price)));
+        cost->setHtmlText(screenkit::bold(std::to_string(held) + "/" + std::to_string(price)));
         torvik::Toolz::textReduce(*cost);
     }
     addChild(vGraf);

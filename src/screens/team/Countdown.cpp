@@ -5,6 +5,7 @@
 #include "app/ButtonGrafBitmap.h"
 #include "app/Global.h"
 #include "app/Lang.h"
+#include "app/MsgBox.h"
 #include "app/TopBar.h"
 #include "online/Online.h"
 #include "online/Online_Char.h"
@@ -13,10 +14,11 @@
 #include "runtime/text/TextField.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/value/Numbers.h"
+#include "screens/ScreenKit.h"
 #include "screens/team/PersoForm.h"
 #include "screens/team/TeamUi.h"
 
-using teamui::text;
+using screenkit::text;
 
 Countdown::Countdown(Callback callback, double time, bool autoStart, std::shared_ptr<Online_Char> piece,
                      PersoForm* form, Callback waitingCallback)
@@ -96,7 +98,7 @@ void Countdown::fitTime(rt::TextField& field) {
 }
 
 std::optional<int> Countdown::speedUpCost(int seconds) {
-    Online* s = teamui::session();
+    Online* s = screenkit::server();
     if (!s) return std::nullopt;
     return s->getSpeedUpCost(seconds);
 }
@@ -123,7 +125,7 @@ void Countdown::refreshTime() {
         auto cost = speedUpCost(total);
         auto field = teamui::child<rt::TextField>(vSpeedUp, "txtCost");
         if (field) {
-            field->setHtmlText(teamui::bold(cost ? std::to_string(*cost) : "?"));
+            field->setHtmlText(screenkit::bold(cost ? std::to_string(*cost) : "?"));
             if (Global::vLang) Global::vLang->checkSans(*field, false);
         }
     }
@@ -174,7 +176,7 @@ void Countdown::showFinishButton() {
     if (vGraf) vGraf->setVisible(false);
     if (vSpeedUp) vSpeedUp->setVisible(false);
     if (vFinishButton) return;
-    vFinishButton = rt::make<ButtonTextBitmap>("Menu_TextButtonFinish", teamui::bold(text("txtFinish")));
+    vFinishButton = rt::make<ButtonTextBitmap>("Menu_TextButtonFinish", screenkit::bold(text("txtFinish")));
     vFinishButton->setName("btFinish");
     vFinishButton->setY(vFinishButtonDeltaY);
     if (PersoForm* f = form()) f->vFinishing = true;
@@ -205,7 +207,7 @@ void Countdown::doFinish(rt::Event* event) {
     }
     if (!vSpeedUpChar) return;
     if (vWaitingCallback) vWaitingCallback();
-    if (Online* s = teamui::session()) {
+    if (Online* s = screenkit::server()) {
         s->doFinishJob(OnlineCallback<void(const std::shared_ptr<nlohmann::json>&)>(
                            rt::Owner(this), [this](const std::shared_ptr<nlohmann::json>& d) { afterFinish(d); }),
                        *vSpeedUpChar);
@@ -238,47 +240,49 @@ void Countdown::askSpeedUp() {
     auto confirm = [weak](bool yes, const MsgBox::ArgsPtr&) {
         if (auto self = std::dynamic_pointer_cast<Countdown>(weak.lock())) self->onSpeedUpConfirm(yes);
     };
-    Online_User* account = teamui::account();
+    Online_User* account = screenkit::user();
     if (vSpeedUpChar->vStatus == "injury") {
         int n = account ? account->getCards("BV") : 0;
         if (n < 1) {
-            teamui::message(text("txtNotEnoughCardBV"));
+            screenkit::message(screenkit::currentScreen(), text("txtNotEnoughCardBV"));
             return;
         }
-        teamui::message(Global::fillText(text("txtSpeedUpUseCardBV"), {{"#", std::to_string(n)}}), confirm,
-                        MsgBox::TYPE_YESNO);
+        screenkit::message(screenkit::currentScreen(),
+                           Global::fillText(text("txtSpeedUpUseCardBV"), {{"#", std::to_string(n)}}), confirm,
+                           MsgBox::TYPE_YESNO);
         return;
     }
     auto cost = speedUpCost(static_cast<int>(rt::roundHalfUp(vTime)));
     if (!cost) {
-        teamui::message(text("txtErrorOccured"));
+        screenkit::message(screenkit::currentScreen(), text("txtErrorOccured"));
         return;
     }
     int gold = account ? account->vHardCurrency : 0;
     if (gold < *cost) {
         std::string html = Global::fillText(text("txtNotEnoughGold"), {{"#", std::to_string(*cost - gold)}}) +
                            "<br><br>" + text("txtAskGoShop");
-        teamui::message(
-            html,
+        screenkit::message(
+            screenkit::currentScreen(), html,
             [weak](bool yes, const MsgBox::ArgsPtr&) {
                 if (auto self = std::dynamic_pointer_cast<Countdown>(weak.lock())) self->goBuyGold(yes);
             },
             MsgBox::TYPE_YESNO);
         return;
     }
-    teamui::message(Global::fillText(text("txtSpeedUpConfirm"), {{"#", std::to_string(*cost)}}), confirm,
-                    MsgBox::TYPE_YESNO);
+    screenkit::message(screenkit::currentScreen(),
+                       Global::fillText(text("txtSpeedUpConfirm"), {{"#", std::to_string(*cost)}}), confirm,
+                       MsgBox::TYPE_YESNO);
 }
 
 void Countdown::goBuyGold(bool yes) {
-    if (yes) teamui::launchMenu("Shop");
+    if (yes) screenkit::launch("Shop");
 }
 
 void Countdown::onSpeedUpConfirm(bool yes) {
     if (!yes || !vSpeedUpChar) return;
     vSpeedUpRunning = true;
     if (vWaitingCallback) vWaitingCallback();
-    if (Online* s = teamui::session()) {
+    if (Online* s = screenkit::server()) {
         s->doSpeedUp(
             OnlineCallback<void(bool, const std::shared_ptr<nlohmann::json>&)>(
                 rt::Owner(this), [this](bool ok, const std::shared_ptr<nlohmann::json>& d) { afterSpeedUp(ok, d); }),
@@ -290,17 +294,17 @@ void Countdown::afterSpeedUp(bool success, const std::shared_ptr<nlohmann::json>
     auto keep = weak_from_this().lock();
     if (!success) {
         vSpeedUpRunning = false;
-        teamui::message(text("txtErrorOccured"));
+        screenkit::message(screenkit::currentScreen(), text("txtErrorOccured"));
         return;
     }
-    Online_User* account = teamui::account();
+    Online_User* account = screenkit::user();
     if (data && data->is_object() && data->contains("NewBalance") && account) {
         double balance = backend::BackendData::numberOf((*data)["NewBalance"]);
         if (!std::isnan(balance)) account->vHardCurrency = rt::toInt(balance);
         if (Global::vTopBar) Global::vTopBar->refresh();
     }
     if (vSpeedUpChar && vSpeedUpChar->vStatus == "injury" && account) account->addCards("BV", -1);
-    teamui::soundGift();
+    screenkit::sound(&SoundList::onGift);
     if (vSpeedUpChar && vSpeedUpChar->vJob.is_object()) vSpeedUpChar->vJob["Duration"] = 0;
     vTime = 0;
     doFinish(nullptr);

@@ -9,6 +9,7 @@
 #include "online/Online_Char.h"
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/value/Numbers.h"
+#include "screens/ScreenKit.h"
 #include "screens/team/Countdown.h"
 #include "screens/team/TeamUi.h"
 
@@ -45,7 +46,7 @@ void PersoForm::refresh() {
     }
     addChild(vForm);
     if (auto name = teamui::child<rt::TextField>(vForm, "txtName")) {
-        name->setHtmlText(teamui::bold(Global::escapeHtml(vChar->vName)));
+        name->setHtmlText(screenkit::bold(Global::escapeHtml(vChar->vName)));
         torvik::Toolz::textReduce(*name);
     }
     const std::string& status = vChar->vStatus;
@@ -56,7 +57,7 @@ void PersoForm::refresh() {
         vForm->gotoAndStop(2);
         setMore(false);
         if (auto statusClip = teamui::child<rt::MovieClip>(vForm, "mcStatus")) {
-            statusClip->gotoAndStop(status == "training" ? teamui::textAt(vChar->vJob, "Attribute") : status);
+            statusClip->gotoAndStop(status == "training" ? screenkit::textAt(vChar->vJob, "Attribute") : status);
             statusClip->setVisible(true);
         }
         double left = teamui::jobTimeLeft(*vChar);
@@ -83,8 +84,8 @@ void PersoForm::refresh() {
         std::shared_ptr<rt::DisplayObject> shown = figure;
         if (vBitmapHead) shown = teamui::bitmapOf(figure);
         shown->setName("mcFigure");
-        shown->setX(teamui::posOf(place).x);
-        shown->setY(teamui::posOf(place).y);
+        shown->setX(screenkit::posOf(place).x);
+        shown->setY(screenkit::posOf(place).y);
         // The figure sits above the background but below the texts and bars of the form.
         int index = vForm->getChildIndex(place.get());
         if (place && index >= 0) {

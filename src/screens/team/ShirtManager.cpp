@@ -6,6 +6,7 @@
 #include "app/GAStats.h"
 #include "app/Global.h"
 #include "app/Main.h"
+#include "app/MsgBox.h"
 #include "app/SlidePanel.h"
 #include "app/TopBar.h"
 #include "display/Toolz.h"
@@ -13,17 +14,18 @@
 #include "online/Online.h"
 #include "online/Online_User.h"
 #include "runtime/value/Numbers.h"
+#include "screens/ScreenKit.h"
 #include "screens/team/Card.h"
 #include "screens/team/CostBar.h"
 #include "screens/team/PersoForm.h"
 #include "screens/team/TeamUi.h"
 
+using screenkit::text;
 using teamui::child;
-using teamui::text;
 using Json = nlohmann::json;
-using teamui::has;
-using teamui::intAt;
-using teamui::textAt;
+using screenkit::has;
+using screenkit::intAt;
+using screenkit::textAt;
 
 namespace {
 
@@ -41,7 +43,7 @@ bool lessThan(const Json* a, const Json* b) {
 // ---- the shirt figure -------------------------------------------------------------------
 
 Shirt::Shirt(const std::string& code, bool bitmap) {
-    Online_User* user = teamui::account();
+    Online_User* user = screenkit::user();
     auto piece = user ? user->getCharAtPosition(1) : nullptr;
     if (!piece) return;
     auto figure = PersoForm::makeFigure(piece->vCharId, code);
@@ -63,11 +65,11 @@ void ShirtManager::init() {
     vShirts = Json::array();
     showMenu(0);
     loadShirts();
-    if (Global::vStats) Global::vStats->Stats_PageView("ShirtManager");
+    screenkit::pageView("ShirtManager");
 }
 
 void ShirtManager::loadShirts() {
-    if (Online* s = teamui::session())
+    if (Online* s = screenkit::server())
         s->getShirtList(OnlineCallback<void(const std::shared_ptr<Json>&)>(
             rt::Owner(this), [this](const std::shared_ptr<Json>& data) { onList(data); }));
 }
@@ -96,7 +98,7 @@ int ShirtManager::sortShirts(const Json& a, const Json& b) {
 
 void ShirtManager::showActiveShirt() {
     if (vCurShirt && vCurShirt->parent() == layerMenu.get()) layerMenu->removeChild(vCurShirt);
-    Online_User* user = teamui::account();
+    Online_User* user = screenkit::user();
     // Drawn at the size it is shown; the shared resolution comes back exactly as it was.
     const double resolution = Global::vResolution;
     Global::vResolution = resolution * 1.8;
@@ -113,13 +115,13 @@ void ShirtManager::showActiveShirt() {
 std::shared_ptr<rt::MovieClip> ShirtManager::newMyShirtSlot(const std::string& code) {
     auto slot = teamui::art("ShirtSlot");
     auto shirt = rt::make<Shirt>(code, false);
-    rt::Point at = teamui::posOf(slot->getChildByName("mcShirt"));
+    rt::Point at = screenkit::posOf(slot->getChildByName("mcShirt"));
     shirt->setX(at.x);
     shirt->setY(at.y);
     slot->addChild(shirt);
     auto button = teamui::art("Menu_TextButtonMini");
-    teamui::setHtml(child<rt::TextField>(button, "txtLabel"), text("txtShirtsActivate"), true);
-    rt::Point buttonAt = teamui::posOf(slot->getChildByName("mcButton"));
+    screenkit::setHtmlToFit(child<rt::TextField>(button, "txtLabel"), text("txtShirtsActivate"));
+    rt::Point buttonAt = screenkit::posOf(slot->getChildByName("mcButton"));
     button->setX(buttonAt.x);
     button->setY(buttonAt.y);
     button->setScaleX(0.7);
@@ -148,10 +150,10 @@ void ShirtManager::showMenu(int) {
     auto content = rt::make<rt::Sprite>();
     int y = 260 + addMarge(*content, 0, 260);
     showActiveShirt();
-    Online_User* user = teamui::account();
+    Online_User* user = screenkit::user();
 
     auto title = teamui::art("ListTitle");
-    teamui::setHtml(child<rt::TextField>(title, "txtListTitle"), teamui::bold(text("txtShirtsMyStock")));
+    screenkit::setHtml(child<rt::TextField>(title, "txtListTitle"), screenkit::bold(text("txtShirtsMyStock")));
     title->setY(y + title->height() * 0.5);
     content->addChild(title);
     y = rt::toInt(y + title->height());
@@ -168,7 +170,7 @@ void ShirtManager::showMenu(int) {
         notice->setName("mcNoShirtYet");
         notice->setMouseEnabled(false);
         notice->setMouseChildren(false);
-        teamui::setHtml(child<rt::TextField>(notice, "txtNoPlayerYet"), "<b>" + text("txtNoShirtYet") + "</b>", true);
+        screenkit::setHtmlToFit(child<rt::TextField>(notice, "txtNoPlayerYet"), "<b>" + text("txtNoShirtYet") + "</b>");
         if (auto bg = child<rt::MovieClip>(notice, "mcBG")) bg->gotoAndStop(4);
         notice->setY(y + notice->height() * 0.5);
         content->addChild(notice);
@@ -205,8 +207,8 @@ void ShirtManager::showMenu(int) {
                 c = -1;
             }
             auto categTitle = teamui::art("ListTitle");
-            teamui::setHtml(child<rt::TextField>(categTitle, "txtListTitle"),
-                            teamui::bold(text("txtShirtCateg" + categ)));
+            screenkit::setHtml(child<rt::TextField>(categTitle, "txtListTitle"),
+                               screenkit::bold(text("txtShirtCateg" + categ)));
             categTitle->setY(y + categTitle->height() * 0.5);
             content->addChild(categTitle);
             if (categ == "A" || categ == "B") {
@@ -219,7 +221,7 @@ void ShirtManager::showMenu(int) {
         }
         auto slot = teamui::art("ShirtSlot");
         auto shirt = rt::make<Shirt>(code, false);
-        rt::Point shirtAt = teamui::posOf(slot->getChildByName("mcShirt"));
+        rt::Point shirtAt = screenkit::posOf(slot->getChildByName("mcShirt"));
         shirt->setX(shirtAt.x);
         shirt->setY(shirtAt.y);
         slot->addChild(shirt);
@@ -237,19 +239,19 @@ void ShirtManager::showMenu(int) {
         bool available = true, canBuy = false;
         if (level < required) {
             slot->gotoAndStop("Locked");
-            teamui::setHtml(child<rt::TextField>(slot, "txtInfo"),
-                            teamui::bold(Global::fillText(text("txtLevelRequired"), {{"#", std::to_string(required)}})),
-                            true);
+            screenkit::setHtmlToFit(
+                child<rt::TextField>(slot, "txtInfo"),
+                screenkit::bold(Global::fillText(text("txtLevelRequired"), {{"#", std::to_string(required)}})));
             available = false;
         } else if (textAt(entry, "Currency") == "Currency1") {
             slot->gotoAndStop("Gold");
             auto field = child<rt::TextField>(slot, "txtGold");
-            teamui::setHtml(field, teamui::bold(std::to_string(price)));
+            screenkit::setHtml(field, screenkit::bold(std::to_string(price)));
             canBuy = price <= goldHeld;
             if (!canBuy && field) field->setTextColor(0xFF0000);
         } else if (has(entry, "Card")) {
             slot->gotoAndStop("Card");
-            rt::Point costAt = teamui::posOf(slot->getChildByName("mcCost"));
+            rt::Point costAt = screenkit::posOf(slot->getChildByName("mcCost"));
             slot->addChild(
                 rt::make<CostBar>(user ? user->getCards(textAt(entry, "Card")) : 0, price, costAt.x, costAt.y));
             canBuy = true;
@@ -275,15 +277,15 @@ void ShirtManager::showMenu(int) {
 
 void ShirtManager::selectShirt(rt::Event& event) {
     if (vPanel && vPanel->isSlideDone) return;
-    teamui::soundSlide();
+    screenkit::sound(&SoundList::onSlide);
     auto button = std::dynamic_pointer_cast<rt::MovieClip>(
         event.currentTarget() ? static_cast<rt::DisplayObject*>(event.currentTarget())->shared() : nullptr);
     if (!button) return;
     std::string code = button->getProperty("vArgs").toString();
     vShirtSelected = button;
-    Online_User* user = teamui::account();
+    Online_User* user = screenkit::user();
     vShirtPreviousCode = user ? user->getCurShirt() : "";
-    if (Online* s = teamui::session())
+    if (Online* s = screenkit::server())
         s->selectShirt(OnlineCallback<void(bool)>(rt::Owner(this), [this](bool ok) { onSelectShirt(ok); }), code);
 }
 
@@ -292,7 +294,7 @@ void ShirtManager::onSelectShirt(bool ok) {
     if (!ok || !vShirtSelected || !vShirtSelected->parent()) {
         // The backend kept the shirt it had: the screen shows the account as it stands.
         showMenu(0);
-        if (!ok) teamui::message(text("txtErrorOccured"));
+        if (!ok) screenkit::message(screenkit::currentScreen(), text("txtErrorOccured"));
         return;
     }
     auto parent = vShirtSelected->parent();
@@ -307,16 +309,16 @@ void ShirtManager::buyShirt(rt::Event& event) {
     if (vPanel && vPanel->isSlideDone) return;
     auto button = dynamic_cast<ShirtButton*>(event.currentTarget());
     if (!button || !button->vIsAvailable) return;
-    teamui::soundButton();
+    screenkit::sound(&SoundList::onButton);
     const Json& entry = button->vShirt;
-    Online_User* user = teamui::account();
+    Online_User* user = screenkit::user();
     int gold = user ? user->vHardCurrency : 0;
     int price = intAt(entry, "Price");
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
     if (!button->vCanBuy) {
         std::string html = Global::fillText(text("txtNotEnoughGold"), {{"#", std::to_string(price - gold)}}) +
                            "<br><br>" + text("txtAskGoShop");
-        teamui::box(
+        screenkit::message(
             this, html,
             [weak](bool yes, const MsgBox::ArgsPtr&) {
                 if (auto self = std::dynamic_pointer_cast<ShirtManager>(weak.lock())) self->goShop(yes);
@@ -345,7 +347,7 @@ void ShirtManager::buyShirt(rt::Event& event) {
     }
     if (vPanel) vPanel->vPause = true;
     std::string code = textAt(entry, "Code");
-    teamui::box(
+    screenkit::message(
         this, html,
         [weak, code](bool yes, const MsgBox::ArgsPtr&) {
             if (auto self = std::dynamic_pointer_cast<ShirtManager>(weak.lock())) self->buyShirtConfirm(yes, code);
@@ -358,19 +360,19 @@ void ShirtManager::buyShirtConfirm(bool yes, const std::string& code) {
     if (!yes) return;
     cleanMenu();
     vPanel = nullptr;
-    if (Online* s = teamui::session())
+    if (Online* s = screenkit::server())
         s->buyShirt(OnlineCallback<void(bool)>(rt::Owner(this), [this](bool ok) { onBuyShirt(ok); }), code);
 }
 
 void ShirtManager::onBuyShirt(bool ok) {
     if (Global::vTopBar) Global::vTopBar->refresh();
-    if (ok) teamui::soundGift();
+    if (ok) screenkit::sound(&SoundList::onGift);
     showMenu(0);
-    if (!ok) teamui::message(text("txtErrorOccured"));
+    if (!ok) screenkit::message(screenkit::currentScreen(), text("txtErrorOccured"));
 }
 
 void ShirtManager::goShop(bool yes) {
-    if (yes) teamui::launchMenu("Shop");
+    if (yes) screenkit::launch("Shop");
 }
 
 void ShirtManager::restartPanel() {

@@ -6,24 +6,26 @@
 #include "app/GAStats.h"
 #include "app/Global.h"
 #include "app/Main.h"
+#include "app/MsgBox.h"
 #include "app/SlidePanel.h"
 #include "app/TopBar.h"
 #include "display/Toolz.h"
 #include "online/Online.h"
 #include "online/Online_User.h"
 #include "runtime/value/Numbers.h"
+#include "screens/ScreenKit.h"
 #include "screens/team/Card.h"
 #include "screens/team/Countdown.h"
 #include "screens/team/TeamUi.h"
 
+using screenkit::text;
 using teamui::child;
-using teamui::text;
 using Json = nlohmann::json;
 
 namespace {
 
 int gold() {
-    Online_User* user = teamui::account();
+    Online_User* user = screenkit::user();
     return user ? user->vHardCurrency : 0;
 }
 
@@ -35,7 +37,7 @@ void Shop::init() {
     if (Global::vTopBar) Global::vTopBar->setTab(1);
     initMenu();
     loadStore();
-    if (Global::vStats) Global::vStats->Stats_PageView("Shop");
+    screenkit::pageView("Shop");
 }
 
 void Shop::loadStore() {
@@ -44,7 +46,7 @@ void Shop::loadStore() {
 }
 
 void Shop::loadItemsToBuy() {
-    if (Online* s = teamui::session())
+    if (Online* s = screenkit::server())
         s->getShopVirtualGoods(OnlineCallback<void(const Json&)>(
             rt::Owner(this), [this](const Json& goods) { onShopVirtualGoods(goods); }));
 }
@@ -56,7 +58,7 @@ void Shop::onShopVirtualGoods(const Json& goods) {
 
 double Shop::addTitle(rt::DisplayObjectContainer& container, const std::string& key, double y) {
     auto title = teamui::art("ListTitle");
-    teamui::setHtml(child<rt::TextField>(title, "txtListTitle"), teamui::bold(text(key)));
+    screenkit::setHtml(child<rt::TextField>(title, "txtListTitle"), screenkit::bold(text(key)));
     title->setY(y + title->height() * 0.5);
     container.addChild(title);
     return y + title->height();
@@ -74,11 +76,11 @@ void Shop::showMenu(int) {
     double lastHeight = 0;
     std::weak_ptr<void> alive = lifetimeToken();
     for (const Json& good : vGoods) {
-        std::string type = teamui::textAt(good, "type");
-        std::string code = teamui::textAt(good, "code");
-        std::string price = std::to_string(rt::toInt(teamui::intAt(good, "price")));
-        auto item = rt::make<Buyable>(this, type, code, price, rt::toInt(teamui::intAt(good, "nb")),
-                                      std::max(0.0, teamui::numberAt(good, "time")));
+        std::string type = screenkit::textAt(good, "type");
+        std::string code = screenkit::textAt(good, "code");
+        std::string price = std::to_string(rt::toInt(screenkit::intAt(good, "price")));
+        auto item = rt::make<Buyable>(this, type, code, price, rt::toInt(screenkit::intAt(good, "nb")),
+                                      std::max(0.0, screenkit::numberAt(good, "time")));
         item->setName("good_" + code);
         item->setActionCondition([this, alive] { return alive.expired() ? false : checkSlideDone(); });
         lastHeight = item->height();
@@ -99,7 +101,7 @@ void Shop::showMenu(int) {
 
 void Shop::buyGood(const std::string& code, bool direct) {
     vDirectBuy = direct;
-    if (Online* s = teamui::session())
+    if (Online* s = screenkit::server())
         s->buyVirtualGood(
             OnlineCallback<void(bool, const std::shared_ptr<Json>&)>(
                 rt::Owner(this), [this](bool ok, const std::shared_ptr<Json>& goods) { afterBuyVG(ok, goods); }),
@@ -109,14 +111,14 @@ void Shop::buyGood(const std::string& code, bool direct) {
 void Shop::afterBuyVG(bool success, const std::shared_ptr<Json>& goods) {
     if (Global::vTopBar) Global::vTopBar->refresh();
     if (!success) {
-        teamui::box(this, "Buy Error", [](bool, const MsgBox::ArgsPtr&) { reloadStore(); });
+        screenkit::message(this, "Buy Error", [](bool, const MsgBox::ArgsPtr&) { reloadStore(); });
         return;
     }
     showMenu(0);
     if (!goods || !goods->is_array() || goods->empty()) return;
     auto args = std::make_shared<MsgBox::Args>();
     args->direct = vDirectBuy;
-    Online_User* user = teamui::account();
+    Online_User* user = screenkit::user();
     for (const Json& g : *goods) {
         if (!g.is_string()) continue;
         const std::string& code = g.get_ref<const std::string&>();
@@ -129,7 +131,7 @@ void Shop::afterBuyVG(bool success, const std::shared_ptr<Json>& goods) {
     if (Global::vTopBar) Global::vTopBar->refresh();
     MsgBox::Callback closed = nullptr;
     if (vDirectBuy) closed = [](bool, const MsgBox::ArgsPtr&) { reloadStore(); };
-    teamui::box(this, text("txtNewCardBought"), closed, MsgBox::TYPE_NEWCARD, args);
+    screenkit::message(this, text("txtNewCardBought"), closed, MsgBox::TYPE_NEWCARD, args);
 }
 
 void Shop::goBack() {
@@ -138,7 +140,7 @@ void Shop::goBack() {
 
 void Shop::reloadStore() {
     if (Global::vTopBar) Global::vTopBar->refresh();
-    teamui::launchMenu("Shop");
+    screenkit::launch("Shop");
 }
 
 // ---- one good ---------------------------------------------------------------------------
@@ -156,7 +158,7 @@ Buyable::Buyable(Shop* shop, std::string type, std::string code, std::string pri
     vItem = teamui::art("ShopItem");
     addChild(vItem);
     auto place = vItem->getChildByName("mcCard");
-    rt::Point at = teamui::posOf(place);
+    rt::Point at = screenkit::posOf(place);
     double scale = place ? place->scaleX() : 1;
     if (vType == "Card") {
         auto card = rt::make<Card>("Card", vCode);
@@ -189,7 +191,7 @@ Buyable::Buyable(Shop* shop, std::string type, std::string code, std::string pri
     } else {
         Global::myTrace("Buyable unknown type=" + vType);
     }
-    teamui::setHtml(child<rt::TextField>(vItem, "txtTitle"), teamui::bold(vTitle), true);
+    screenkit::setHtmlToFit(child<rt::TextField>(vItem, "txtTitle"), screenkit::bold(vTitle));
     vCanBuy = priceValue(price) <= gold();
     setPrice(price);
     teamui::onTap(*this, this, [this](rt::Event& e) { buyGood(e); });
@@ -204,7 +206,7 @@ Buyable::Buyable(Shop* shop, std::string type, std::string code, std::string pri
             },
             time, true);
         vCountdown->setRefreshIcon();
-        rt::Point clockAt = teamui::posOf(vItem->getChildByName("mcCountDown"));
+        rt::Point clockAt = screenkit::posOf(vItem->getChildByName("mcCountDown"));
         vCountdown->setX(clockAt.x);
         vCountdown->setY(clockAt.y);
         vItem->addChild(vCountdown);
@@ -213,22 +215,22 @@ Buyable::Buyable(Shop* shop, std::string type, std::string code, std::string pri
 
 void Buyable::setPrice(const std::string& price) {
     vPrice = price;
-    teamui::setHtml(child<rt::TextField>(vItem, "txtGold"), teamui::bold(price), true);
+    screenkit::setHtmlToFit(child<rt::TextField>(vItem, "txtGold"), screenkit::bold(price));
 }
 
 void Buyable::buyGood(rt::Event&) {
     // A tap that ends a drag of the list is no tap on a good: no box of any kind.
     if (vActionCondition && !vActionCondition()) return;
-    teamui::soundButton();
+    screenkit::sound(&SoundList::onButton);
     if (!vCanBuy) {
         int missing = priceValue(vPrice) - gold();
-        teamui::box(this, Global::fillText(text("txtNotEnoughGold"), {{"#", std::to_string(missing)}}));
+        screenkit::message(this, Global::fillText(text("txtNotEnoughGold"), {{"#", std::to_string(missing)}}));
         return;
     }
     std::string html = Global::fillText(text("txtBuyConfirmGold"), {{"µ", vPrice}, {"#", "'" + vTitle + "'"}});
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    teamui::message(
-        html,
+    screenkit::message(
+        screenkit::currentScreen(), html,
         [weak](bool yes, const MsgBox::ArgsPtr&) {
             auto self = std::dynamic_pointer_cast<Buyable>(weak.lock());
             if (!yes || !self) return;

@@ -8,6 +8,7 @@
 #include "app/Global.h"
 #include "app/Input.h"
 #include "app/Main.h"
+#include "app/MsgBox.h"
 #include "app/SlidePanel.h"
 #include "app/Store.h"
 #include "app/TopBar.h"
@@ -18,6 +19,7 @@
 #include "online/Online_User.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/value/Numbers.h"
+#include "screens/ScreenKit.h"
 #include "screens/team/Card.h"
 #include "screens/team/CostBar.h"
 #include "screens/team/Countdown.h"
@@ -25,12 +27,12 @@
 #include "screens/team/TeamUi.h"
 #include "screens/team/UpgradeChar.h"
 
+using screenkit::text;
 using teamui::child;
-using teamui::text;
 using Json = nlohmann::json;
+using screenkit::intAt;
+using screenkit::textAt;
 using teamui::extraHeight;
-using teamui::intAt;
-using teamui::textAt;
 
 TeamManager::TeamManager() = default;
 
@@ -43,7 +45,7 @@ void TeamManager::init() {
     vChars.clear();
     showMenu();
     loadChars();
-    if (Global::vStats) Global::vStats->Stats_PageView("TeamManager");
+    screenkit::pageView("TeamManager");
 }
 
 void TeamManager::refreshAll() {
@@ -116,7 +118,7 @@ void TeamManager::refreshTeamPreview(bool bitmapHead) {
         if (form->parent() == layerMenu.get()) layerMenu->removeChild(form);
         vFormInPosition.erase(vFormInPosition.begin());
     }
-    Online_User* user = teamui::account();
+    Online_User* user = screenkit::user();
     for (int p = 1; p <= 3; ++p) {
         auto form = newForm(user ? user->getCharAtPosition(p) : nullptr, bitmapHead);
         layerMenu->addChild(form);
@@ -148,7 +150,7 @@ int TeamManager::sortChars(const Online_Char& a, const Online_Char& b) {
 
 std::shared_ptr<Online_Char> TeamManager::offerPiece(const Online_Good& offer) {
     const Json& p = offer.vProperties;
-    auto piece = std::make_shared<Online_Char>(teamui::account(), offer.vShortCode, textAt(p, "Name"));
+    auto piece = std::make_shared<Online_Char>(screenkit::user(), offer.vShortCode, textAt(p, "Name"));
     const Json attributes = p.is_object() && p.contains("Attributes") ? p["Attributes"] : Json();
     piece->setForce(intAt(attributes, "Force"));
     piece->setSpeed(intAt(attributes, "Speed"));
@@ -167,7 +169,7 @@ void TeamManager::refreshList() {
     }
     vContent = rt::make<rt::Sprite>();
     auto& content = *vContent;
-    Online_User* user = teamui::account();
+    Online_User* user = screenkit::user();
 
     std::vector<std::shared_ptr<Online_Char>> bench;
     if (user)
@@ -177,7 +179,7 @@ void TeamManager::refreshList() {
 
     int M = addMarge(content, 0, 0);
     auto title = teamui::art("ListTitle");
-    teamui::setHtml(child<rt::TextField>(title, "txtListTitle"), teamui::bold(text("txtMyPlayers")));
+    screenkit::setHtml(child<rt::TextField>(title, "txtListTitle"), screenkit::bold(text("txtMyPlayers")));
     title->setY(M + title->height() * 0.5);
     title->addEventListener(input::pressType(), this, [this](rt::Event& e) { cancelForm(&e); });
     content.addChild(title);
@@ -205,7 +207,7 @@ void TeamManager::refreshList() {
         notice->setMouseChildren(false);
         notice->setY(y);
         auto field = child<rt::TextField>(notice, "txtNoPlayerYet");
-        teamui::setHtml(field, text("txtNoPlayerYet"), true);
+        screenkit::setHtmlToFit(field, text("txtNoPlayerYet"));
         if (auto bg = child<rt::MovieClip>(notice, "mcBG")) bg->gotoAndStop(4);
         content.addChild(notice);
         c = -1;
@@ -235,8 +237,8 @@ void TeamManager::refreshList() {
             }
             auto categTitle = teamui::art("ListTitle");
             categTitle->setName("title_" + piece->vCategory);
-            teamui::setHtml(child<rt::TextField>(categTitle, "txtListTitle"),
-                            teamui::bold(text("txtPlayerCateg" + piece->vCategory)));
+            screenkit::setHtml(child<rt::TextField>(categTitle, "txtListTitle"),
+                               screenkit::bold(text("txtPlayerCateg" + piece->vCategory)));
             categTitle->setY(Y + categTitle->height() * 0.5);
             categTitle->addEventListener(input::pressType(), this, [this](rt::Event& e) { cancelForm(&e); });
             content.addChild(categTitle);
@@ -259,23 +261,23 @@ void TeamManager::refreshList() {
             r = -1;
         }
         auto form = rt::make<PersoForm>(piece, nullptr, false, 0);
-        rt::Point formAt = teamui::posOf(slot->getChildByName("mcForm"));
+        rt::Point formAt = screenkit::posOf(slot->getChildByName("mcForm"));
         form->setX(formAt.x);
         form->setY(formAt.y);
         slot->addChild(form);
         bool available = true;
         if (level < required) {
             slot->gotoAndStop("Locked");
-            teamui::setHtml(child<rt::TextField>(slot, "txtInfo"),
-                            teamui::bold(Global::fillText(text("txtLevelRequired"), {{"#", std::to_string(required)}})),
-                            true);
+            screenkit::setHtmlToFit(
+                child<rt::TextField>(slot, "txtInfo"),
+                screenkit::bold(Global::fillText(text("txtLevelRequired"), {{"#", std::to_string(required)}})));
             available = false;
         } else {
-            rt::Point costAt = teamui::posOf(slot->getChildByName("mcCost"));
+            rt::Point costAt = screenkit::posOf(slot->getChildByName("mcCost"));
             slot->addChild(
                 rt::make<CostBar>(user ? user->getCards(piece->vCardPrice) : 0, piece->vCardNb, costAt.x, costAt.y));
             auto time = rt::make<Countdown>(nullptr, intAt(offer.vProperties, "Time") * 60.0, false);
-            rt::Point timeAt = teamui::posOf(slot->getChildByName("mcTime"));
+            rt::Point timeAt = screenkit::posOf(slot->getChildByName("mcTime"));
             time->setX(timeAt.x);
             time->setY(timeAt.y);
             // The slot is drawn into a bitmap right away: the still clock is built now.
@@ -305,7 +307,7 @@ void TeamManager::refreshList() {
 // ---- offers -----------------------------------------------------------------------------
 
 void TeamManager::loadChars() {
-    Online* s = teamui::session();
+    Online* s = screenkit::server();
     if (!s) return;
     s->getCharsAvailable(OnlineCallback<void(const std::shared_ptr<Json>&, const std::vector<Online_Good>&)>(
                              rt::Owner(this), [this](const std::shared_ptr<Json>&,
@@ -326,7 +328,7 @@ void TeamManager::onChars(const std::vector<Online_Good>* list) {
 
 void TeamManager::onClickForm(PersoForm& tapped) {
     if (vPanel && vPanel->isSlideDone) return;
-    teamui::soundButton();
+    screenkit::sound(&SoundList::onButton);
     auto form = std::dynamic_pointer_cast<PersoForm>(tapped.shared());
     if (!form || !form->vChar) return;
     auto& piece = *form->vChar;
@@ -362,11 +364,11 @@ void TeamManager::onClickForm(PersoForm& tapped) {
     vFormOver->addEventListener(input::pressType(), this, [this](rt::Event& e) { goDetails(&e); });
     blinkPositions(piece.vPosition);
 
-    Online_User* user = teamui::account();
+    Online_User* user = screenkit::user();
     bool training = piece.isActive() && piece.canUpgrade() && user && user->vLevel >= 3;
     auto button = training ? rt::make<ButtonTextBitmap>("Menu_TextButtonMiniGreen", text("txtMenuTraining"))
                            : rt::make<ButtonTextBitmap>("Menu_TextButtonMini", text("txtMenuDetails"));
-    auto holder = addButton(*vFormOver, button, teamui::posOf(vFormOver->getChildByName("mcButton")),
+    auto holder = addButton(*vFormOver, button, screenkit::posOf(vFormOver->getChildByName("mcButton")),
                             [this](rt::Event& e) { goDetails(&e); });
     holder->setName("btDetails");
     auto copy = rt::make<PersoForm>(form->vChar, nullptr, false, 0);
@@ -434,15 +436,15 @@ void TeamManager::removeSpinner() {
 
 void TeamManager::modifyPosition(int pos) {
     if (!vCurForm || !vCurForm->vChar || vCurForm->vChar->vPosition == pos) return;
-    Online_User* user = teamui::account();
-    Online* s = teamui::session();
+    Online_User* user = screenkit::user();
+    Online* s = screenkit::server();
     auto other = user ? user->getCharAtPosition(pos) : nullptr;
     if (!other || !s) return;
     showSpinner();
     vWaiting += 1;
     s->swapPosition(OnlineCallback<void(bool)>(rt::Owner(this), [this](bool ok) { onPositionSet(ok); }),
                     *vCurForm->vChar, *other);
-    teamui::soundSlide();
+    screenkit::sound(&SoundList::onSlide);
 }
 
 void TeamManager::doSwap(int a, int b) {
@@ -450,8 +452,8 @@ void TeamManager::doSwap(int a, int b) {
         cancelForm();
         return;
     }
-    Online_User* user = teamui::account();
-    Online* s = teamui::session();
+    Online_User* user = screenkit::user();
+    Online* s = screenkit::server();
     auto first = user ? user->getCharAtPosition(a) : nullptr;
     auto second = user ? user->getCharAtPosition(b) : nullptr;
     if (!first || !second || !s) return;
@@ -470,7 +472,7 @@ void TeamManager::onPositionSet(bool swapped) {
     refreshList();
     removeSpinner();
     // A refused swap: the team shows the positions the backend holds, and the player is told.
-    if (vSwapRefused) teamui::message(text("txtErrorOccured"));
+    if (vSwapRefused) screenkit::message(screenkit::currentScreen(), text("txtErrorOccured"));
     vSwapRefused = false;
 }
 
@@ -478,10 +480,10 @@ void TeamManager::onPositionSet(bool swapped) {
 
 void TeamManager::goDetails(rt::Event*) {
     if (!vCurForm) return;
-    teamui::soundButton();
-    Online_User* user = teamui::account();
+    screenkit::sound(&SoundList::onButton);
+    Online_User* user = screenkit::user();
     if (!user || user->vLevel <= 2) {
-        teamui::message(text("txtUpgradeNeedLevel3"));
+        screenkit::message(screenkit::currentScreen(), text("txtUpgradeNeedLevel3"));
         cancelForm();
         return;
     }
@@ -510,7 +512,7 @@ void TeamManager::buyChar(rt::Event& event) {
     auto holder = dynamic_cast<RecruitButton*>(event.currentTarget());
     if (!holder || !holder->vIsAvailable || !holder->vChar) return;
     auto piece = holder->vChar;
-    Online_User* user = teamui::account();
+    Online_User* user = screenkit::user();
     int balance = (user ? user->getCards(piece->vCardPrice) : 0) - piece->vCardNb;
     if (vPanel) vPanel->vPause = true;
     std::weak_ptr<TeamManager> weak = weakSelf();
@@ -518,7 +520,7 @@ void TeamManager::buyChar(rt::Event& event) {
         std::string html = Global::fillText(text("txtBuyConfirmCard"), {{"#", std::to_string(piece->vCardNb)},
                                                                         {"µ", text("txtCard" + piece->vCardPrice)}});
         std::string code = piece->vCharId;
-        teamui::box(
+        screenkit::message(
             this, html,
             [weak, code](bool yes, const MsgBox::ArgsPtr&) {
                 if (auto self = weak.lock()) self->buyConfirm(yes, code);
@@ -536,7 +538,7 @@ void TeamManager::buyConfirm(bool answer, const std::string& code) {
     if (!answer) return;
     cleanMenu();
     vPanel = nullptr;
-    if (Online* s = teamui::session())
+    if (Online* s = screenkit::server())
         s->recruitChar(OnlineCallback<void(bool)>(rt::Owner(this), [this](bool ok) { afterRecruit(ok); }), code);
 }
 
@@ -546,17 +548,17 @@ void TeamManager::restartPanel() {
 
 void TeamManager::afterRecruit(bool ok) {
     if (ok) {
-        teamui::soundGift();
+        screenkit::sound(&SoundList::onGift);
     } else {
         // The backend refused (or the account could not be read back): the screen is built
         // again from the account as it stands, and the player is told.
-        teamui::message(text("txtErrorOccured"));
+        screenkit::message(screenkit::currentScreen(), text("txtErrorOccured"));
     }
-    teamui::launchMenu("TeamManager");
+    screenkit::launch("TeamManager");
 }
 
 void TeamManager::goHelp(rt::Event*) {
-    teamui::soundButton();
+    screenkit::sound(&SoundList::onButton);
     if (Global::vRoot) Global::vRoot->launchPopup("HelpChar");
 }
 

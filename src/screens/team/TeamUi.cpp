@@ -14,15 +14,9 @@
 #include "online/Online_User.h"
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/value/Numbers.h"
+#include "screens/ScreenKit.h"
 
 namespace teamui {
-
-Online* session() { return Global::vServer.get(); }
-
-Online_User* account() {
-    Online* s = session();
-    return s ? s->vUser.get() : nullptr;
-}
 
 rt::DisplayObjectPtr find(const rt::DisplayObject* from, const std::string& path) {
     rt::DisplayObjectPtr current;
@@ -69,21 +63,6 @@ void placeOnTitle(rt::DisplayObject& card, const rt::DisplayObject& title) {
     card.setY(title.y());
 }
 
-rt::Point posOf(const rt::DisplayObjectPtr& object) {
-    return object ? rt::Point(object->x(), object->y()) : rt::Point(0, 0);
-}
-
-std::string text(const std::string& key) { return Global::getText(key, true); }
-
-void setHtml(const std::shared_ptr<rt::TextField>& field, const std::string& html, bool reduce) {
-    if (!field) return;
-    field->setHtmlText(html);
-    if (Global::vLang) Global::vLang->checkSans(*field, false);
-    if (reduce) torvik::Toolz::textReduce(*field);
-}
-
-std::string bold(const std::string& text) { return "<B>" + text + "</B>"; }
-
 void centreOnLine(const std::shared_ptr<rt::TextField>& field) {
     if (field) field->setY(field->y() - 0.5 * field->textHeight());
 }
@@ -92,55 +71,11 @@ rt::ListenerId onTap(rt::DisplayObject& target, rt::Owner owner, std::function<v
     return target.addEventListener(input::tapType(), std::move(owner), std::move(fn));
 }
 
-void soundButton() {
-    if (Global::vSound) Global::vSound->onButton();
-}
-void soundSlide() {
-    if (Global::vSound) Global::vSound->onSlide();
-}
-void soundGift() {
-    if (Global::vSound) Global::vSound->onGift();
-}
-
-rt::DisplayObjectContainer* currentScreen() {
-    if (!Global::vRoot) return nullptr;
-    if (Global::vRoot->vMenu) return Global::vRoot->vMenu.get();
-    return Global::vRoot.get();
-}
-
-std::shared_ptr<MsgBox> box(rt::DisplayObjectContainer* parent, const std::string& html, MsgBox::Callback callback,
-                            int type, MsgBox::ArgsPtr args, const std::string& title) {
-    if (vBoxWatcher) vBoxWatcher(html, type);
-    return MsgBox::create(parent, html, std::move(callback), type, std::move(args), title);
-}
-
-std::shared_ptr<MsgBox> message(const std::string& html, MsgBox::Callback callback, int type, MsgBox::ArgsPtr args) {
-    return box(currentScreen(), html, std::move(callback), type, std::move(args));
-}
-
-std::string textAt(const nlohmann::json& object, const char* key) {
-    if (!object.is_object()) return "";
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return "";
-    return backend::BackendData::textOf(*it).value_or("");
-}
-
-double numberAt(const nlohmann::json& object, const char* key) {
-    if (!object.is_object()) return rt::NaN;
-    auto it = object.find(key);
-    return it == object.end() ? rt::NaN : backend::BackendData::numberOf(*it);
-}
-
-int intAt(const nlohmann::json& object, const char* key) { return rt::toInt(numberAt(object, key)); }
-
-bool has(const nlohmann::json& object, const char* key) {
-    return object.is_object() && object.contains(key) && !object[key].is_null();
-}
-
 double jobTimeLeft(const Online_Char& piece) {
-    Online* s = session();
+    Online* s = screenkit::server();
     if (!s) return 0;
-    double left = s->getTimeLeft(numberAt(piece.vJob, "Started"), numberAt(piece.vJob, "Duration"));
+    double left =
+        s->getTimeLeft(screenkit::numberAt(piece.vJob, "Started"), screenkit::numberAt(piece.vJob, "Duration"));
     return std::isfinite(left) ? std::trunc(left) : 0;
 }
 
@@ -158,10 +93,6 @@ std::shared_ptr<SlidePanel> listPanel(rt::DisplayObjectContainer& layer, std::sh
     layer.addChild(panel);
     panel->forceX(Global::vSize.x * 0.5);
     return panel;
-}
-
-void launchMenu(const std::string& screen) {
-    if (Global::vRoot) Global::vRoot->launchMenu(screen, 0.01);
 }
 
 }  // namespace teamui

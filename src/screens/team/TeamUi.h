@@ -1,30 +1,25 @@
 #pragma once
-// Small helpers shared by the team and progression screens and their widgets: the session and
-// the account, art look-ups by instance path, bold language texts fitted to their fields, tap
-// listeners, the sounds, and the message boxes that open on the current screen.
+// Helpers of the team and progression screens and their widgets alone: art look-ups by instance
+// path, card pictures on list titles, tap listeners, the sliding lists and the pieces' jobs.
+// What every screen shares is in screens/ScreenKit.h.
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "app/MsgBox.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/MovieClip.h"
-#include "runtime/geom/Point.h"
 #include "runtime/text/TextField.h"
+#include "screens/ScreenKit.h"
 
-#include <nlohmann/json.hpp>
-
-class Online;
-class Online_User;
 class Online_Char;
 class SlidePanel;
 
 namespace teamui {
 
-// The live session and its signed-in account; null while there is none.
-Online* session();
-Online_User* account();
+// The message boxes of the team screens are watched where every screen's are (the team
+// screens' tests listen here).
+using screenkit::vBoxWatcher;
 
 // The descendant at a dotted path of instance names ("mcAttribute1.mcBar"), or null.
 rt::DisplayObjectPtr find(const rt::DisplayObject* from, const std::string& path);
@@ -46,16 +41,6 @@ std::shared_ptr<rt::DisplayObject> bitmapOf(std::shared_ptr<rt::DisplayObject> g
 // centre, at 0.7 of its size, or smaller when that would stand out of the title's band and
 // over the row above it.
 void placeOnTitle(rt::DisplayObject& card, const rt::DisplayObject& title);
-// The position of a child in its parent's coordinates ((0, 0) without one).
-rt::Point posOf(const rt::DisplayObjectPtr& object);
-
-// The text of a key in the current language.
-std::string text(const std::string& key);
-// Sets an HTML text and fits it to the language (the device font where needed); `reduce`
-// then shrinks it into its box. Nothing without a field.
-void setHtml(const std::shared_ptr<rt::TextField>& field, const std::string& html, bool reduce = false);
-// "<B>" + text + "</B>".
-std::string bold(const std::string& text);
 // Moves a text field up by half its text height, centring it on the line the art placed it on.
 void centreOnLine(const std::shared_ptr<rt::TextField>& field);
 
@@ -63,28 +48,6 @@ void centreOnLine(const std::shared_ptr<rt::TextField>& field);
 // as long as `owner` lives.
 rt::ListenerId onTap(rt::DisplayObject& target, rt::Owner owner, std::function<void(rt::Event&)> fn);
 
-void soundButton();
-void soundSlide();
-void soundGift();
-
-// The screen message boxes open on: the current screen, else the root; null without a root.
-rt::DisplayObjectContainer* currentScreen();
-// Every message box of these screens opens here (on `parent`); `vBoxWatcher`, when set, is
-// told of each one's text and type (tests listen here).
-std::shared_ptr<MsgBox> box(rt::DisplayObjectContainer* parent, const std::string& html,
-                            MsgBox::Callback callback = nullptr, int type = MsgBox::TYPE_OK,
-                            MsgBox::ArgsPtr args = nullptr, const std::string& title = "");
-inline std::function<void(const std::string& html, int type)> vBoxWatcher;
-// A message box on the current screen.
-std::shared_ptr<MsgBox> message(const std::string& html, MsgBox::Callback callback = nullptr,
-                                int type = MsgBox::TYPE_OK, MsgBox::ArgsPtr args = nullptr);
-
-// Members of the backend's objects: a text ("" when missing or null), a number (NaN when
-// missing), an integer (0 when missing), presence.
-std::string textAt(const nlohmann::json& object, const char* key);
-double numberAt(const nlohmann::json& object, const char* key);
-int intAt(const nlohmann::json& object, const char* key);
-bool has(const nlohmann::json& object, const char* key);
 // The seconds left of a piece's job by the server's clock, as a whole number (0 without one).
 double jobTimeLeft(const Online_Char& piece);
 
@@ -94,8 +57,5 @@ double extraHeight();
 // at (0, y) on the layer, its content centred on the window horizontally.
 std::shared_ptr<SlidePanel> listPanel(rt::DisplayObjectContainer& layer, std::shared_ptr<rt::DisplayObject> content,
                                       double height, double y);
-
-// Launches a screen of the registry by name (Main.launchMenu with 0.01 s).
-void launchMenu(const std::string& screen);
 
 }  // namespace teamui

@@ -6,11 +6,13 @@
 #include "app/GAStats.h"
 #include "app/Global.h"
 #include "app/Main.h"
+#include "app/MsgBox.h"
 #include "app/Waiting.h"
 #include "online/Online.h"
 #include "online/Online_Char.h"
 #include "online/Online_User.h"
 #include "runtime/value/Numbers.h"
+#include "screens/ScreenKit.h"
 #include "screens/team/Card.h"
 #include "screens/team/CostBar.h"
 #include "screens/team/Countdown.h"
@@ -18,8 +20,8 @@
 #include "screens/team/TeamManager.h"
 #include "screens/team/TeamUi.h"
 
+using screenkit::text;
 using teamui::child;
-using teamui::text;
 using Json = nlohmann::json;
 
 namespace {
@@ -39,8 +41,8 @@ std::optional<double> tableAt(const Json& table, int index) {
 void UpgradeChar::init() {
     initMenu();
     showMenu(0);
-    teamui::soundSlide();
-    if (Global::vStats) Global::vStats->Stats_PageView("UpgradeChar");
+    screenkit::sound(&SoundList::onSlide);
+    screenkit::pageView("UpgradeChar");
 }
 
 void UpgradeChar::onStageRemoved() {
@@ -55,7 +57,7 @@ void UpgradeChar::showMenu(int) {
     if (auto manager = vTeamManager.lock()) manager->refreshAll();
     if (!vChar) return;
     Online_Char& piece = *vChar;
-    Online* s = teamui::session();
+    Online* s = screenkit::server();
     int n = piece.vNbUpgrades;
     if (n <= 9 && s) {
         auto minutes = tableAt(s->vUpgradeTimes, n);
@@ -67,18 +69,19 @@ void UpgradeChar::showMenu(int) {
     vScreen = teamui::art("UpgradeCharScreen");
     vScreen->setName("mcScreen");
     layerMenu->addChild(vScreen);
-    teamui::setHtml(child<rt::TextField>(vScreen, "txtUgrade"),
-                    teamui::bold(Global::fillText(text("txtStageTitle"), {{"#", std::to_string(n) + "/10"}})), true);
+    screenkit::setHtmlToFit(
+        child<rt::TextField>(vScreen, "txtUgrade"),
+        screenkit::bold(Global::fillText(text("txtStageTitle"), {{"#", std::to_string(n) + "/10"}})));
     auto quit = addButton(*vScreen, rt::make<ButtonGrafBitmap>(teamui::art("MenuButton_Quit")),
-                          teamui::posOf(vScreen->getChildByName("mcQuit")), [this](rt::Event& e) { goQuit(&e); });
+                          screenkit::posOf(vScreen->getChildByName("mcQuit")), [this](rt::Event& e) { goQuit(&e); });
     quit->setName("btQuit");
     auto help = addButton(*vScreen, rt::make<ButtonGrafBitmap>(teamui::art("MenuButton_Help")),
-                          teamui::posOf(vScreen->getChildByName("mcHelp")), [this](rt::Event& e) { goHelp(&e); });
+                          screenkit::posOf(vScreen->getChildByName("mcHelp")), [this](rt::Event& e) { goHelp(&e); });
     help->setName("btHelp");
     bool idle = piece.vStatus.empty() || piece.vStatus == "active";
     vScreen->gotoAndStop(idle ? 1 : 2);
     if (auto status = child<rt::MovieClip>(vScreen, "mcStatus")) {
-        std::string label = piece.vStatus == "training" ? teamui::textAt(piece.vJob, "Attribute") : piece.vStatus;
+        std::string label = piece.vStatus == "training" ? screenkit::textAt(piece.vJob, "Attribute") : piece.vStatus;
         if (!label.empty()) status->gotoAndStop(label);
     }
     if (auto bg = child<rt::MovieClip>(vScreen, "mcBG"))
@@ -86,12 +89,12 @@ void UpgradeChar::showMenu(int) {
     if (auto figure = PersoForm::makeFigure(piece.vCharId)) {
         figure->setScaleX(4.5);
         figure->setScaleY(4.5);
-        rt::Point at = teamui::posOf(vScreen->getChildByName("mcPuppet"));
+        rt::Point at = screenkit::posOf(vScreen->getChildByName("mcPuppet"));
         figure->setX(at.x);
         figure->setY(at.y);
         vScreen->addChild(figure);
     }
-    teamui::setHtml(child<rt::TextField>(vScreen, "txtName"), teamui::bold(Global::escapeHtml(piece.vName)));
+    screenkit::setHtml(child<rt::TextField>(vScreen, "txtName"), screenkit::bold(Global::escapeHtml(piece.vName)));
     auto current = child<rt::TextField>(vScreen, "txtCurrentStatus");
     auto noMore = child<rt::TextField>(vScreen, "txtNoMoreUpgrade");
     auto next = child<rt::TextField>(vScreen, "txtNextTimer");
@@ -99,13 +102,13 @@ void UpgradeChar::showMenu(int) {
         if (current) current->setHtmlText("");
         if (n < 10) {
             if (noMore) noMore->setHtmlText("");
-            teamui::setHtml(next, teamui::bold(text("txtUpgradeDuration")));
+            screenkit::setHtml(next, screenkit::bold(text("txtUpgradeDuration")));
             auto place = vScreen->getChildByName("mcDuration");
             if (place && next) place->setX(next->x() + next->textWidth() + 64);
             auto duration = rt::make<Countdown>(nullptr, vUpgradeTime, false);
             duration->setName("mcDurationTime");
-            duration->setX(teamui::posOf(place).x);
-            duration->setY(teamui::posOf(place).y);
+            duration->setX(screenkit::posOf(place).x);
+            duration->setY(screenkit::posOf(place).y);
             vScreen->addChild(duration);
             // The clock reaches left of its origin: it is moved right until it clears the text.
             duration->init();
@@ -114,7 +117,7 @@ void UpgradeChar::showMenu(int) {
                 if (clear > 0) duration->setX(duration->x() + clear);
             }
         } else {
-            teamui::setHtml(noMore, teamui::bold(text("txtUpgradeNoMore")));
+            screenkit::setHtml(noMore, screenkit::bold(text("txtUpgradeNoMore")));
             if (next) next->setHtmlText("");
         }
     } else {
@@ -128,11 +131,11 @@ void UpgradeChar::showMenu(int) {
             status = text("txtStatusRecruit");
         } else if (piece.vStatus == "training") {
             status = Global::fillText(text("txtStatusTraining"),
-                                      {{"#", text("txtAttribute" + teamui::textAt(piece.vJob, "Attribute"))}});
+                                      {{"#", text("txtAttribute" + screenkit::textAt(piece.vJob, "Attribute"))}});
         } else {
             known = false;
         }
-        if (known) teamui::setHtml(current, "<b>" + status + "</b>");
+        if (known) screenkit::setHtml(current, "<b>" + status + "</b>");
         double left = teamui::jobTimeLeft(piece);
         std::weak_ptr<void> alive = lifetimeToken();
         auto countdown = rt::make<Countdown>(
@@ -144,12 +147,12 @@ void UpgradeChar::showMenu(int) {
                 if (!alive.expired()) showWaiting();
             });
         countdown->setName("mcJobCountdown");
-        rt::Point at = teamui::posOf(vScreen->getChildByName("mcCountdown"));
+        rt::Point at = screenkit::posOf(vScreen->getChildByName("mcCountdown"));
         countdown->setX(at.x);
         countdown->setY(at.y);
         vScreen->addChild(countdown);
     }
-    Online_User* user = teamui::account();
+    Online_User* user = screenkit::user();
     for (int i = 1; i <= 3; ++i) {
         auto panel = child<rt::MovieClip>(vScreen, "mcAttribute" + std::to_string(i));
         if (!panel) continue;
@@ -162,7 +165,7 @@ void UpgradeChar::showMenu(int) {
         if (auto add = child<rt::TextField>(panel, "txtAdd")) add->setHtmlText("<B>+" + std::to_string(v) + "</B>");
         std::string code = CARDS[i - 1];
         if (!piece.isActive()) continue;
-        teamui::setHtml(title, "<b>" + text(std::string("txtAttribute") + ATTRIBUTES[i - 1]) + "</b>", true);
+        screenkit::setHtmlToFit(title, "<b>" + text(std::string("txtAttribute") + ATTRIBUTES[i - 1]) + "</b>");
         int cards = user ? user->getCards(code) : 0;
         bool showCard = false, showButton = false;
         if (n >= 10 || !vPriceKnown) {
@@ -171,25 +174,25 @@ void UpgradeChar::showMenu(int) {
             panel->setProperty("vCanBuy", false);
             showCard = true;
         } else if (v >= 10) {
-            teamui::setHtml(maximum, text("txtMaximumReached"), true);
+            screenkit::setHtmlToFit(maximum, text("txtMaximumReached"));
         } else {
             panel->setProperty("vCanBuy", true);
             showCard = showButton = true;
         }
         if (showCard) {
             auto card = rt::make<Card>("Card", code, 0, true);
-            rt::Point at = teamui::posOf(panel->getChildByName("mcCard"));
+            rt::Point at = screenkit::posOf(panel->getChildByName("mcCard"));
             card->setX(at.x);
             card->setY(at.y);
             panel->addChild(card);
-            rt::Point costAt = teamui::posOf(panel->getChildByName("mcCost"));
+            rt::Point costAt = screenkit::posOf(panel->getChildByName("mcCost"));
             panel->addChild(rt::make<CostBar>(cards, vUpgradePrice, costAt.x, costAt.y));
         }
         if (showButton) {
             auto go = teamui::art("Button_Go");
-            teamui::setHtml(child<rt::TextField>(go, "mcGo.txLabel"), teamui::bold(text("txtButtonGo")));
+            screenkit::setHtml(child<rt::TextField>(go, "mcGo.txLabel"), screenkit::bold(text("txtButtonGo")));
             auto holder =
-                addButton(*panel, rt::make<ButtonGrafBitmap>(go), teamui::posOf(panel->getChildByName("mcButton")),
+                addButton(*panel, rt::make<ButtonGrafBitmap>(go), screenkit::posOf(panel->getChildByName("mcButton")),
                           [this](rt::Event& e) { startTraining(e); });
             holder->setName("btGo" + std::to_string(i));
             holder->setProperty("vAttribute", i);
@@ -201,10 +204,10 @@ void UpgradeChar::showMenu(int) {
 }
 
 void UpgradeChar::startTraining(rt::Event& event) {
-    teamui::soundButton();
-    Online_User* user = teamui::account();
+    screenkit::sound(&SoundList::onButton);
+    Online_User* user = screenkit::user();
     if (!user || user->vLevel <= 2) {
-        teamui::message(text("txtUpgradeNeedLevel3"));
+        screenkit::message(screenkit::currentScreen(), text("txtUpgradeNeedLevel3"));
         return;
     }
     auto holder = dynamic_cast<rt::DisplayObject*>(event.currentTarget());
@@ -218,7 +221,7 @@ void UpgradeChar::startTraining(rt::Event& event) {
                                                                     {"#3", vChar->vName},
                                                                     {"#4", text("txtAttribute" + vTrainingAttribute)}});
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    teamui::box(
+    screenkit::message(
         this, html,
         [weak](bool yes, const MsgBox::ArgsPtr&) {
             if (auto self = std::dynamic_pointer_cast<UpgradeChar>(weak.lock())) self->starTrainingConfirm(yes);
@@ -229,7 +232,7 @@ void UpgradeChar::startTraining(rt::Event& event) {
 void UpgradeChar::starTrainingConfirm(bool yes) {
     if (!yes || !vChar) return;
     showWaiting();
-    if (Online* s = teamui::session())
+    if (Online* s = screenkit::server())
         s->startUpgrade(OnlineCallback<void(bool)>(rt::Owner(this), [this](bool ok) { onTrainingStarted(ok); }),
                         vChar->vCharId, vTrainingAttribute);
 }
@@ -237,12 +240,12 @@ void UpgradeChar::starTrainingConfirm(bool yes) {
 void UpgradeChar::onTrainingStarted(bool ok) {
     cleanWaiting();
     if (vChar)
-        if (Online_User* user = teamui::account())
+        if (Online_User* user = screenkit::user())
             if (auto reloaded = user->getChar(vChar->vCharId)) vChar = reloaded;
     showMenu(0);  // which refreshes the team screen behind
     // A refused training (or an account that could not be read back) is said, rather than
     // leaving the player to wonder why nothing started.
-    if (!ok) teamui::message(text("txtErrorOccured"));
+    if (!ok) screenkit::message(screenkit::currentScreen(), text("txtErrorOccured"));
 }
 
 void UpgradeChar::onCountDownDone() {
@@ -264,13 +267,13 @@ void UpgradeChar::cleanWaiting() {
 }
 
 void UpgradeChar::goQuit(rt::Event*) {
-    teamui::soundButton();
+    screenkit::sound(&SoundList::onButton);
     if (Global::vRoot) Global::vRoot->quitPopup(0.3);
 }
 
 void UpgradeChar::goHelp(rt::Event*) {
-    teamui::soundButton();
+    screenkit::sound(&SoundList::onButton);
     if (Global::vRoot) Global::vRoot->launchPopup("HelpChar");
 }
 
-void UpgradeChar::goTeamManager(rt::Event*) { teamui::launchMenu("TeamManager"); }
+void UpgradeChar::goTeamManager(rt::Event*) { screenkit::launch("TeamManager"); }

@@ -202,7 +202,7 @@ TEST_F(PixelTest, CachedViewsShowWhatTheirSourceShows) {
     };
     auto source = sparseSource();
     source->setX(4);
-    auto view = rt::make<match::CachedView>(source);
+    auto view = rt::make<torvik::CachedView>(source);
     EXPECT_EQ(differing(*viewed(*view, at), *direct(*source, at), 48), 0);
 
     auto panel = sparseSource();
