@@ -15,6 +15,7 @@
 #include "online/Online.h"
 #include "online/Online_User.h"
 #include "runtime/artlib/ArtLibrary.h"
+#include "screens/ScreenKit.h"
 #include "screens/match/MatchKit.h"
 
 namespace {
@@ -67,7 +68,7 @@ void DemoSolo::init() {
 
 void DemoSolo::onGameReady() {
     vGame->showGameBG();
-    auto* server = matchscreens::server();
+    auto* server = screenkit::server();
     std::string desc = server && server->vUser ? server->vUser->getTeamDesc() : "";
     if (desc.empty()) desc = DemoOffline::TEAM;
     for (int n = 1; n <= 2; ++n) vGame->addTeam(n, team(n, desc));
@@ -76,7 +77,7 @@ void DemoSolo::onGameReady() {
 
 void DemoSolo::onTeamsReady() {
     vGame->showTeams(true);
-    auto* server = matchscreens::server();
+    auto* server = screenkit::server();
     std::string name = server ? server->vDisplayName : "";
     vGame->initPseudos(name, name);
     if (auto hud = vGame->vInterface) {
@@ -97,7 +98,7 @@ void DemoSolo::quitDemo() {
 void DemoSolo::onGoal(int result) {
     if (result == 3) {
         std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-        matchscreens::message(this, matchscreens::text("MsgGameScoreTie"), [weak] {
+        screenkit::notice(this, screenkit::text("MsgGameScoreTie"), [weak] {
             if (auto self = std::dynamic_pointer_cast<DemoSolo>(weak.lock())) self->vDriver->afterGoal();
         });
         return;
@@ -114,7 +115,7 @@ void DemoSolo::launchParticles(bool won) {
     auto it = Global::vImages->find(won ? "particle_confetti" : "particle_smoke");
     if (it == Global::vImages->end()) return;
     if (won) {
-        matchscreens::sound(&SoundList::firework);
+        screenkit::sound(&SoundList::firework);
         Global::startParticles(Global::vRoot->layerPopup.get(), at, it->second, 5, 0, 30, 60, 0.25, true, 1, 0.1, 0.1,
                                10, -10, 10, -10, 0.98, "normal", true, false);
     } else {
@@ -176,7 +177,7 @@ void DemoOffline::quitDemo() {
 void DemoOffline::onGoal(int result) {
     if (result == 3) {
         std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-        matchscreens::message(this, matchscreens::text("MsgGameScoreTie"), [weak] {
+        screenkit::notice(this, screenkit::text("MsgGameScoreTie"), [weak] {
             if (auto self = std::dynamic_pointer_cast<DemoOffline>(weak.lock())) self->vDriver->afterGoal();
         });
         return;
@@ -244,7 +245,7 @@ void InstantReplay::onGameReady() {
 
 void InstantReplay::onTeamsReady() {
     vGame->showTeams(true);
-    auto* server = matchscreens::server();
+    auto* server = screenkit::server();
     std::string name = server ? server->vDisplayName : "";
     vGame->initPseudos(name, name);
     // The record holds no hit points: the bodies start the replayed turn with their full
@@ -299,13 +300,13 @@ void InstantReplay::showProblems() {
     text += vRecordRead ? "<br>The rest of the turn is set up as recorded."
                         : "<br>The offline demo's teams stand at the kick-off instead.";
     vProblems.clear();
-    matchscreens::message(this, text, nullptr);
+    screenkit::notice(this, text, nullptr);
 }
 
 void InstantReplay::onGoal(int result) {
     const char* key = result == 1 ? "MsgGameScoreWon" : result == 2 ? "MsgGameScoreLost" : "MsgGameScoreTie";
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    matchscreens::message(this, matchscreens::text(key), [weak] {
+    screenkit::notice(this, screenkit::text(key), [weak] {
         if (auto self = std::dynamic_pointer_cast<InstantReplay>(weak.lock())) self->vDriver->afterGoal();
     });
 }

@@ -13,6 +13,7 @@
 #include "online/Online_User.h"
 #include "runtime/geom/Rectangle.h"
 #include "runtime/tween/Tween.h"
+#include "screens/ScreenKit.h"
 #include "screens/team/Card.h"
 #include "screens/team/Countdown.h"
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/MsgBox.h"
-#include "screens/ScreenKit.h"
 
 class MenuXXX;
 namespace match {
@@ -15,20 +14,6 @@ class RewardHost;
 }  // namespace match
 
 namespace matchscreens {
-
-// The screen kit's helpers under the names the match screens use (screens/ScreenKit.h).
-using screenkit::event;
-using screenkit::intOf;
-using screenkit::pageView;
-using screenkit::question;
-using screenkit::server;
-using screenkit::sound;
-using screenkit::text;
-// An OK box on `parent` whose closing runs `onClose` (screenkit::notice).
-inline std::shared_ptr<MsgBox> message(rt::DisplayObjectContainer* parent, const std::string& html,
-                                       std::function<void()> onClose, double delay = 0) {
-    return screenkit::notice(parent, html, std::move(onClose), delay);
-}
 
 // The burst over the score panel when a goal falls: confetti for the local side's goal, smoke
 // for the opponent's (into `screen`, positioned from the controller's HUD layer).

@@ -20,10 +20,11 @@
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/host/Host.h"
 #include "runtime/tween/Tween.h"
+#include "screens/ScreenKit.h"
 #include "screens/match/MatchKit.h"
 #include "screens/match/PlayOnline.h"
 
-using matchscreens::server;
+using screenkit::server;
 
 const char* const Matchmaking::BOT_TEAM =
     R"({"shirt":"SA_004",)"
@@ -43,7 +44,7 @@ Matchmaking::Matchmaking() {
         Global::vSound->stopMusic();
         Global::vSound->aroundGame();
     }
-    matchscreens::pageView("Matchmaking");
+    screenkit::pageView("Matchmaking");
 }
 
 Matchmaking::~Matchmaking() { tracepanel::remove(vClientTrace); }
@@ -91,7 +92,7 @@ void Matchmaking::onTeamsReady() {
             Online::MatchEventCallback(rt::Owner(this), [this](const MatchEvent& e) { onMatchEvent(e); }));
     vStatus = "Matchmake";
     startMatchmake();
-    vGame->showInfoBox(matchscreens::text("txtMatchmakeRunning"));
+    vGame->showInfoBox(screenkit::text("txtMatchmakeRunning"));
     rt::Tween::delayedCall(10, this, [this] { startBot(); });
     if (vGame->vInterface) vGame->vInterface->addQuit([this] { onButtonQuitGame(); });
     if (Global::vDev) matchscreens::addTraceButton(*vGame, [this] { showTrace(); });
@@ -109,7 +110,7 @@ void Matchmaking::doStats(const std::string& action) {
     int now = rt::getTimer();
     int seconds = static_cast<int>(std::lround((now - vStatsTimer) / 1000.0));
     vStatsTimer = now;
-    matchscreens::event("Matchmaking", action, "Timer", seconds);
+    screenkit::event("Matchmaking", action, "Timer", seconds);
 }
 
 void Matchmaking::onMatchmakeInfo(const std::string& text) {
@@ -168,7 +169,7 @@ void Matchmaking::onMatchEvent(const MatchEvent& e) {
             // field are the same ones, so they are kept (a training match in play goes on).
             vStatus = "Matchmake";
             stopMatchFoundTimeout();
-            if (!vBotStarted) vGame->showInfoBox(matchscreens::text("txtMatchmakeRunning"));
+            if (!vBotStarted) vGame->showInfoBox(screenkit::text("txtMatchmakeRunning"));
             startMatchmake();
             break;
         default:
@@ -191,11 +192,11 @@ void Matchmaking::onMatchCreationFailed() {
     vStatus = "Quit";
     vCanQuit = false;
     stopMatchFoundTimeout();
-    matchscreens::goHomeWithMessage(matchscreens::text("txtErrorOccured"));
+    matchscreens::goHomeWithMessage(screenkit::text("txtErrorOccured"));
 }
 
 void Matchmaking::onButtonQuitGame() {
-    matchscreens::sound(&SoundList::onButton);
+    screenkit::sound(&SoundList::onButton);
     if (vStatus != "Matchmake" || !vCanQuit) return;
     vStatus = "Quit";
     vCanQuit = false;
@@ -222,7 +223,7 @@ void Matchmaking::onFatalError(const std::string& message) {
     rt::DisplayObjectContainer* parent = this;
     if (Global::vRoot && Global::vRoot->vMenu) parent = Global::vRoot->vMenu.get();
     // The backend's text is shown as it is written: plain text, never markup.
-    matchscreens::message(parent, Global::escapeHtml(message), nullptr);
+    screenkit::notice(parent, Global::escapeHtml(message), nullptr);
 }
 
 void Matchmaking::startMap() {
@@ -307,8 +308,8 @@ bool Matchmaking::canContinue() const { return vStatus == "Matchmake" && stage()
 void Matchmaking::startBot() {
     if (!canContinue()) return;
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    matchscreens::message(
-        this, matchscreens::text("txtMatchmakeInviteTraining"),
+    screenkit::notice(
+        this, screenkit::text("txtMatchmakeInviteTraining"),
         [weak] {
             if (auto self = std::dynamic_pointer_cast<Matchmaking>(weak.lock())) self->swapToGame();
         },

@@ -14,9 +14,10 @@
 #include "runtime/events/Event.h"
 #include "runtime/host/Host.h"
 #include "runtime/tween/Tween.h"
+#include "screens/ScreenKit.h"
 #include "screens/match/MatchKit.h"
 
-using matchscreens::server;
+using screenkit::server;
 
 PlayOnline::Seat::operator int() const { return server() ? server()->vSeat : 0; }
 
@@ -33,7 +34,7 @@ PlayOnline::PlayOnline() {
     // Online matches always play with hit points; the matchmaking's training match turns them off.
     Global::vHitPoints = true;
     if (Global::vSound) Global::vSound->stopMusic();
-    matchscreens::pageView("PlayOnline");
+    screenkit::pageView("PlayOnline");
 }
 
 PlayOnline::~PlayOnline() { tracepanel::remove(vClientTrace); }
@@ -79,7 +80,7 @@ void PlayOnline::onGameReady() {
         if (server())
             server()->startMatchmake(OnlineCallback<void(const std::string&)>(
                 rt::Owner(this), [this](const std::string& t) { onMatchmakeInfo(t); }));
-        vGame->showInfoBox(matchscreens::text("txtMatchmakeRunning"));
+        vGame->showInfoBox(screenkit::text("txtMatchmakeRunning"));
     }
     if (showMessageTrainingDone) {
         showMessageTrainingDone = false;
@@ -91,7 +92,7 @@ void PlayOnline::onGameReady() {
 }
 
 void PlayOnline::showTrainingDone() {
-    matchscreens::message(Global::vRoot.get(), matchscreens::text("txtMatchmakeTrainingDone"), nullptr, 3);
+    screenkit::notice(Global::vRoot.get(), screenkit::text("txtMatchmakeTrainingDone"), nullptr, 3);
 }
 
 void PlayOnline::sendReady() {
@@ -151,7 +152,7 @@ void PlayOnline::onMatchEvent(const MatchEvent& e) {
                 vStatus = "Quit";
                 vCanQuit = false;
                 endCheckLeaver();
-                matchscreens::goHomeWithMessage(matchscreens::text("txtErrorOccured"));
+                matchscreens::goHomeWithMessage(screenkit::text("txtErrorOccured"));
             }
             break;
     }
@@ -211,7 +212,7 @@ void PlayOnline::onWaiting(bool waiting) {
         return;
     }
     addTrace("Round=" + std::to_string(vGame->vNbRound) + " Goals=" + std::to_string(vGame->vNbGoal));
-    vGame->showInfoBox(matchscreens::text("txtWaitingOpponent"));
+    vGame->showInfoBox(screenkit::text("txtWaitingOpponent"));
     startCheckLeaver();
 }
 
@@ -241,8 +242,8 @@ void PlayOnline::onGoal(int result) {
         return;
     }
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    matchscreens::message(
-        this, matchscreens::text("MsgGameScoreTie"),
+    screenkit::notice(
+        this, screenkit::text("MsgGameScoreTie"),
         [weak] {
             if (auto self = std::dynamic_pointer_cast<PlayOnline>(weak.lock())) self->afterGoal();
         },
@@ -264,7 +265,7 @@ void PlayOnline::launchParticles(bool won) {
     auto* layer = Global::vRoot->layerPopup.get();
     if (!layer) return;
     if (won) {
-        matchscreens::sound(&SoundList::firework);
+        screenkit::sound(&SoundList::firework);
         rt::Point at = Global::ConvertPoint(208, 40, vGame->layerPlayers.get(), this);
         auto it = Global::vImages->find("particle_confetti");
         if (it != Global::vImages->end())
@@ -281,7 +282,7 @@ void PlayOnline::launchParticles(bool won) {
 
 void PlayOnline::getRewards(bool forced) {
     addTrace(std::string("getRewards pForced=") + (forced ? "true" : "false"));
-    matchscreens::sound(&SoundList::onGameEnd);
+    screenkit::sound(&SoundList::onGameEnd);
     endCheckLeaver();
     vGetRewardsTempo -= 1;
     if (forced) vGetRewardsTempo = 0;
@@ -349,7 +350,7 @@ void PlayOnline::onFrameCheckLeaver() {
 }
 
 void PlayOnline::onButtonQuitGame() {
-    matchscreens::sound(&SoundList::onButton);
+    screenkit::sound(&SoundList::onButton);
     if (vStatus == "Matchmake") {
         if (!vCanQuit) return;
         vStatus = "Quit";
@@ -366,7 +367,7 @@ void PlayOnline::onButtonQuitGame() {
         return;
     }
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    matchscreens::question(this, matchscreens::text("txtForfeitConfirm"), [weak](bool yes) {
+    screenkit::question(this, screenkit::text("txtForfeitConfirm"), [weak](bool yes) {
         if (auto self = std::dynamic_pointer_cast<PlayOnline>(weak.lock())) self->onForfeitConfirm(yes);
     });
 }
@@ -393,7 +394,7 @@ void PlayOnline::onForfeitOpponent() {
     endMatch();
     vGame->stopRunning();
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    matchscreens::message(this, matchscreens::text("txtForfeitOpponent"), [weak] {
+    screenkit::notice(this, screenkit::text("txtForfeitOpponent"), [weak] {
         if (auto self = std::dynamic_pointer_cast<PlayOnline>(weak.lock())) self->afterForfeitOpponent();
     });
 }
@@ -411,7 +412,7 @@ void PlayOnline::onFatalError(const std::string& message) {
                        ? static_cast<rt::DisplayObjectContainer*>(Global::vRoot->vMenu.get())
                        : static_cast<rt::DisplayObjectContainer*>(this);
     // The backend's text is shown as it is written: plain text, never markup.
-    matchscreens::message(parent, Global::escapeHtml(message), nullptr);
+    screenkit::notice(parent, Global::escapeHtml(message), nullptr);
 }
 
 void PlayOnline::showTrace() {

@@ -20,6 +20,7 @@
 #include "runtime/host/Host.h"
 #include "runtime/text/TextField.h"
 #include "runtime/tween/Tween.h"
+#include "screens/ScreenKit.h"
 #include "screens/match/MatchKit.h"
 
 const char* const Tutorial::TEAM_PLAYER =
@@ -36,7 +37,7 @@ const char* const Tutorial::TEAM_OPPONENT =
 namespace {
 
 void stats(const std::string& category, const std::string& action, const std::string& label, int value) {
-    matchscreens::event(category, action, label, value);
+    screenkit::event(category, action, label, value);
 }
 
 void setBold(rt::DisplayObject* field, const std::string& text) {
@@ -59,7 +60,7 @@ void Tutorial::later(double seconds, void (Tutorial::*then)()) {
 
 void Tutorial::box(const std::string& text, void (Tutorial::*then)()) {
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    matchscreens::message(this, text, [weak, then] {
+    screenkit::notice(this, text, [weak, then] {
         auto self = std::dynamic_pointer_cast<Tutorial>(weak.lock());
         if (self && !self->vEnded && then) (self.get()->*then)();
     });
@@ -126,18 +127,18 @@ void Tutorial::saveStep(int step) {
 }
 
 std::string Tutorial::getStepInvite(int step) const {
-    std::string heading = matchscreens::text("txtTutorial_Step");
+    std::string heading = screenkit::text("txtTutorial_Step");
     int shown = step <= 2 ? step : step - 1;
     auto at = heading.find('#');
     if (at != std::string::npos) heading.replace(at, 1, std::to_string(shown));
-    return heading + "<br><br>" + matchscreens::text("txtTutorial_" + std::to_string(step));
+    return heading + "<br><br>" + screenkit::text("txtTutorial_" + std::to_string(step));
 }
 
 void Tutorial::nextStep() {
     if (vEnded) return;
     vStep += 1;
     saveStep();
-    if (vStep <= 6) matchscreens::pageView("Tutorial " + std::to_string(vStep));
+    if (vStep <= 6) screenkit::pageView("Tutorial " + std::to_string(vStep));
     if (vStep == 0) vFunnelTimer = rt::getTimer();
     vGame->setOrderHandler(nullptr);
     switch (vStep) {
@@ -147,10 +148,10 @@ void Tutorial::nextStep() {
                 later(0.5, &Tutorial::nextStep);
                 return;
             }
-            setBold(panel->getChildByName("txtWelcome").get(), matchscreens::text("txtTutorial_0"));
+            setBold(panel->getChildByName("txtWelcome").get(), screenkit::text("txtTutorial_0"));
             if (auto go = rt::ArtLibrary::createAs<rt::DisplayObjectContainer>("Button_Go")) {
                 if (auto mcGo = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(go->getChildByName("mcGo")))
-                    setBold(mcGo->getChildByName("txLabel").get(), matchscreens::text("txtButtonGo"));
+                    setBold(mcGo->getChildByName("txLabel").get(), screenkit::text("txtButtonGo"));
                 if (auto marker = panel->getChildByName("mcGo")) {
                     go->setX(marker->x());
                     go->setY(marker->y());
@@ -206,14 +207,14 @@ void Tutorial::nextStep() {
         case 5: {
             prepareBot(1);
             std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-            matchscreens::message(this, matchscreens::text("txtTutorial_4b"), [weak] {
+            screenkit::notice(this, screenkit::text("txtTutorial_4b"), [weak] {
                 auto self = std::dynamic_pointer_cast<Tutorial>(weak.lock());
                 if (self && !self->vEnded) self->restartRound(true);
             });
             break;
         }
         case 6:
-            box(matchscreens::text("txtTutorial_End"), &Tutorial::endTutorial);
+            box(screenkit::text("txtTutorial_End"), &Tutorial::endTutorial);
             stats("Tuto", "Step_End", "Start", 0);
             break;
         default:
@@ -333,7 +334,7 @@ void Tutorial::onGoal(int result) {
     } else if (result == 3 - vGame->vCurTeam) {
         later(0.5, &Tutorial::afterGoal);
     } else {
-        box(matchscreens::text("MsgGameScoreTie"), &Tutorial::afterGoal);
+        box(screenkit::text("MsgGameScoreTie"), &Tutorial::afterGoal);
     }
 }
 
