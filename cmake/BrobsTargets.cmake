@@ -5,16 +5,17 @@ function(brobs_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# The stricter set (the one SFML builds with) for the code that has been brought up to it:
-# the runtime, the transport and the lockstep core (which adds -Wsign-conversion). Elsewhere
-# -Wsign-conversion flagged only int indexes into containers, checked before use, so the set
-# leaves it out; clang counts sign conversions under -Wconversion.
+# The strict set (the one SFML builds with), on every library of the game, the local backend
+# and the executables; the test programs keep the plain set. -Wsign-conversion flagged only int
+# indexes into containers, checked before use, so the set leaves it out (the lockstep core adds
+# it back); clang counts sign conversions under -Wconversion.
 set(BROBS_STRICT_WARNINGS -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
     -Wpedantic -Wconversion -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   list(APPEND BROBS_STRICT_WARNINGS -Wno-sign-conversion)
 endif()
 function(brobs_strict_warnings target)
+  brobs_warnings(${target})
   target_compile_options(${target} PRIVATE ${BROBS_STRICT_WARNINGS})
 endfunction()
 
@@ -44,7 +45,7 @@ function(brobs_library name)
     target_link_libraries(${name} ${scope} ${ARG_DEPS})
   endif()
   if(sources)
-    brobs_warnings(${name})
+    brobs_strict_warnings(${name})
   endif()
   set(BROBS_GAME_LIBS ${name} ${BROBS_GAME_LIBS} CACHE INTERNAL "")
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

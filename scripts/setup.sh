@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ clang libclang-rt-14-dev clang-format cmake ninja-build pkg-config make lld
+  g++ clang libclang-rt-14-dev clang-format clang-tidy cmake ninja-build pkg-config make lld
   g++-aarch64-linux-gnu qemu-user
   libsdl2-dev libsdl2-mixer-dev
   libcairo2-dev libpango1.0-dev

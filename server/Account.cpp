@@ -19,10 +19,10 @@ int64_t Piece::jobEnd() const {
     return started->get<int64_t>() + duration->get<int64_t>() * 1000;
 }
 
-int Piece::attribute(const std::string& name) const {
-    if (name == "Force") return force;
-    if (name == "Speed") return speed;
-    if (name == "Vitality") return vitality;
+int Piece::attribute(const std::string& attributeName) const {
+    if (attributeName == "Force") return force;
+    if (attributeName == "Speed") return speed;
+    if (attributeName == "Vitality") return vitality;
     return -1;
 }
 

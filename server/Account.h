@@ -31,7 +31,7 @@ struct Piece {
     bool active() const { return status == "active"; }
     // Server time (ms) at which the running job ends; 0 without a job.
     int64_t jobEnd() const;
-    int attribute(const std::string& name) const;  // "Force", "Speed", "Vitality"; -1 otherwise
+    int attribute(const std::string& attributeName) const;  // "Force", "Speed", "Vitality"; -1 otherwise
     int attributeSum() const { return force + speed + vitality; }
 };
 

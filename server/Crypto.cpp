@@ -67,7 +67,7 @@ std::string Crypto::randomText(std::size_t length, std::string_view alphabet) {
     }
     std::string out;
     out.reserve(length);
-    const unsigned limit = 256 - (256 % alphabet.size());
+    const auto limit = static_cast<unsigned>(256 - (256 % alphabet.size()));
     while (out.size() < length) {
         for (unsigned char c : randomBytes(length)) {
             if (c < limit && out.size() < length) out += alphabet[c % alphabet.size()];

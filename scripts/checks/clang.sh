@@ -27,7 +27,7 @@ for e in entries:
     if not (rel.startswith("server/") or rel.startswith("src/wss/")):
         continue
     args = shlex.split(e.get("command") or " ".join(shlex.quote(a) for a in e["arguments"]))
-    out = [clang, "-fsyntax-only", "-Wno-unknown-warning-option", "-Wno-sign-conversion"]
+    out = [clang, "-fsyntax-only", "-Wno-unknown-warning-option"]
     skip = 0
     for a in args[1:]:
         if skip:
@@ -39,6 +39,9 @@ for e in entries:
         if a in ("-c", "-MD", "-MMD") or a.startswith("-fsanitize") or a.startswith("-g"):
             continue
         out.append(a)
+    # Last, so that the strict set's -Wconversion does not bring it back: clang counts sign
+    # conversions under -Wconversion, g++ does not, and the build leaves them out.
+    out.append("-Wno-sign-conversion")
     print("cd %s && %s" % (shlex.quote(e["directory"]), " ".join(shlex.quote(a) for a in out)))
 PY
 count=$(wc -l <"$work/commands")

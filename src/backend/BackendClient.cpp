@@ -66,11 +66,11 @@ std::string dumpJson(const Json& value) { return value.dump(-1, ' ', false, Json
 
 }  // namespace
 
-BackendClient::BackendClient(std::shared_ptr<BackendScheduler> scheduler, BackendSocketFactory socketFactory)
-    : vScheduler(std::move(scheduler)),
-      vSocketFactory(std::move(socketFactory)),
+BackendClient::BackendClient(std::shared_ptr<BackendScheduler> pScheduler, BackendSocketFactory pSocketFactory)
+    : vScheduler(std::move(pScheduler)),
+      vSocketFactory(std::move(pSocketFactory)),
       vLink(std::make_shared<BackendClient*>(this)),
-      requestBuilder(BackendClientLink(vLink)) {
+      vRequestBuilder(BackendClientLink(vLink)) {
     if (!vScheduler) throw std::invalid_argument("BackendClient needs a clock");
 }
 
@@ -95,149 +95,149 @@ BackendClient::BackendClient() : BackendClient(std::make_shared<HostBackendSched
 
 BackendClient::~BackendClient() {
     *vLink = nullptr;
-    if (_overlay && _overlay->parent()) _overlay->parent()->removeChild(_overlay.get());
-    if (auto stage = _stage.lock()) stage->removeEventListener(rt::Event::RESIZE, rt::Owner(this));
+    if (vOverlay && vOverlay->parent()) vOverlay->parent()->removeChild(vOverlay.get());
+    if (auto stage = vStage.lock()) stage->removeEventListener(rt::Event::RESIZE, rt::Owner(this));
     // The sockets use the clock: they go first.
-    _socket.reset();
+    vSocket.reset();
     vRetired.clear();
-    if (queueTimeout) vScheduler->cancel(queueTimeout);
+    if (vQueueTimer) vScheduler->cancel(vQueueTimer);
     if (vReconnectTimer) vScheduler->cancel(vReconnectTimer);
 }
 
-BackendScheduler::TimerId BackendClient::later(double ms, std::function<void()> fn) {
+BackendScheduler::TimerId BackendClient::later(double pMs, std::function<void()> pFn) {
     std::weak_ptr<BackendClient*> link = vLink;
-    return vScheduler->callLater(ms, [link, fn = std::move(fn)] {
+    return vScheduler->callLater(pMs, [link, fn = std::move(pFn)] {
         if (auto l = link.lock(); l && *l) fn();
     });
 }
 
 // ---- configuration --------------------------------------------------------------------
 
-BackendClient& BackendClient::setAvailabilityCallback(AvailabilityCallback callback) {
-    _availabilityCallback = std::move(callback);
+BackendClient& BackendClient::setAvailabilityCallback(AvailabilityCallback pCallback) {
+    vAvailabilityCallback = std::move(pCallback);
     return *this;
 }
 
-BackendClient& BackendClient::setApiSecret(const std::string& secret) {
-    _apiSecret = secret;
+BackendClient& BackendClient::setApiSecret(const std::string& pSecret) {
+    vApiSecret = pSecret;
     return *this;
 }
 
-BackendClient& BackendClient::setApiKey(const std::string& key) {
-    _apiKey = key;
-    _url = "wss://" + (_liveServers ? vLiveHost : vPreviewHost) + "/ws/" + key;
-    _lbUrl = _url;
+BackendClient& BackendClient::setApiKey(const std::string& pKey) {
+    vApiKey = pKey;
+    vUrl = "wss://" + (vLiveServers ? vLiveHost : vPreviewHost) + "/ws/" + pKey;
+    vLbUrl = vUrl;
     return *this;
 }
 
-BackendClient& BackendClient::setUseLiveServices(bool live) {
-    _liveServers = live;
-    if (_apiKey) setApiKey(*_apiKey);
+BackendClient& BackendClient::setUseLiveServices(bool pLive) {
+    vLiveServers = pLive;
+    if (vApiKey) setApiKey(*vApiKey);
     return *this;
 }
 
-BackendClient& BackendClient::setUrl(const std::string& url) {
-    _url = url;
-    _lbUrl = url;
+BackendClient& BackendClient::setUrl(const std::string& pUrl) {
+    vUrl = pUrl;
+    vLbUrl = pUrl;
     return *this;
 }
 
-BackendClient& BackendClient::setLogger(Logger logger) {
-    _logger = std::move(logger);
+BackendClient& BackendClient::setLogger(Logger pLogger) {
+    vLogger = std::move(pLogger);
     return *this;
 }
 
-BackendClient& BackendClient::setServiceHosts(const std::string& liveHost, const std::string& previewHost) {
-    vLiveHost = liveHost;
-    vPreviewHost = previewHost;
-    if (_apiKey) setApiKey(*_apiKey);
+BackendClient& BackendClient::setServiceHosts(const std::string& pLiveHost, const std::string& pPreviewHost) {
+    vLiveHost = pLiveHost;
+    vPreviewHost = pPreviewHost;
+    if (vApiKey) setApiKey(*vApiKey);
     return *this;
 }
 
-BackendClient& BackendClient::setSettingsWriter(SettingsWriter writer) {
-    vSettingsWriter = std::move(writer);
+BackendClient& BackendClient::setSettingsWriter(SettingsWriter pWriter) {
+    vSettingsWriter = std::move(pWriter);
     return *this;
 }
 
-BackendClient& BackendClient::setStage(const std::shared_ptr<rt::Stage>& stage) {
-    if (_overlay && _overlay->parent()) _overlay->parent()->removeChild(_overlay.get());
-    if (auto old = _stage.lock()) old->removeEventListener(rt::Event::RESIZE, rt::Owner(this));
-    _stage = stage;
-    if (!stage) return *this;
-    if (!_overlay) {
-        _overlay = rt::make<rt::Sprite>();
-        _overlay->setName("mcBackendOverlay");
+BackendClient& BackendClient::setStage(const std::shared_ptr<rt::Stage>& pStage) {
+    if (vOverlay && vOverlay->parent()) vOverlay->parent()->removeChild(vOverlay.get());
+    if (auto old = vStage.lock()) old->removeEventListener(rt::Event::RESIZE, rt::Owner(this));
+    vStage = pStage;
+    if (!pStage) return *this;
+    if (!vOverlay) {
+        vOverlay = rt::make<rt::Sprite>();
+        vOverlay->setName("mcBackendOverlay");
         // The notice is shown over the game and never takes a touch from it.
-        _overlay->setMouseEnabled(false);
-        _overlay->setMouseChildren(false);
-        _text = rt::make<rt::TextField>();
-        _text->setName("txtBackendPreview");
-        _text->setSelectable(false);
+        vOverlay->setMouseEnabled(false);
+        vOverlay->setMouseChildren(false);
+        vNotice = rt::make<rt::TextField>();
+        vNotice->setName("txtBackendPreview");
+        vNotice->setSelectable(false);
     }
-    stage->addChild(_overlay);
-    stage->addEventListener(rt::Event::RESIZE, rt::Owner(this), [this](rt::Event& e) { resizeListener(e); });
+    pStage->addChild(vOverlay);
+    pStage->addEventListener(rt::Event::RESIZE, rt::Owner(this), [this](rt::Event& e) { resizeListener(e); });
     return *this;
 }
 
 std::shared_ptr<rt::TextField> BackendClient::previewNotice() const {
-    return _text && _text->parent() && _text->stage() ? _text : nullptr;
+    return vNotice && vNotice->parent() && vNotice->stage() ? vNotice : nullptr;
 }
 
 void BackendClient::showPreviewNotice() {
-    auto stage = _stage.lock();
-    if (!stage || !_text) return;
-    if (_text->parent()) _text->parent()->removeChild(_text.get());
-    if (_liveServers) return;
+    auto stage = vStage.lock();
+    if (!stage || !vNotice) return;
+    if (vNotice->parent()) vNotice->parent()->removeChild(vNotice.get());
+    if (vLiveServers) return;
     rt::TextFormat format;
     format.color = PREVIEW_NOTICE_COLOR;
     format.size = PREVIEW_NOTICE_SIZE;
-    _text->setText(PREVIEW_NOTICE);
-    _text->setTextFormat(format);
+    vNotice->setText(PREVIEW_NOTICE);
+    vNotice->setTextFormat(format);
     placeNotice();
-    _overlay->addChild(_text);
+    vOverlay->addChild(vNotice);
 }
 
 void BackendClient::placeNotice() {
-    auto stage = _stage.lock();
-    if (!stage || !_text) return;
-    _text->setX(0);
-    _text->setWidth(stage->stageWidth());
-    _text->setY(stage->stageHeight() - _text->textHeight() - 5);
+    auto stage = vStage.lock();
+    if (!stage || !vNotice) return;
+    vNotice->setX(0);
+    vNotice->setWidth(stage->stageWidth());
+    vNotice->setY(stage->stageHeight() - vNotice->textHeight() - 5);
 }
 
 void BackendClient::resizeListener(rt::Event&) { placeNotice(); }
 
 std::string BackendClient::getUrl() {
-    if (!_url && _apiKey) setApiKey(*_apiKey);
-    if (!_url) throw std::logic_error("Backend missing either Url or apiKey");
-    return *_url;
+    if (!vUrl && vApiKey) setApiKey(*vApiKey);
+    if (!vUrl) throw std::logic_error("Backend missing either Url or apiKey");
+    return *vUrl;
 }
 
-void BackendClient::log(const std::string& text) {
-    if (_logger) _logger(text);
+void BackendClient::log(const std::string& pText) {
+    if (vLogger) vLogger(pText);
 }
 
-void BackendClient::setAvailabile(bool available) {
-    if (_availabilityCallback) _availabilityCallback(available);
+void BackendClient::setAvailable(bool pAvailable) {
+    if (vAvailabilityCallback) vAvailabilityCallback(pAvailable);
 }
 
-std::string BackendClient::getHmac(const std::string& nonce) const {
-    return BackendCrypto::hmacSha256Base64(_apiSecret.value_or(""), nonce);
+std::string BackendClient::getHmac(const std::string& pNonce) const {
+    return BackendCrypto::hmacSha256Base64(vApiSecret.value_or(""), pNonce);
 }
 
 void BackendClient::saveSettings() {
     bool saved = false;
     try {
-        saved = vSettingsWriter && vSettingsWriter("authToken", _authToken.value_or(""));
+        saved = vSettingsWriter && vSettingsWriter("authToken", vAuthToken.value_or(""));
     } catch (const std::exception&) {
         saved = false;
     }
     if (!saved) log("UNABLE TO SAVE SETTINGS");
 }
 
-std::string BackendClient::maskForLog(const std::string& text) {
-    Json parsed = Json::parse(text, nullptr, false);
-    if (parsed.is_discarded()) return "<" + std::to_string(text.size()) + " bytes, not JSON>";
+std::string BackendClient::maskForLog(const std::string& pText) {
+    Json parsed = Json::parse(pText, nullptr, false);
+    if (parsed.is_discarded()) return "<" + std::to_string(pText.size()) + " bytes, not JSON>";
     maskTokens(parsed);
     return dumpJson(parsed);
 }
@@ -245,68 +245,68 @@ std::string BackendClient::maskForLog(const std::string& text) {
 // ---- connection ------------------------------------------------------------------------
 
 void BackendClient::retire() {
-    if (!_socket) return;
+    if (!vSocket) return;
     // The old connection is closed and its events are ignored; the object itself goes a
     // little later, since this may run inside one of its own callbacks.
-    if (_socket->Connected()) _socket->Disconnect();
-    vRetired.push_back(std::move(_socket));
+    if (vSocket->Connected()) vSocket->Disconnect();
+    vRetired.push_back(std::move(vSocket));
     later(0, [this] { vRetired.clear(); });
 }
 
 void BackendClient::connect() {
     std::string url = getUrl();
     showPreviewNotice();
-    vPreviewMode = !_liveServers;
+    vPreviewMode = !vLiveServers;
     if (vReconnectTimer) vScheduler->cancel(vReconnectTimer);
     vReconnectTimer = 0;
-    _initialising = true;
-    stopped = false;
+    vInitialising = true;
+    vStopped = false;
     retire();
     uint64_t connection = ++vConnection;
     vHandshakeDone = false;
     vCloseHandled = false;
-    _socket = vSocketFactory([this](const std::string& line) { log(line); });
+    vSocket = vSocketFactory([this](const std::string& line) { log(line); });
     std::weak_ptr<BackendClient*> link = vLink;
     auto guard = [link](auto fn) {
         return [link, fn](auto&&... args) {
             if (auto l = link.lock(); l && *l) fn(args...);
         };
     };
-    _socket->Connect(url, guard([this, connection] { handleWebSocketOpen(connection); }),
+    vSocket->Connect(url, guard([this, connection] { handleWebSocketOpen(connection); }),
                      guard([this, connection] { handleWebSocketClosed(connection); }),
                      guard([this, connection](const std::string& t) { handleWebSocketMessage(connection, t); }),
                      guard([this, connection](const std::string& t) { handleWebSocketError(connection, t); }));
 }
 
 void BackendClient::disconnect() {
-    stopped = true;
+    vStopped = true;
     if (vReconnectTimer) vScheduler->cancel(vReconnectTimer);
     vReconnectTimer = 0;
-    if (_socket && !vCloseHandled) _socket->Disconnect();
+    if (vSocket && !vCloseHandled) vSocket->Disconnect();
 }
 
-void BackendClient::handleWebSocketOpen(uint64_t connection) {
-    if (!isCurrent(connection)) return;
+void BackendClient::handleWebSocketOpen(uint64_t pConnection) {
+    if (!isCurrent(pConnection)) return;
     log("Websocket Connected");
 }
 
-void BackendClient::handleWebSocketError(uint64_t connection, const std::string& message) {
-    if (!isCurrent(connection) || vCloseHandled) return;
-    log("Websocket Error " + message);
-    _url = _lbUrl;
-    later(ERROR_CLOSE_DELAY_MS, [this, connection] { handleWebSocketClosed(connection); });
+void BackendClient::handleWebSocketError(uint64_t pConnection, const std::string& pMessage) {
+    if (!isCurrent(pConnection) || vCloseHandled) return;
+    log("Websocket Error " + pMessage);
+    vUrl = vLbUrl;
+    later(ERROR_CLOSE_DELAY_MS, [this, pConnection] { handleWebSocketClosed(pConnection); });
 }
 
-void BackendClient::handleWebSocketClosed(uint64_t connection) {
-    if (!isCurrent(connection) || vCloseHandled) return;
+void BackendClient::handleWebSocketClosed(uint64_t pConnection) {
+    if (!isCurrent(pConnection) || vCloseHandled) return;
     vCloseHandled = true;
     vHandshakeDone = false;
-    log(std::string("Websocket closed. initialised=") + (_initialised ? "true" : "false") +
-        " initialising=" + (_initialising ? "true" : "false"));
-    setAvailabile(false);
+    log(std::string("Websocket closed. initialised=") + (vInitialised ? "true" : "false") +
+        " initialising=" + (vInitialising ? "true" : "false"));
+    setAvailable(false);
     // The callback may have called connect or disconnect; only then is this decided.
-    if (!isCurrent(connection)) return;
-    if ((_initialised || _initialising) && !stopped) scheduleReconnect();
+    if (!isCurrent(pConnection)) return;
+    if ((vInitialised || vInitialising) && !vStopped) scheduleReconnect();
 }
 
 void BackendClient::scheduleReconnect() {
@@ -316,14 +316,14 @@ void BackendClient::scheduleReconnect() {
     if (vReconnectTimer) vScheduler->cancel(vReconnectTimer);
     vReconnectTimer = later(delay, [this] {
         vReconnectTimer = 0;
-        if (!stopped) connect();
+        if (!vStopped) connect();
     });
 }
 
-void BackendClient::handleWebSocketMessage(uint64_t connection, const std::string& text) {
-    if (!isCurrent(connection)) return;
-    log("handleWebSocketMessage" + maskForLog(text));
-    auto frame = std::make_shared<Json>(Json::parse(text, nullptr, false));
+void BackendClient::handleWebSocketMessage(uint64_t pConnection, const std::string& pText) {
+    if (!isCurrent(pConnection)) return;
+    log("handleWebSocketMessage" + maskForLog(pText));
+    auto frame = std::make_shared<Json>(Json::parse(pText, nullptr, false));
     if (frame->is_discarded() || !frame->is_object()) {
         log("handleWebSocketMessage: not a JSON object, dropped");
         return;
@@ -336,53 +336,53 @@ void BackendClient::handleWebSocketMessage(uint64_t connection, const std::strin
     }
 }
 
-void BackendClient::handleFrame(const JsonPtr& frame) {
-    const Json& obj = *frame;
+void BackendClient::handleFrame(const JsonPtr& pFrame) {
+    const Json& obj = *pFrame;
     auto token = obj.find("authToken");
     if (token != obj.end() && token->is_string() && !token->get_ref<const std::string&>().empty()) {
-        _authToken = token->get<std::string>();
+        vAuthToken = token->get<std::string>();
         saveSettings();
         log("Got authtoken ");
     }
     if (present(obj, "connectUrl")) {
         const Json& next = obj["connectUrl"];
         if (next.is_string() && next.get_ref<const std::string&>().rfind("wss://", 0) == 0) {
-            _url = next.get<std::string>();
+            vUrl = next.get<std::string>();
         } else {
             log("connectUrl refused: not a wss:// address");
         }
     }
-    if (auto id = answerId(obj)) return answer(*id, frame);
+    if (auto id = answerId(obj)) return answer(*id, pFrame);
     std::string cls = obj.contains("@class") ? BackendData::textOf(obj["@class"]).value_or("") : "";
-    if (endsWith(cls, "Message")) return messageHandler.handle(frame);
-    if (cls == HANDSHAKE_RESPONSE) return handleHandshake(frame);
+    if (endsWith(cls, "Message")) return vMessageHandler.handle(pFrame);
+    if (cls == HANDSHAKE_RESPONSE) return handleHandshake(pFrame);
 }
 
-void BackendClient::handleHandshake(const JsonPtr& frame) {
-    const Json& obj = *frame;
+void BackendClient::handleHandshake(const JsonPtr& pFrame) {
+    const Json& obj = *pFrame;
     if (obj.contains("error") && BackendData::truthOf(obj["error"])) {
         log("INCORRECT APIKEY / APISECRET");
         disconnect();
         return;
     }
-    if (present(obj, "sessionId")) _sessionId = BackendData::textOf(obj["sessionId"]);
+    if (present(obj, "sessionId")) vSessionId = BackendData::textOf(obj["sessionId"]);
     if (!present(obj, "nonce")) {
         if (!present(obj, "connectUrl")) {
-            _initialised = true;
-            _initialising = false;
+            vInitialised = true;
+            vInitialising = false;
             vHandshakeDone = true;
             vReconnectAttempts = 0;
-            setAvailabile(true);
+            setAvailable(true);
             processQueues();
         }
         return;
     }
     Json reply = {{"@class", HANDSHAKE_REQUEST}, {"hmac", getHmac(BackendData::textOf(obj["nonce"]).value_or(""))}};
-    if (_authToken != std::optional<std::string>("0")) reply["authToken"] = _authToken ? Json(*_authToken) : Json();
-    if (_sessionId) reply["sessionId"] = *_sessionId;
+    if (vAuthToken != std::optional<std::string>("0")) reply["authToken"] = vAuthToken ? Json(*vAuthToken) : Json();
+    if (vSessionId) reply["sessionId"] = *vSessionId;
     std::string text = dumpJson(reply);
     log("sending:" + maskForLog(text));
-    if (_socket && _socket->Connected()) _socket->Send(text);
+    if (vSocket && vSocket->Connected()) vSocket->Send(text);
 }
 
 // ---- request dispatch ------------------------------------------------------------------
@@ -392,71 +392,71 @@ std::string BackendClient::makeRequestId() const {
     for (int attempt = 0;; ++attempt) {
         auto random = static_cast<long>(std::floor(vScheduler->random() * 10000));
         std::string id = time + std::to_string(random);
-        if (attempt >= 16) id += "-" + std::to_string(_pendingRequests.size());
+        if (attempt >= 16) id += "-" + std::to_string(vPendingRequests.size());
         // An id stays unique among the pending requests.
-        if (!_pendingRequests.count(id)) return id;
+        if (!vPendingRequests.count(id)) return id;
     }
 }
 
-void BackendClient::send(const std::shared_ptr<BackendRequest>& request) {
-    _itemsToSend.push_back(request);
-    later(request->getTimeoutSeconds() * 1000.0, [this, request] { timeoutRequest(request); });
+void BackendClient::send(const std::shared_ptr<BackendRequest>& pRequest) {
+    vItemsToSend.push_back(pRequest);
+    later(pRequest->getTimeoutSeconds() * 1000.0, [this, pRequest] { timeoutRequest(pRequest); });
     processQueues();
 }
 
 void BackendClient::processQueues() {
-    if (queueTimeout) vScheduler->cancel(queueTimeout);
-    queueTimeout = 0;
+    if (vQueueTimer) vScheduler->cancel(vQueueTimer);
+    vQueueTimer = 0;
     // Requests go out only on a connection whose handshake has completed.
-    if (!_socket || !vHandshakeDone || !_socket->Connected()) {
-        queueTimeout = later(QUEUE_RETRY_MS, [this] {
-            queueTimeout = 0;
+    if (!vSocket || !vHandshakeDone || !vSocket->Connected()) {
+        vQueueTimer = later(QUEUE_RETRY_MS, [this] {
+            vQueueTimer = 0;
             processQueues();
         });
         return;
     }
-    while (!_itemsToSend.empty()) {
-        auto request = _itemsToSend.front();
-        _itemsToSend.pop_front();
+    while (!vItemsToSend.empty()) {
+        auto request = vItemsToSend.front();
+        vItemsToSend.pop_front();
         std::string id = makeRequestId();
         (*request->getData())["requestId"] = id;
-        if (!_socket->Send(dumpJson(*request->getData()))) {
-            _itemsToSend.push_front(request);
+        if (!vSocket->Send(dumpJson(*request->getData()))) {
+            vItemsToSend.push_front(request);
             return;
         }
-        _pendingRequests[id] = request;
+        vPendingRequests[id] = request;
     }
 }
 
-void BackendClient::answer(const std::string& requestId, const JsonPtr& frame) {
-    auto it = _pendingRequests.find(requestId);
-    if (it == _pendingRequests.end()) return;
+void BackendClient::answer(const std::string& pRequestId, const JsonPtr& pFrame) {
+    auto it = vPendingRequests.find(pRequestId);
+    if (it == vPendingRequests.end()) return;
     auto request = it->second;
-    _pendingRequests.erase(it);
+    vPendingRequests.erase(it);
     if (request->callback) {
         auto callback = request->callback;
-        callback(frame);
+        callback(pFrame);
     }
 }
 
-void BackendClient::timeoutRequest(const std::shared_ptr<BackendRequest>& request) {
+void BackendClient::timeoutRequest(const std::shared_ptr<BackendRequest>& pRequest) {
     bool queued = false;
-    auto q = std::find(_itemsToSend.begin(), _itemsToSend.end(), request);
-    if (q != _itemsToSend.end()) {
-        _itemsToSend.erase(q);
+    auto q = std::find(vItemsToSend.begin(), vItemsToSend.end(), pRequest);
+    if (q != vItemsToSend.end()) {
+        vItemsToSend.erase(q);
         queued = true;
     }
-    const Json& data = *request->getData();
+    const Json& data = *pRequest->getData();
     auto idIt = data.find("requestId");
     std::string id = idIt != data.end() ? BackendData::textOf(*idIt).value_or("") : "";
-    auto p = _pendingRequests.find(id);
-    if (p != _pendingRequests.end() && p->second == request) {
-        _pendingRequests.erase(p);
+    auto p = vPendingRequests.find(id);
+    if (p != vPendingRequests.end() && p->second == pRequest) {
+        vPendingRequests.erase(p);
     } else if (!queued) {
         return;
     }
-    if (request->callback) {
-        auto callback = request->callback;
+    if (pRequest->callback) {
+        auto callback = pRequest->callback;
         try {
             callback(std::make_shared<Json>(Json{{"error", {{"error", "timeout"}}}}));
         } catch (const std::exception& e) {

@@ -50,99 +50,100 @@ public:
     // loop trusting the "ca-file" setting, the "backend-host" and "backend-port" settings
     // as both stages' host, and the auth token kept in the secrets store.
     BackendClient();
-    // A client on the given clock, whose connections are made by `socketFactory`.
-    BackendClient(std::shared_ptr<BackendScheduler> scheduler, BackendSocketFactory socketFactory);
+    // A client on the given clock, whose connections are made by `pSocketFactory`.
+    BackendClient(std::shared_ptr<BackendScheduler> pScheduler, BackendSocketFactory pSocketFactory);
     ~BackendClient() override;
     BackendClient(const BackendClient&) = delete;
     BackendClient& operator=(const BackendClient&) = delete;
 
     // Configuration; each returns the client so that calls chain.
-    BackendClient& setAvailabilityCallback(AvailabilityCallback callback);
-    BackendClient& setApiSecret(const std::string& secret);
-    BackendClient& setApiKey(const std::string& key);
-    BackendClient& setUseLiveServices(bool live);
-    BackendClient& setUrl(const std::string& url);
-    BackendClient& setLogger(Logger logger);
+    BackendClient& setAvailabilityCallback(AvailabilityCallback pCallback);
+    BackendClient& setApiSecret(const std::string& pSecret);
+    BackendClient& setApiKey(const std::string& pKey);
+    BackendClient& setUseLiveServices(bool pLive);
+    BackendClient& setUrl(const std::string& pUrl);
+    BackendClient& setLogger(Logger pLogger);
     // The hosts ("name" or "name:port") of the live and the preview stage.
-    BackendClient& setServiceHosts(const std::string& liveHost, const std::string& previewHost);
-    BackendClient& setSettingsWriter(SettingsWriter writer);
+    BackendClient& setServiceHosts(const std::string& pLiveHost, const std::string& pPreviewHost);
+    BackendClient& setSettingsWriter(SettingsWriter pWriter);
     // The stage over which a connection to the preview stage of the backend lays the
     // notice "Backend Preview mode" along its bottom edge; without one no notice is shown.
     // The notice's layer goes on top of the stage's display list now and leaves it with
     // the client.
-    BackendClient& setStage(const std::shared_ptr<rt::Stage>& stage);
+    BackendClient& setStage(const std::shared_ptr<rt::Stage>& pStage);
 
     // The URL of the next connection; throws std::logic_error without URL and API key.
     std::string getUrl();
     void connect();
     void disconnect();
-    BackendRequestBuilder& getRequestBuilder() { return requestBuilder; }
-    BackendMessageHandler& getMessageHandler() { return messageHandler; }
+    BackendRequestBuilder& getRequestBuilder() { return vRequestBuilder; }
+    BackendMessageHandler& getMessageHandler() { return vMessageHandler; }
 
-    // Request dispatch.
-    void send(const std::shared_ptr<BackendRequest>& request);
-    void processQueues();
-    void timeoutRequest(const std::shared_ptr<BackendRequest>& request);
+    // Queues a request (BackendRequest::send calls it): it goes out once a connection has
+    // completed its handshake, and is answered by the backend or by its time-out.
+    void send(const std::shared_ptr<BackendRequest>& pRequest);
 
-    void log(const std::string& text);
     // True from a connection to the preview stage of the backend until one to the live
     // stage; the notice shows meanwhile (when a stage was given).
     [[nodiscard]] bool previewMode() const { return vPreviewMode; }
     // The notice's text field while it is shown on the stage; null otherwise.
     std::shared_ptr<rt::TextField> previewNotice() const;
-    void setAvailabile(bool available);
-    std::string getHmac(const std::string& nonce) const;
-    void saveSettings();
-
-    // A log form of a frame: the auth token masked wherever it stands; a text that is
-    // not JSON is not logged at all, only its length.
-    static std::string maskForLog(const std::string& text);
 
     // State, for the owner's traces and for tests.
-    bool initialised() const { return _initialised; }
-    bool initialising() const { return _initialising; }
-    bool isStopped() const { return stopped; }
-    const std::optional<std::string>& authToken() const { return _authToken; }
-    const std::optional<std::string>& sessionId() const { return _sessionId; }
-    size_t queuedCount() const { return _itemsToSend.size(); }
-    size_t pendingCount() const { return _pendingRequests.size(); }
+    bool initialised() const { return vInitialised; }
+    bool initialising() const { return vInitialising; }
+    bool isStopped() const { return vStopped; }
+    const std::optional<std::string>& authToken() const { return vAuthToken; }
+    const std::optional<std::string>& sessionId() const { return vSessionId; }
+    size_t queuedCount() const { return vItemsToSend.size(); }
+    size_t pendingCount() const { return vPendingRequests.size(); }
 
 private:
-    void handleWebSocketOpen(uint64_t connection);
-    void handleWebSocketClosed(uint64_t connection);
-    void handleWebSocketError(uint64_t connection, const std::string& message);
-    void handleWebSocketMessage(uint64_t connection, const std::string& text);
-    void handleFrame(const JsonPtr& frame);
-    void handleHandshake(const JsonPtr& frame);
-    void answer(const std::string& requestId, const JsonPtr& frame);
+    void processQueues();
+    void timeoutRequest(const std::shared_ptr<BackendRequest>& pRequest);
+    void log(const std::string& pText);
+    void setAvailable(bool pAvailable);
+    std::string getHmac(const std::string& pNonce) const;
+    void saveSettings();
+    // A log form of a frame: the auth token masked wherever it stands; a text that is
+    // not JSON is not logged at all, only its length.
+    static std::string maskForLog(const std::string& pText);
+
+    void handleWebSocketOpen(uint64_t pConnection);
+    void handleWebSocketClosed(uint64_t pConnection);
+    void handleWebSocketError(uint64_t pConnection, const std::string& pMessage);
+    void handleWebSocketMessage(uint64_t pConnection, const std::string& pText);
+    void handleFrame(const JsonPtr& pFrame);
+    void handleHandshake(const JsonPtr& pFrame);
+    void answer(const std::string& pRequestId, const JsonPtr& pFrame);
     void scheduleReconnect();
-    bool isCurrent(uint64_t connection) const { return connection == vConnection; }
+    bool isCurrent(uint64_t pConnection) const { return pConnection == vConnection; }
     std::string makeRequestId() const;
     void showPreviewNotice();
-    void resizeListener(rt::Event& event);
+    void resizeListener(rt::Event& pEvent);
     void placeNotice();
-    BackendScheduler::TimerId later(double ms, std::function<void()> fn);
+    BackendScheduler::TimerId later(double pMs, std::function<void()> pFn);
     void retire();
 
-    std::deque<std::shared_ptr<BackendRequest>> _itemsToSend;
-    std::map<std::string, std::shared_ptr<BackendRequest>> _pendingRequests;
-    BackendScheduler::TimerId queueTimeout = 0;
-    bool _initialised = false;
-    bool _initialising = false;
-    bool stopped = false;
-    bool _liveServers = false;
-    std::optional<std::string> _authToken;
-    std::optional<std::string> _sessionId;
-    std::optional<std::string> _apiKey;
-    std::optional<std::string> _apiSecret;
-    std::optional<std::string> _url;
-    std::optional<std::string> _lbUrl;
+    std::deque<std::shared_ptr<BackendRequest>> vItemsToSend;
+    std::map<std::string, std::shared_ptr<BackendRequest>> vPendingRequests;
+    BackendScheduler::TimerId vQueueTimer = 0;  // the next retry of the queue
+    bool vInitialised = false;
+    bool vInitialising = false;
+    bool vStopped = false;
+    bool vLiveServers = false;
+    std::optional<std::string> vAuthToken;
+    std::optional<std::string> vSessionId;
+    std::optional<std::string> vApiKey;
+    std::optional<std::string> vApiSecret;
+    std::optional<std::string> vUrl;
+    std::optional<std::string> vLbUrl;  // the owner's address, taken again after an error
     std::string vLiveHost = "127.0.0.1:8443";
     std::string vPreviewHost = "127.0.0.1:8443";
-    std::unique_ptr<BackendSocket> _socket;
+    std::unique_ptr<BackendSocket> vSocket;
     std::vector<std::unique_ptr<BackendSocket>> vRetired;
-    AvailabilityCallback _availabilityCallback;
-    Logger _logger;
+    AvailabilityCallback vAvailabilityCallback;
+    Logger vLogger;
     SettingsWriter vSettingsWriter;
 
     // Each connection has a number; events of a replaced connection are ignored.
@@ -153,16 +154,16 @@ private:
     BackendScheduler::TimerId vReconnectTimer = 0;
 
     bool vPreviewMode = false;
-    std::weak_ptr<rt::Stage> _stage;
-    std::shared_ptr<rt::Sprite> _overlay;
-    std::shared_ptr<rt::TextField> _text;
+    std::weak_ptr<rt::Stage> vStage;
+    std::shared_ptr<rt::Sprite> vOverlay;
+    std::shared_ptr<rt::TextField> vNotice;
 
     std::shared_ptr<BackendScheduler> vScheduler;
     BackendSocketFactory vSocketFactory;
     // The link that requests hold to this client; it dies with the client.
     std::shared_ptr<BackendClient*> vLink;
-    BackendRequestBuilder requestBuilder;
-    BackendMessageHandler messageHandler;
+    BackendRequestBuilder vRequestBuilder;
+    BackendMessageHandler vMessageHandler;
 };
 
 }  // namespace backend

@@ -7,7 +7,7 @@ namespace backend {
 
 class BackendResponse : public BackendData {
 public:
-    explicit BackendResponse(JsonPtr data) : BackendData(std::move(data)) {}
+    explicit BackendResponse(JsonPtr pData) : BackendData(std::move(pData)) {}
 
     // True when the answer has an "error" member of its own, whatever its value.
     bool HasErrors() const;

@@ -55,7 +55,7 @@ public:
     Online(const Online&) = delete;
     Online& operator=(const Online&) = delete;
 
-    // ---- fields, in the order of the design -------------------------------------------
+    // ---- fields: the connection, the sign-in data, each request's callback and state -----
     std::unique_ptr<backend::BackendClient> vClient;
     backend::BackendRequestBuilder* requestBuilder = nullptr;
     std::string vServiceUrlPreview;

@@ -13,6 +13,7 @@
 #include "runtime/host/Host.h"
 #include "runtime/input/MouseEvent.h"
 #include "runtime/tween/Tween.h"
+#include "runtime/value/Numbers.h"
 
 namespace match {
 
@@ -20,7 +21,7 @@ namespace {
 
 double number(const nlohmann::json& pData, const char* pKey) {
     auto it = pData.find(pKey);
-    return it != pData.end() && it->is_number() ? it->get<double>() : NAN;
+    return it != pData.end() && it->is_number() ? it->get<double>() : rt::NaN;
 }
 
 std::string text(const nlohmann::json& pData, const char* pKey) {

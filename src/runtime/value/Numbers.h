@@ -2,7 +2,7 @@
 // The game's number rules, in one place. Header-only so that the lockstep core can use
 // them without linking the rest of the runtime.
 //
-// - Numbers that the design leaves unset are NaN (`rt::NaN`).
+// - A number that has no value yet is NaN (`rt::NaN`), not 0, so that unset and zero differ.
 // - roundHalfUp(v) = floor(v + 0.5): halves go up, also for negatives (-2.5 -> -2).
 // - toInt(v) truncates toward zero and wraps into 32 bits like the platform's int():
 //   NaN and infinities give 0; it never casts a value the target type cannot hold.
