@@ -120,7 +120,7 @@ public:
     void onGoldAdded(int pGold) override {
         if (Global::vTopBar) Global::vTopBar->onGoldAdded(pGold);
     }
-    void firework() override { sound(&SoundList::firework); }
+    void firework() override { screenkit::sound(&SoundList::firework); }
     std::shared_ptr<rt::DisplayObject> makeCard(const std::string& pCode) override {
         return rt::make<Card>("Card", pCode, 0, false);
     }
