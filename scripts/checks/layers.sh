@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Layers (DESIGN.md §1): every game library includes only its own headers and those of the
+# Layers (docs/DESIGN.md §1 Layers): every game library includes only its own headers and those of the
 # libraries it declares (DEPS of brobs_library, as the build wrote them to layers.txt), and
 # declares only libraries of lower layers. The lockstep core includes nothing of the game
 # but the number rules; the local backend (server/, its tests and benchmarks) includes
@@ -96,7 +96,7 @@ awk -v order="$order" -F'|' '
     }
   }
   END {
-    if (bad) { printf "layers: %d violation(s) of the layer order (DESIGN.md §1)\n", bad; exit 1 }
+    if (bad) { printf "layers: %d violation(s) of the layer order (docs/DESIGN.md §1 Layers)\n", bad; exit 1 }
     print "layers: every include keeps to its layer"
   }
 ' "$layers" - <<<"$includes"
