@@ -4,17 +4,15 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -26,8 +24,8 @@
 #include "runtime/settings/Settings.h"
 #include "runtime/window/WindowHost.h"
 #include "screens/GameSetup.h"
-
-extern char** environ;
+#include "support/ChildProcess.h"
+#include "support/TestFolders.h"
 
 namespace windowgame {
 
@@ -35,52 +33,52 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-pid_t spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* io, bool searchPath) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int r = searchPath ? posix_spawnp(&pid, args[0].c_str(), io, nullptr, argv.data(), environ)
-                       : posix_spawn(&pid, args[0].c_str(), io, nullptr, argv.data(), environ);
-    return r == 0 ? pid : 0;
-}
-
-void stopChild(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// The path of `program` on PATH ("" when it is not there).
+std::string onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t at = 0; at <= dirs.size();) {
+        std::size_t end = dirs.find(':', at);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(at, end - at) + "/" + program;
+        if (end > at && access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = end + 1;
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    return "";
 }
 
 // Xvfb at a desktop size that makes the game's window smaller than its design size, so that
-// every picture is scaled (where the window's cached pictures live).
+// every picture is scaled (where the window's cached pictures live). It is a child that ends
+// with the test process however that ends (testsupport::ChildProcess).
 struct VirtualDisplay {
-    pid_t pid = 0;
+    testsupport::TempFolder folder{"brobs-xvfb-test"};
+    std::unique_ptr<testsupport::ChildProcess> server;
     std::string name;
     VirtualDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t io;
-        posix_spawn_file_actions_init(&io);
-        posix_spawn_file_actions_addclose(&io, fds[0]);
-        posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-        pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                    &io, true);
-        posix_spawn_file_actions_destroy(&io);
-        close(fds[1]);
-        // Xvfb writes its display number once it takes connections.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (pid > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) name = ":" + number;
+        const std::string exe = onPath("Xvfb");
+        if (exe.empty()) return;
+        const auto log = folder.path() / "xvfb.log";
+        // Xvfb writes its display number on its standard output (-displayfd 1) once it takes
+        // connections, a line of digits among its warnings.
+        server = std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string>{exe, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, log);
+        const auto until = Clock::now() + std::chrono::seconds(30);
+        while (server->ok() && server->running() && Clock::now() < until) {
+            std::ifstream in(log);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            // Only whole lines: the last one may still be being written.
+            std::size_t at = 0;
+            for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+                std::string line = text.substr(at, end - at);
+                if (!line.empty() &&
+                    std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                    name = ":" + line;
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
-    ~VirtualDisplay() { stopChild(pid); }
 };
 
 }  // namespace
@@ -119,7 +117,10 @@ std::string WindowGame::start(const LocalBackend* backend) {
     if (outcome.exit) return outcome.error;
     game::applySettings(*settings_);
     game_ = rt::GameRunner::start(*settings_, {"brobs", [](rt::Stage& s) { Main::start(s); }});
-    if (!game_.window) return game_.error.empty() ? "no window" : game_.error;
+    if (!game_.window) {
+        const char* display = std::getenv("DISPLAY");
+        return (game_.error.empty() ? "no window" : game_.error) + " (DISPLAY " + (display ? display : "unset") + ")";
+    }
     return "";
 }
 

@@ -104,7 +104,7 @@ protected:
 };
 
 TEST_F(WindowSession, AFirstStartShowsTheWelcomeTheTutorialsBoxesAndItsFirstStep) {
-    start(false);
+    ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(runUntil([&] { return find("btWelcome") != nullptr; }));
     run(1200);
     expectWindowShowsStage("first_start_welcome");
@@ -121,7 +121,7 @@ TEST_F(WindowSession, AFirstStartShowsTheWelcomeTheTutorialsBoxesAndItsFirstStep
 TEST_F(WindowSession, TheTutorialsMatchShowsItsBoxesAndTheBoard) {
     // Back in the tutorial at its match: the match's box, then "score against the bot".
     game.store({{"lang2", "en"}, {"tuto_step", 3}});
-    start(false);
+    ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(runUntil([&] { return topOf<MsgBox>() != nullptr; }));
     run(800);
     expectWindowShowsStage("tutorial_match_box");
@@ -138,7 +138,7 @@ TEST_F(WindowSession, TheTutorialsMatchShowsItsBoxesAndTheBoard) {
 TEST_F(WindowSession, AReturningPlayerSeesTheHubAndItsBoxesThenAMatchFromMatchmaking) {
     // A player who has played the tutorial: the stored account choice signs a new guest in.
     game.store({{"lang2", "en"}, {"tuto_step", 5}, {"login_type", "tutorialdone"}});
-    start(true);
+    ASSERT_NO_FATAL_FAILURE(start(true));
     ASSERT_TRUE(runUntil([&] { return find("btChoiceGuest") != nullptr; }, 30));
     run(600);
     ASSERT_TRUE(click("btChoiceGuest"));
@@ -171,7 +171,7 @@ TEST_F(WindowSession, AStoredGuestsStartGoesFromTheLoadingScreenToTheHub) {
     {
         // The first start makes the guest and keeps its login.
         game.store({{"lang2", "en"}, {"tuto_step", 5}, {"login_type", "tutorialdone"}});
-        start(true);
+        ASSERT_NO_FATAL_FAILURE(start(true));
         ASSERT_TRUE(runUntil([&] { return find("btChoiceGuest") != nullptr; }, 30));
         run(600);
         ASSERT_TRUE(click("btChoiceGuest"));
@@ -179,7 +179,7 @@ TEST_F(WindowSession, AStoredGuestsStartGoesFromTheLoadingScreenToTheHub) {
         run(500);
         game.stop();
     }
-    start(true);
+    ASSERT_NO_FATAL_FAILURE(start(true));
     ASSERT_TRUE(runUntil([&] { return screen<Home>() != nullptr; }, 30));
     run(1500);
     expectWindowShowsStage("returning_hub");
