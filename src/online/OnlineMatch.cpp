@@ -150,9 +150,7 @@ void Online::initMatch(MatchCallback matchCallback) {
         MatchEventCallback(owner, [wire = std::move(matchCallback)](const MatchEvent& e) { wire(e.name, e.args); });
 }
 
-void Online::tellMatch(const std::string& name, JsonPtr args) {
-    vMatchCallback(MatchEvent::decode(name, std::move(args)));
-}
+void Online::tellMatch(const std::string& name, JsonPtr args) { vMatchCallback(MatchEvent::decode(name, args)); }
 
 void Online::onScriptMessage(const backend::ScriptMessage& message) {
     Global::addLogTrace("onScriptMessage");

@@ -71,7 +71,7 @@ TEST(BackendProtocol, RefusesBadInputAndKeepsServingTheOtherClients) {
     Json anon = c->request({{"@class", ".AccountDetailsRequest"}});
     EXPECT_EQ(anon["error"]["authentication"], "NOTAUTHORIZED");
     // Malformed JSON, a non-object, deep nesting.
-    for (std::string bad : {std::string("{not json"), std::string("[1,2,3]"), std::string(200, '[')}) {
+    for (const std::string& bad : {std::string("{not json"), std::string("[1,2,3]"), std::string(200, '[')}) {
         c->sendText(bad);
         auto answer = c->next();
         ASSERT_TRUE(answer) << bad;

@@ -32,13 +32,13 @@ void MenuDev::init() {
         return;
     }
     auto names = testAccounts();
-    if (!Global::vAutologName.empty() && names.size() > 0 && Global::vAutologName == names[0]) {
-        Global::vAutolog = false;
-        loginTestAccount1();
-    } else if (!Global::vAutologName.empty() && names.size() > 1 && Global::vAutologName == names[1]) {
+    // The account named by the start-up setting, else the first when signing in by itself.
+    const bool first = !Global::vAutologName.empty() && names.size() > 0 && Global::vAutologName == names[0];
+    const bool second = !first && !Global::vAutologName.empty() && names.size() > 1 && Global::vAutologName == names[1];
+    if (second) {
         Global::vAutolog = false;
         loginTestAccount2();
-    } else if (Global::vAutolog) {
+    } else if (first || Global::vAutolog) {
         Global::vAutolog = false;
         loginTestAccount1();
     } else {

@@ -22,6 +22,7 @@
 #include "online/OnlineStartup.h"
 #include "online/Online_User.h"
 #include "online/SocialSignIn.h"
+#include "runtime/input/InputRouter.h"
 #include "runtime/platform/ProgramInfo.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/text/TextField.h"

@@ -117,7 +117,7 @@ struct FitTest : accounttest::AccountTest, ::testing::WithParamInterface<std::st
         registerMatchScreens();
         registerTeamScreens();
         const std::string code = GetParam();
-        Lang::vDeviceLanguage = [code] { return code; };
+        Lang::vDeviceLanguage = [code] { return std::string(code); };
         Global::vLang = std::make_shared<Lang>(code, nullptr);
         step(1);
         ASSERT_EQ(Global::vLang->vCur, code);

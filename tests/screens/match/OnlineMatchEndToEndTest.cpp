@@ -239,7 +239,7 @@ void MatchPlayer::play() {
     // keep different paces (sanitizers, a loaded machine), and a forfeit seen first would end
     // the second's turn before it looked.
     fs::path sync = env("BROBS_MATCH_SYNC");
-    std::ofstream(sync / ("round2-player" + std::to_string(role)));
+    std::ofstream marker(sync / ("round2-player" + std::to_string(role)));
 
     if (role == 1) {
         ASSERT_TRUE(pump([&] { return fs::exists(sync / "round2-player2"); }, 60))
