@@ -123,7 +123,8 @@ echo "play check: sequential and overlapping runs reached the game with the runn
 for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done
 load_pids=()
 command -v Xvfb >/dev/null || fail "Xvfb is missing (scripts/setup.sh installs it)"
-exec 7< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+# -noreset: an X server that resets when its last client leaves refuses connections meanwhile.
+exec 7< <(Xvfb -displayfd 1 -noreset -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
 xvfb_pid=$!
 read -r -t 15 display_number <&7 || fail "Xvfb did not start"
 xdg="$work/xdg"

@@ -59,9 +59,14 @@ struct VirtualDisplay {
         if (exe.empty()) return;
         const auto log = folder.path() / "xvfb.log";
         // Xvfb writes its display number on its standard output (-displayfd 1) once it takes
-        // connections, a line of digits among its warnings.
+        // connections, a line of digits among its warnings. -noreset: by default an X server
+        // resets whenever its last client leaves, and a connection opened during the reset
+        // fails; SDL opens and closes a probe connection before the one it keeps, so without
+        // it the window sometimes found no display (about 2 opens in 100 right after a close).
         server = std::make_unique<testsupport::ChildProcess>(
-            std::vector<std::string>{exe, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, log);
+            std::vector<std::string>{exe, "-displayfd", "1", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten",
+                                     "tcp"},
+            log);
         const auto until = Clock::now() + std::chrono::seconds(30);
         while (server->ok() && server->running() && Clock::now() < until) {
             std::ifstream in(log);
