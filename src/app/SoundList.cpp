@@ -16,8 +16,6 @@ constexpr double AMBIENCE_VOLUME = 0.1;
 constexpr double MUSIC_FADE_SECONDS = 1;
 constexpr int MUSIC_LOOPS = 10000;
 
-double randomUnit() { return rt::Host::current() ? rt::Host::current()->random() : 0; }
-
 }  // namespace
 
 SoundList::SoundList() : vManager(rt::make<SoundManager>()) { refreshConfig(); }
@@ -129,7 +127,7 @@ void SoundList::onTimerTick() { play(TIMER_GO, 2); }
 void SoundList::onSuddenDeathStarted() { play(SUDDEN_DEATH, 0.7); }
 
 void SoundList::randomPunch(double volume) {
-    auto k = static_cast<int>(std::floor(randomUnit() * 3));
+    auto k = static_cast<int>(std::floor(rt::randomUnit() * 3));
     play(PUNCH[std::min(std::max(k, 0), 2)], volume);
 }
 
@@ -154,7 +152,7 @@ void SoundList::onImpactWall(double strength) {
 }
 
 void SoundList::firework() {
-    auto k = static_cast<int>(randomUnit() * 5);
+    auto k = static_cast<int>(rt::randomUnit() * 5);
     play(FIREWORKS[std::min(std::max(k, 0), 4)], 0.5);
 }
 

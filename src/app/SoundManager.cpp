@@ -12,13 +12,11 @@ namespace {
 
 double clockMs() { return rt::getTimer(); }
 
-double randomUnit() { return rt::Host::current() ? rt::Host::current()->random() : 0; }
-
 // "a,b,c": one of the parts at random (no trimming).
 std::string pickVariant(const std::string& name) {
     if (name.find(',') == std::string::npos) return name;
     std::vector<std::string> parts = strings::split(name, ',');
-    auto index = static_cast<size_t>(std::floor(randomUnit() * static_cast<double>(parts.size())));
+    auto index = static_cast<size_t>(std::floor(rt::randomUnit() * static_cast<double>(parts.size())));
     return parts[std::min(index, parts.size() - 1)];
 }
 

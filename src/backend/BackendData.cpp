@@ -74,10 +74,12 @@ BackendData::BackendData(JsonPtr d) : data(std::move(d)) {}
 
 JsonPtr BackendData::alias(const Json& node) const { return JsonPtr(data, const_cast<Json*>(&node)); }
 
-const Json* BackendData::member(const char* key) const {
-    if (!data || !data->is_object()) return nullptr;
-    auto it = data->find(key);
-    if (it == data->end() || it->is_null()) return nullptr;
+const Json* BackendData::member(const char* key) const { return data ? memberOf(*data, key) : nullptr; }
+
+const Json* BackendData::memberOf(const Json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return nullptr;
     return &*it;
 }
 

@@ -47,6 +47,10 @@ public:
     static std::optional<std::string> textOf(const Json& value);
     static double numberOf(const Json& value);
     static bool truthOf(const Json& value);
+    // The member `key` of an object when it is present and not null; otherwise null.
+    static const Json* memberOf(const Json& object, const char* key);
+    // A value that is there and not null.
+    static bool present(const JsonPtr& value) { return value && !value->is_null(); }
 
 protected:
     // The member `key` when it is present and not null; otherwise null.

@@ -13,11 +13,6 @@ namespace torvik {
 
 namespace {
 
-double hostRandom() {
-    rt::Host* host = rt::Host::current();
-    return host != nullptr ? host->random() : 0.0;
-}
-
 std::string twoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 void send(const std::string& line) {
@@ -27,7 +22,7 @@ void send(const std::string& line) {
 }  // namespace
 
 double Toolz::random() {
-    if (vSeed == -1) vSeed = rt::roundHalfUp(hostRandom() * 1000000);
+    if (vSeed == -1) vSeed = rt::roundHalfUp(rt::randomUnit() * 1000000);
     vSeed = std::fmod(vSeed * 9301 + 49297, 233280);
     return std::fabs(vSeed / 233280);
 }
@@ -166,6 +161,6 @@ void Toolz::traceObjectInside(const rt::Value& object, int depth, std::vector<co
     path.pop_back();
 }
 
-double Toolz::randomInt(double a, double b) const { return hostRandom() * (b - a) + a; }
+double Toolz::randomInt(double a, double b) const { return rt::randomUnit() * (b - a) + a; }
 
 }  // namespace torvik

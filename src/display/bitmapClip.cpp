@@ -13,16 +13,6 @@ namespace torvik {
 
 namespace {
 
-double clockMs() {
-    rt::Host* host = rt::Host::current();
-    return host ? host->now() : 0;
-}
-
-double hostRandom() {
-    rt::Host* host = rt::Host::current();
-    return host ? host->random() : 0;
-}
-
 // The frame index of a label, or none.
 std::optional<int> labelIndex(const std::optional<std::map<std::string, int>>* labels, const std::string& name) {
     if (!labels || !*labels) return std::nullopt;
@@ -306,7 +296,7 @@ void bitmapClip::gotoAndPlay(const rt::Value& pFrame, CallBack pFun, std::vector
     if (vDestroyed) return;
     deleteTimer();
     takeStageRate();
-    vTimerDT = clockMs();
+    vTimerDT = rt::nowMs();
     vFun = std::move(pFun);
     vFunParams = std::move(pParams);
     if (vLoop) {
@@ -422,7 +412,7 @@ void bitmapClip::play(double pFPS) {
     vFun = nullptr;
     vFunParams.clear();
     takeStageRate();
-    vTimerDT = clockMs();
+    vTimerDT = rt::nowMs();
     deleteTimer();
     if (vLoop) unregisterLoop();
     if (vPuppet) rearmOnce();
@@ -526,7 +516,7 @@ void bitmapClip::loop(rt::Event&) {
     if (vFPS == -1) {
         takeStageRate();
     } else {
-        double t = clockMs();
+        double t = rt::nowMs();
         double measured = (t - vTimerDT) * 0.001 * vFPS;
         vFPSCoefElastic = (measured - vFPSCoef) * 0.5;
         vFPSCoef += vFPSCoefElastic;
@@ -572,7 +562,7 @@ void bitmapClip::gotoAndPlayRandom(std::vector<std::string> pAnims, const rt::Va
 void bitmapClip::launchRandomAnim(rt::Event*) {
     deleteTimer();
     if (vAnimTab.empty() || vDestroyed) return;
-    size_t i = static_cast<size_t>(hostRandom() * static_cast<double>(vAnimTab.size()));
+    size_t i = static_cast<size_t>(rt::randomUnit() * static_cast<double>(vAnimTab.size()));
     i = std::min(i, vAnimTab.size() - 1);
     gotoAndPlay(rt::Value(vAnimTab[i] + ",random"), [this](const std::vector<rt::Value>&) { setRandomTimer(); });
 }
@@ -580,7 +570,7 @@ void bitmapClip::launchRandomAnim(rt::Event*) {
 void bitmapClip::setRandomTimer() {
     if (vNBTimes >= 1) --vNBTimes;
     if (vNBTimes == 0) return;
-    double wait = vWaitMin * 1000 + std::trunc(hostRandom() * vWaitMax * 1000);
+    double wait = vWaitMin * 1000 + std::trunc(rt::randomUnit() * vWaitMax * 1000);
     vTimer = std::make_shared<rt::Timer>(std::isfinite(wait) ? wait : 0, 1);
     vTimer->addEventListener(rt::Event::TIMER, this, &bitmapClip::onRandomTimer);
     vTimer->start();

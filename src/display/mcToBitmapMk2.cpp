@@ -18,11 +18,6 @@ namespace torvik {
 
 namespace {
 
-int totalFramesOf(const rt::DisplayObject* clip) {
-    auto* mc = dynamic_cast<const rt::MovieClip*>(clip);
-    return mc ? mc->totalFrames() : 1;
-}
-
 std::optional<std::map<std::string, int>> labelsOf(const rt::DisplayObject* clip) {
     auto* mc = dynamic_cast<const rt::MovieClip*>(clip);
     if (!mc || mc->currentLabels().empty()) return std::nullopt;

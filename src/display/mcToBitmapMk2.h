@@ -41,6 +41,12 @@ namespace torvik {
 
 class mcToBitmapQueue;
 
+// The frames of a clip the converter reads: a movie clip's own, 1 for any other object.
+inline int totalFramesOf(const rt::DisplayObject* clip) {
+    auto* mc = dynamic_cast<const rt::MovieClip*>(clip);
+    return mc ? mc->totalFrames() : 1;
+}
+
 class mcToBitmapMk2 : public rt::Sprite {
 public:
     using CallBack = std::function<void()>;

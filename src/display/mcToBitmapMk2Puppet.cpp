@@ -11,11 +11,6 @@ namespace torvik {
 
 namespace {
 
-int totalFramesOf(const rt::DisplayObject* clip) {
-    auto* mc = dynamic_cast<const rt::MovieClip*>(clip);
-    return mc ? mc->totalFrames() : 1;
-}
-
 void readCommands(rt::DisplayObject& clip, puppetObject& node, int frameIndex) {
     if (!clip.hasProperty("vAnims")) return;
     rt::Value anims = clip.getProperty("vAnims");

@@ -10,11 +10,6 @@ namespace torvik {
 
 namespace {
 
-double clockMs() {
-    rt::Host* host = rt::Host::current();
-    return host ? host->now() : 0;
-}
-
 // Spinning particles, or a fixed orientation by direction (down: 180 degrees, up: 0).
 [[gnu::noinline]] rt::Value presetRotation(bool spin, int direction) {
     if (spin) return rt::Value(true);
@@ -56,7 +51,7 @@ void particleManager::startLoop(rt::DisplayObjectContainer* pParent) {
     if (vActive) return;
     vActive = true;
     if (pParent && pParent->stage()) vFPS = pParent->stage()->frameRate();
-    vTimerDT = clockMs();
+    vTimerDT = rt::nowMs();
     addEventListener(rt::Event::ENTER_FRAME, this, &particleManager::loop);
 }
 
@@ -128,7 +123,7 @@ std::shared_ptr<particles> particleManager::showParticles(rt::DisplayObjectConta
 void particleManager::loop(rt::Event&) {
     if (vPause) return;
     auto keep = weak_from_this().lock();
-    double now = clockMs();
+    double now = rt::nowMs();
     double frames = (now - vTimerDT) * 0.001 * vFPS;
     vFPSCoefElastic = (frames - vFPSCoef) * 0.5;
     vFPSCoef += vFPSCoefElastic;

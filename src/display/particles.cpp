@@ -12,11 +12,6 @@ namespace torvik {
 
 namespace {
 
-double hostRandom() {
-    rt::Host* host = rt::Host::current();
-    return host ? host->random() : 0;
-}
-
 constexpr double kQuarterTurn = std::numbers::pi / 4;
 
 }  // namespace
@@ -179,12 +174,12 @@ void particles::update(double pCoef, double pRate) {
 void particles::spawn() {
     if (vBitmapMk2.empty()) return;
     size_t which =
-        std::min(static_cast<size_t>(hostRandom() * static_cast<double>(vBitmapMk2.size())), vBitmapMk2.size() - 1);
+        std::min(static_cast<size_t>(rt::randomUnit() * static_cast<double>(vBitmapMk2.size())), vBitmapMk2.size() - 1);
     std::shared_ptr<mcToBitmapMk2> converter = vBitmapMk2[which];
     int frames = std::max(1, static_cast<int>(converter->vOrderTab.size()));
     int frame = 1;
     if (vRandomFrames.isBool() && vRandomFrames.toBool())
-        frame = 1 + std::min(rt::toInt(hostRandom() * frames), frames - 1);
+        frame = 1 + std::min(rt::toInt(rt::randomUnit() * frames), frames - 1);
     else if (vRandomFrames.isNumber()) frame = rt::toInt(vRandomFrames.toNumber());
     std::shared_ptr<bitmapObject> record = converter->getBitmapObject(frame);
     // A converter released meanwhile has nothing left to show.
@@ -195,7 +190,7 @@ void particles::spawn() {
     p->vFrame = frame;
     p->vBitmapMk2 = converter;
 
-    double u = hostRandom(), v = hostRandom();
+    double u = rt::randomUnit(), v = rt::randomUnit();
     if (auto* target = vTargetObject.get()) {
         rt::Rectangle b = target->getBounds(vParent.get());
         vRandomX = b.width;
@@ -207,26 +202,26 @@ void particles::spawn() {
         p->vY = -vRandomY / 2 + vRandomY * v;
     }
     if (vRandomSpeed) {
-        p->vSpeedX = vSpeedXMin + hostRandom() * (vSpeedXMax - vSpeedXMin);
-        p->vSpeedY = vSpeedYMin + hostRandom() * (vSpeedYMax - vSpeedYMin);
+        p->vSpeedX = vSpeedXMin + rt::randomUnit() * (vSpeedXMax - vSpeedXMin);
+        p->vSpeedY = vSpeedYMin + rt::randomUnit() * (vSpeedYMax - vSpeedYMin);
     } else {
         // The speed follows the spawn point: the left edge gets the minimum, the right the maximum.
-        double a = vRandomX > 0 ? u : hostRandom();
+        double a = vRandomX > 0 ? u : rt::randomUnit();
         p->vSpeedX = vSpeedXMin + a * (vSpeedXMax - vSpeedXMin);
-        double b = vRandomY > 0 ? v : hostRandom();
+        double b = vRandomY > 0 ? v : rt::randomUnit();
         p->vSpeedY = vSpeedYMin + b * (vSpeedYMax - vSpeedYMin);
     }
-    p->vScaleSaved = vScale * (1 - hostRandom() * vScaleRandom);
+    p->vScaleSaved = vScale * (1 - rt::randomUnit() * vScaleRandom);
     p->setScaleX(p->vScaleSaved);
     p->setScaleY(p->vScaleSaved);
     p->vRX = record->vX;
     p->vRY = record->vY;
 
     if (vRotation && vRandomSpeed) {
-        p->vAngleStart = hostRandom() * 2 * std::numbers::pi;
+        p->vAngleStart = rt::randomUnit() * 2 * std::numbers::pi;
         double speed = std::sqrt(p->vSpeedX * p->vSpeedX + p->vSpeedY * p->vSpeedY);
-        p->vAngle = speed * hostRandom() * std::numbers::pi / 180;
-        if (hostRandom() < 0.5) p->vAngle = -p->vAngle;
+        p->vAngle = speed * rt::randomUnit() * std::numbers::pi / 180;
+        if (rt::randomUnit() < 0.5) p->vAngle = -p->vAngle;
     } else if (vRotation) {
         p->vAngleStart = std::atan2(p->vSpeedY, p->vSpeedX);
         p->vAngle = 0;

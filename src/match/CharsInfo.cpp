@@ -1,6 +1,7 @@
 #include "match/CharsInfo.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "app/Global.h"
 #include "match/VRN_Main.h"
@@ -11,7 +12,6 @@ namespace match {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr int LAYOUT_STEPS = 100;
 constexpr double CARD_RADIUS = 100;
 
@@ -99,7 +99,7 @@ void CharsInfo::onFrame() {
         double dx = e.brob->vPos.x - d.vPos.x, dy = e.brob->vPos.y - d.vPos.y;
         e.line->setRotation(0);
         e.line->setWidth(std::sqrt(dx * dx + dy * dy));
-        e.line->setRotation(std::atan2(dy, dx) * 180 / PI);
+        e.line->setRotation(std::atan2(dy, dx) * 180 / std::numbers::pi);
         e.line->setX((d.vPos.x + e.brob->vPos.x) * 0.5);
         e.line->setY((d.vPos.y + e.brob->vPos.y) * 0.5);
     }

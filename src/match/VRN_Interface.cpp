@@ -1,6 +1,7 @@
 #include "match/VRN_Interface.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "app/ButtonGrafBitmap.h"
 #include "app/Global.h"
@@ -32,8 +33,6 @@
 namespace match {
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 const std::string& downEvent() {
     return rt::Capabilities::isDebugger() ? rt::MouseEvent::MOUSE_DOWN : rt::TouchEvent::TOUCH_BEGIN;
@@ -718,7 +717,7 @@ void VRN_Interface::handSlideDoAfterTempo(const std::shared_ptr<rt::MovieClip>& 
     if (!swipe || !vGame->layerInterface) return;
     swipe->setX(hand->x());
     swipe->setY(hand->y());
-    swipe->setRotation(std::atan2(dy, dx) * 180 / PI);
+    swipe->setRotation(std::atan2(dy, dx) * 180 / std::numbers::pi);
     swipe->setScaleX(0);
     vGame->layerInterface->addChildAt(swipe, 0);
     rt::Tween::to(swipe, s,

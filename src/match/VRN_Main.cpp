@@ -1,6 +1,7 @@
 #include "match/VRN_Main.h"
 
 #include <cmath>
+#include <numbers>
 
 #include <nlohmann/json.hpp>
 
@@ -35,8 +36,6 @@
 namespace match {
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 // The match frame rates: aiming needs little, the playback moves every frame.
 constexpr double FPS_ORDERS = 30;
@@ -521,7 +520,7 @@ void VRN_Main::showArrow(VRN_Brob& b, const DPoint& target, bool highlight) {
     if (isReverse) shown = DPoint{-shown.x, -shown.y};
     double length = shown.length();
     arrow.vArrowLine->setWidth(length);
-    double angle = std::atan2(shown.y, shown.x) * 180 / PI;
+    double angle = std::atan2(shown.y, shown.x) * 180 / std::numbers::pi;
     arrow.vArrow->setRotation(angle);
     arrow.showOutline();
     if (length > 1) {

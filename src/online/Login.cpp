@@ -18,7 +18,7 @@ const char* const KEY_TOKEN = "login_token";
 
 std::shared_ptr<rt::SharedObject> store() { return rt::SharedObject::getLocal(Global::SO_ID); }
 
-std::string textAt(const nlohmann::json& data, const char* key) {
+std::string storedText(const nlohmann::json& data, const char* key) {
     auto it = data.find(key);
     return it != data.end() && it->is_string() ? it->get<std::string>() : "";
 }
@@ -39,7 +39,7 @@ std::set<std::string>& reported() {
 void dropStaleToken() {
     rt::SecretStore secrets;
     const std::string& path = secrets.path();
-    if (textAt(store()->data, KEY_TYPE) == "facebook" || !secrets.get(KEY_TOKEN) || secrets.remove(KEY_TOKEN)) {
+    if (storedText(store()->data, KEY_TYPE) == "facebook" || !secrets.get(KEY_TOKEN) || secrets.remove(KEY_TOKEN)) {
         settled().insert(path);
         reported().erase(path);
         return;
@@ -68,9 +68,9 @@ bool Login::isFacebookLogged() { return getSOType() == "facebook"; }
 
 std::string Login::getSOType() {
     settleToken();
-    return textAt(store()->data, KEY_TYPE);
+    return storedText(store()->data, KEY_TYPE);
 }
-std::string Login::getSOOs() { return textAt(store()->data, KEY_OS); }
+std::string Login::getSOOs() { return storedText(store()->data, KEY_OS); }
 // Only a social login has a token in use: one that a failed removal left is never sent.
 std::string Login::getSOToken() {
     if (getSOType() != "facebook") return "";
@@ -80,8 +80,8 @@ std::string Login::getSOToken() {
 std::string Login::getSOGuestId() {
     settleToken();
     auto so = store();
-    if (textAt(so->data, KEY_TYPE) != "guest") return NO_GUEST_ID;
-    return textAt(so->data, KEY_ID);
+    if (storedText(so->data, KEY_TYPE) != "guest") return NO_GUEST_ID;
+    return storedText(so->data, KEY_ID);
 }
 
 void Login::onTutorialDone() {

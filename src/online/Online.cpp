@@ -30,8 +30,6 @@ std::string jsonText(const JsonPtr& value) {
 
 namespace {
 
-bool present(const JsonPtr& p) { return p && !p->is_null(); }
-
 std::string textOr(const std::optional<std::string>& t, const std::string& fallback = "") { return t ? *t : fallback; }
 
 // The leading integer of a text, as the platform's parseInt reads it; NaN when there is none.
@@ -302,7 +300,8 @@ void Online::onGuestAccount(const backend::AuthenticationResponse& response,
 void Online::noteWelcome(const backend::AuthenticationResponse& response) {
     vWelcomePending = response.getNewPlayer();
     JsonPtr card = response.getAttribute("welcomeCard");
-    vWelcomeCard = vWelcomePending && present(card) ? backend::BackendData::textOf(*card).value_or("") : "";
+    vWelcomeCard =
+        vWelcomePending && backend::BackendData::present(card) ? backend::BackendData::textOf(*card).value_or("") : "";
 }
 
 void Online::onGuestAccountDone(bool ok) {
@@ -500,7 +499,7 @@ bool Online::parseAuthenticationResponse(const backend::AuthenticationResponse& 
     vDisplayName = textOr(response.getDisplayName());
     logger("Log in successful : " + vDisplayName);
     JsonPtr data = response.getScriptData();
-    if (!present(data) || !data->is_object()) {
+    if (!backend::BackendData::present(data) || !data->is_object()) {
         vShell->openLogin();
         return false;
     }
@@ -634,7 +633,7 @@ void Online::detailsFailed(const std::string& why, const OnlineCallback<void(boo
 void Online::onDetails(const backend::AccountDetailsResponse& response, OnlineCallback<void(bool)> callback) {
     if (response.HasErrors()) return detailsFailed(jsonText(response.getAttribute("error")), callback);
     JsonPtr data = response.getScriptData();
-    if (!present(data) || !data->is_object()) return detailsFailed("no script data", callback);
+    if (!backend::BackendData::present(data) || !data->is_object()) return detailsFailed("no script data", callback);
     if (!vUser) return detailsFailed("no account", callback);
     auto now = data->find("Now");
     double serverNow = now != data->end() ? backend::BackendData::numberOf(*now) : rt::NaN;

@@ -15,14 +15,6 @@ using backend::JsonPtr;
 
 namespace {
 
-bool present(const JsonPtr& p) { return p && !p->is_null(); }
-
-const Json* memberOf(const Json& o, const char* key) {
-    if (!o.is_object()) return nullptr;
-    auto it = o.find(key);
-    return it != o.end() && !it->is_null() ? &*it : nullptr;
-}
-
 // The platform's "<" on stored values: numbers numerically, texts by character codes, and
 // no order between a number and a text or with a missing value.
 bool lessThan(const Json* a, const Json* b) {
@@ -33,7 +25,7 @@ bool lessThan(const Json* a, const Json* b) {
 }
 
 double numberAt(const Json& o, const char* key) {
-    const Json* v = memberOf(o, key);
+    const Json* v = backend::BackendData::memberOf(o, key);
     return v ? backend::BackendData::numberOf(*v) : rt::NaN;
 }
 
@@ -55,25 +47,25 @@ void Online::getCharsAvailable(OnlineCallback<void(const JsonPtr&, const std::ve
     vVirtualGoodsCallback = callback;
     sendEvent(event("Char_GetList"), [callback](const backend::LogEventResponse& r) {
         JsonPtr data = r.getScriptData();
-        if (!present(data) || !data->is_object()) return;
+        if (!backend::BackendData::present(data) || !data->is_object()) return;
         std::vector<Online_Good> goods;
-        if (const Json* chars = memberOf(*data, "chars"); chars && chars->is_array()) {
+        if (const Json* chars = backend::BackendData::memberOf(*data, "chars"); chars && chars->is_array()) {
             for (const Json& entry : *chars) {
-                const Json* code = memberOf(entry, "Code");
+                const Json* code = backend::BackendData::memberOf(entry, "Code");
                 goods.emplace_back(code ? backend::BackendData::textOf(*code).value_or("") : "", entry);
             }
         }
         std::stable_sort(goods.begin(), goods.end(),
                          [](const Online_Good& a, const Online_Good& b) { return sortCharRecruit(a, b) < 0; });
-        const Json* categ = memberOf(*data, "categ");
+        const Json* categ = backend::BackendData::memberOf(*data, "categ");
         callback(categ ? std::make_shared<Json>(*categ) : nullptr, goods);
     });
 }
 
 int Online::sortCharRecruit(const Online_Good& a, const Online_Good& b) {
     for (const char* key : {"Categ", "Price", "Name"}) {
-        const Json* x = memberOf(a.vProperties, key);
-        const Json* y = memberOf(b.vProperties, key);
+        const Json* x = backend::BackendData::memberOf(a.vProperties, key);
+        const Json* y = backend::BackendData::memberOf(b.vProperties, key);
         if (lessThan(x, y)) return -1;
         if (lessThan(y, x)) return 1;
     }
@@ -114,10 +106,10 @@ void Online::getRegCard(OnlineCallback<void(const JsonPtr&)> callback) {
     vRegCardCallback = callback;
     sendEvent(event("Shop_GetRegCard"), [this, callback](const backend::LogEventResponse& r) {
         JsonPtr data = r.getScriptData();
-        if (!present(data) || !data->is_object()) return;
+        if (!backend::BackendData::present(data) || !data->is_object()) return;
         double next = numberAt(*data, "NextRegCardTime");
         if (vUser && !std::isnan(next)) vUser->vNextRegCardTime = rt::roundHalfUp(next / 1000);
-        const Json* given = memberOf(*data, "GivenCard");
+        const Json* given = backend::BackendData::memberOf(*data, "GivenCard");
         callback(given ? std::make_shared<Json>(*given) : nullptr);
     });
 }
@@ -129,8 +121,8 @@ void Online::getShopVirtualGoods(OnlineCallback<void(const Json&)> callback) {
     sendEvent(event("Shop_GetVG"), [callback](const backend::LogEventResponse& r) {
         Json items = Json::array();
         JsonPtr data = r.getScriptData();
-        if (present(data) && data->is_object()) {
-            if (const Json* cards = memberOf(*data, "Cards"); cards && cards->is_array()) {
+        if (backend::BackendData::present(data) && data->is_object()) {
+            if (const Json* cards = backend::BackendData::memberOf(*data, "Cards"); cards && cards->is_array()) {
                 for (const Json& c : *cards) {
                     items.push_back({{"type", "Card"},
                                      {"price", c.value("Price", Json())},
@@ -139,7 +131,7 @@ void Online::getShopVirtualGoods(OnlineCallback<void(const Json&)> callback) {
                                      {"nb", 1}});
                 }
             }
-            if (const Json* packs = memberOf(*data, "Packs"); packs && packs->is_array()) {
+            if (const Json* packs = backend::BackendData::memberOf(*data, "Packs"); packs && packs->is_array()) {
                 for (const Json& p : *packs) {
                     items.push_back({{"type", "Pack"},
                                      {"price", p.value("Price", Json())},
@@ -173,16 +165,18 @@ void Online::buyVirtualGood(OnlineCallback<void(bool, const JsonPtr&)> callback,
     sendEvent(request, [this, callback](const backend::LogEventResponse& r) {
         if (r.HasErrors()) {
             JsonPtr error = r.getAttribute("error");
-            const Json* message = error ? memberOf(*error, "message") : nullptr;
+            const Json* message = error ? backend::BackendData::memberOf(*error, "message") : nullptr;
             Global::onError("Online.onBuyVirtualGood : " +
                             (message ? backend::BackendData::textOf(*message).value_or("") : jsonText(error)));
             callback(false, nullptr);
             return;
         }
         JsonPtr data = r.getScriptData();
-        const Json* balance = present(data) ? memberOf(*data, "NewBalance") : nullptr;
+        const Json* balance =
+            backend::BackendData::present(data) ? backend::BackendData::memberOf(*data, "NewBalance") : nullptr;
         if (balance && vUser) vUser->vHardCurrency = rt::toInt(backend::BackendData::numberOf(*balance));
-        const Json* bought = present(data) ? memberOf(*data, "BoughtCards") : nullptr;
+        const Json* bought =
+            backend::BackendData::present(data) ? backend::BackendData::memberOf(*data, "BoughtCards") : nullptr;
         callback(true, bought ? std::make_shared<Json>(*bought) : nullptr);
     });
 }

@@ -12,15 +12,7 @@ using backend::JsonPtr;
 
 namespace {
 
-bool present(const JsonPtr& p) { return p && !p->is_null(); }
-
 std::string textOf(const Json& v) { return backend::BackendData::textOf(v).value_or(""); }
-
-const Json* memberOf(const Json& o, const char* key) {
-    if (!o.is_object()) return nullptr;
-    auto it = o.find(key);
-    return it != o.end() && !it->is_null() ? &*it : nullptr;
-}
 
 }  // namespace
 
@@ -54,9 +46,9 @@ void Online::onMatchmakingRequest(const backend::MatchmakingResponse& response,
     if (!response.HasErrors()) return;
     JsonPtr error = response.getAttribute("error");
     info("onMatchFoundError:" + jsonText(error));
-    const Json* match = error ? memberOf(*error, "match") : nullptr;
+    const Json* match = error ? backend::BackendData::memberOf(*error, "match") : nullptr;
     if (match && textOf(*match) == "CANCELLED") return;
-    const Json* auth = error ? memberOf(*error, "authentication") : nullptr;
+    const Json* auth = error ? backend::BackendData::memberOf(*error, "authentication") : nullptr;
     if (!auth || textOf(*auth) != "NOTAUTHORIZED") {
         goSplash();
         return;
@@ -83,7 +75,7 @@ void Online::onMatchFound(const backend::MatchFoundMessage& message) {
     JsonPtr participants = message.getAttribute("participants");
     if (participants && participants->is_array()) {
         for (const Json& p : *participants) {
-            const Json* id = memberOf(p, "id");
+            const Json* id = backend::BackendData::memberOf(p, "id");
             std::string pid = id ? textOf(*id) : "";
             if (pid != own) opponent = pid;
         }
@@ -124,7 +116,7 @@ void Online::onGameCreated(const backend::LogEventResponse& response,
     }
     JsonPtr data = response.getScriptData();
     info("onGameCreated " + jsonText(data));
-    const Json* success = data ? memberOf(*data, "success") : nullptr;
+    const Json* success = data ? backend::BackendData::memberOf(*data, "success") : nullptr;
     if (!success || !success->is_boolean() || !success->get<bool>()) tellMatch("onError:Match creation failed");
 }
 
@@ -157,7 +149,7 @@ void Online::onScriptMessage(const backend::ScriptMessage& message) {
     JsonPtr data = message.getData();
     static const Json EMPTY = Json::object();
     const Json& d = data && data->is_object() ? *data : EMPTY;
-    if (const Json* fatal = memberOf(d, "FatalError")) {
+    if (const Json* fatal = backend::BackendData::memberOf(d, "FatalError")) {
         // A server text shown as HTML: escaped, so it shows as written and cannot add markup.
         std::weak_ptr<void> alive = lifetimeToken();
         vShell->showMessage(
@@ -168,27 +160,28 @@ void Online::onScriptMessage(const backend::ScriptMessage& message) {
             true);
         return;
     }
-    if (memberOf(d, "OnConnected")) {
+    if (backend::BackendData::memberOf(d, "OnConnected")) {
         Global::addLogTrace("OnConnected(From Server)");
         vMatchId = "";
         vShell->stopServerTimeout();
         return;
     }
-    if (const Json* info = memberOf(d, "ServerInfo")) {
+    if (const Json* info = backend::BackendData::memberOf(d, "ServerInfo")) {
         std::string text = textOf(*info);
         // The match has started: the "other side must create" notice no longer applies.
         if (text == "onGameStart") dropMatchNotice();
-        const Json* args = memberOf(d, "Args");
+        const Json* args = backend::BackendData::memberOf(d, "Args");
         tellMatch(text, args ? std::make_shared<Json>(*args) : nullptr);
         return;
     }
-    if (const Json* finish = memberOf(d, "FinishNotification"); finish && backend::BackendData::truthOf(*finish)) {
+    if (const Json* finish = backend::BackendData::memberOf(d, "FinishNotification");
+        finish && backend::BackendData::truthOf(*finish)) {
         Global::myTrace("*** lData.FinishNotification ***");
         Global::myTrace(d.dump(-1, ' ', false, Json::error_handler_t::replace));
         onNotification(d);
         return;
     }
-    if (const Json* chat = memberOf(d, "chatMsg"); chat && backend::BackendData::truthOf(*chat)) {
+    if (const Json* chat = backend::BackendData::memberOf(d, "chatMsg"); chat && backend::BackendData::truthOf(*chat)) {
         tellMatch("ChatMsg", std::make_shared<Json>(d));
         return;
     }
@@ -197,11 +190,11 @@ void Online::onScriptMessage(const backend::ScriptMessage& message) {
 }
 
 void Online::onNotification(const Json& data) {
-    const Json* code = memberOf(data, "Code");
+    const Json* code = backend::BackendData::memberOf(data, "Code");
     if (!code || !vUser) return;
     auto piece = vUser->getChar(textOf(*code));
     if (!piece) return;
-    const Json* kind = memberOf(data, "FinishNotification");
+    const Json* kind = backend::BackendData::memberOf(data, "FinishNotification");
     std::string what = kind ? textOf(*kind) : "";
     if (what == "Injury") piece->finishCurJob();
     vShell->notifyScreen(*piece, what);
@@ -301,7 +294,7 @@ void Online::onRewards(const backend::LogEventResponse& response, const OnlineCa
                        const std::shared_ptr<bool>& answered) {
     if (response.HasErrors()) return;
     JsonPtr data = response.getScriptData();
-    if (data && memberOf(*data, "warning")) {
+    if (data && backend::BackendData::memberOf(*data, "warning")) {
         Global::myTrace("Forfeit already done");
         return;
     }
@@ -317,11 +310,12 @@ void Online::consumeBooster(OnlineCallback<void(bool)> callback, const std::stri
     request->setStringEventAttribute("vgCode", boosterCode).setStringEventAttribute("MatchId", vMatchId.value_or(""));
     sendEvent(request, [this, callback](const backend::LogEventResponse& r) {
         JsonPtr data = r.getScriptData();
-        const Json* remaining = present(data) ? memberOf(*data, "RemainingVG") : nullptr;
+        const Json* remaining =
+            backend::BackendData::present(data) ? backend::BackendData::memberOf(*data, "RemainingVG") : nullptr;
         bool ok = !r.HasErrors() && remaining && remaining->is_object();
         if (ok && vUser) {
-            const Json* card = memberOf(*remaining, "Card");
-            const Json* balance = memberOf(*remaining, "NewBalance");
+            const Json* card = backend::BackendData::memberOf(*remaining, "Card");
+            const Json* balance = backend::BackendData::memberOf(*remaining, "NewBalance");
             vUser->setCards(card ? textOf(*card) : "",
                             balance ? rt::toInt(backend::BackendData::numberOf(*balance)) : 0);
         }

@@ -12,14 +12,8 @@ namespace {
 
 int intOf(const Json* v) { return v ? rt::toInt(backend::BackendData::numberOf(*v)) : 0; }
 
-const Json* memberOf(const Json& o, const char* key) {
-    if (!o.is_object()) return nullptr;
-    auto it = o.find(key);
-    return it != o.end() && !it->is_null() ? &*it : nullptr;
-}
-
 std::optional<std::string> textAt(const Json& o, const char* key) {
-    const Json* v = memberOf(o, key);
+    const Json* v = backend::BackendData::memberOf(o, key);
     return v ? backend::BackendData::textOf(*v) : std::nullopt;
 }
 
@@ -41,31 +35,31 @@ std::optional<std::string> Online_User::parseDetails(const backend::AccountDetai
 
     // Everything is read into new values first; the record changes only once all of it read.
     std::vector<std::shared_ptr<Online_Char>> chars;
-    if (const Json* list = memberOf(sd, "Characters")) {
+    if (const Json* list = backend::BackendData::memberOf(sd, "Characters")) {
         if (!list->is_object()) return std::string("Characters is not an object");
         for (auto it = list->begin(); it != list->end(); ++it) {
             const Json& entry = it.value();
             if (!entry.is_object()) return "the piece " + it.key() + " is not an object";
-            const Json* attributes = memberOf(entry, "Attributes");
+            const Json* attributes = backend::BackendData::memberOf(entry, "Attributes");
             if (!attributes || !attributes->is_object()) return "the piece " + it.key() + " has no attributes";
             auto piece = std::make_shared<Online_Char>(this, it.key(), textAt(entry, "Name").value_or(""));
-            piece->setForce(intOf(memberOf(*attributes, "Force")));
-            piece->setSpeed(intOf(memberOf(*attributes, "Speed")));
-            piece->setVitality(intOf(memberOf(*attributes, "Vitality")));
-            piece->vPosition = intOf(memberOf(entry, "Position"));
-            piece->vNbUpgrades = intOf(memberOf(entry, "NbUpgrades"));
+            piece->setForce(intOf(backend::BackendData::memberOf(*attributes, "Force")));
+            piece->setSpeed(intOf(backend::BackendData::memberOf(*attributes, "Speed")));
+            piece->setVitality(intOf(backend::BackendData::memberOf(*attributes, "Vitality")));
+            piece->vPosition = intOf(backend::BackendData::memberOf(entry, "Position"));
+            piece->vNbUpgrades = intOf(backend::BackendData::memberOf(entry, "NbUpgrades"));
             piece->vCategory = textAt(entry, "Categ").value_or("");
             piece->vStatus = textAt(entry, "Status").value_or("");
-            if (const Json* job = memberOf(entry, "Job")) {
+            if (const Json* job = backend::BackendData::memberOf(entry, "Job")) {
                 if (!job->is_object()) return "the job of " + it.key() + " is not an object";
                 piece->vJob = *job;
             }
             chars.push_back(piece);
         }
     }
-    const Json* xp = memberOf(sd, "XP");
+    const Json* xp = backend::BackendData::memberOf(sd, "XP");
     if (xp && !xp->is_object()) return std::string("XP is not an object");
-    const Json* shirts = memberOf(sd, "Shirts");
+    const Json* shirts = backend::BackendData::memberOf(sd, "Shirts");
     if (shirts && !shirts->is_object()) return std::string("Shirts is not an object");
     std::map<std::string, int> goods;
     backend::JsonPtr vg = details.getVirtualGoods();
@@ -76,15 +70,15 @@ std::optional<std::string> Online_User::parseDetails(const backend::AccountDetai
 
     auto location = details.getLocation();
     vCountry = location ? location->getCountry() : std::nullopt;
-    vTrophy = intOf(memberOf(sd, "trophies"));
+    vTrophy = intOf(backend::BackendData::memberOf(sd, "trophies"));
     double gold = details.getCurrency1();
     vHardCurrency = rt::toInt(gold);
     vChars = std::move(chars);
     if (xp) {
-        vXP = intOf(memberOf(*xp, "points"));
-        vLevel = intOf(memberOf(*xp, "level"));
+        vXP = intOf(backend::BackendData::memberOf(*xp, "points"));
+        vLevel = intOf(backend::BackendData::memberOf(*xp, "level"));
     }
-    if (const Json* next = memberOf(sd, "NextRegCardTime")) {
+    if (const Json* next = backend::BackendData::memberOf(sd, "NextRegCardTime")) {
         vNextRegCardTime = rt::roundHalfUp(backend::BackendData::numberOf(*next) / 1000);
     }
     parseShirts(shirts ? *shirts : Json());

@@ -64,6 +64,13 @@ std::string join(const Parts& parts, std::string_view sep) {
     return out;
 }
 
+// The text with its ASCII letters in lower case; other bytes (UTF-8 included) unchanged.
+inline std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 // The text without the spaces, tabs, carriage returns and line feeds at its ends.
 inline std::string_view trim(std::string_view text) {
     constexpr std::string_view blanks = " \t\r\n";

@@ -20,19 +20,6 @@ double normalizeDegrees(double d) {
     return d;
 }
 
-Matrix3D embed(const Matrix& m) {
-    std::array<double, 16> r{};
-    r[0] = m.a;
-    r[1] = m.b;
-    r[4] = m.c;
-    r[5] = m.d;
-    r[10] = 1;
-    r[12] = m.tx;
-    r[13] = m.ty;
-    r[15] = 1;
-    return Matrix3D(r);
-}
-
 Matrix flatten2D(const Matrix3D& m) {
     const auto& r = m.rawData();
     return {r[0], r[1], r[4], r[5], r[12], r[13]};
@@ -289,7 +276,7 @@ Matrix DisplayObject::matrixTo(const DisplayObject* ancestor) const {
             result.concat(o->localToParentMatrix());
             continue;
         }
-        Matrix3D local = o->matrix3D_ ? *o->matrix3D_ : embed(o->localToParentMatrix());
+        Matrix3D local = o->matrix3D_ ? *o->matrix3D_ : Matrix3D::fromMatrix(o->localToParentMatrix());
         if (o->matrix3D_ && o->scrollRect_) local.prependTranslation(-o->scrollRect_->x, -o->scrollRect_->y, 0);
         if (acc) local.prepend(*acc);
         acc = local;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/geom/Matrix.h"
 #include "runtime/geom/Point.h"
 #include "runtime/geom/Vector3D.h"
 
@@ -55,6 +56,10 @@ public:
     void decompose(Vector3D& translation, Vector3D& rotationDegrees, Vector3D& scale) const;
 
     static Matrix3D rotation(double degrees, const Vector3D& axis);
+    // A 2D transform as the 3D one that leaves z alone.
+    static Matrix3D fromMatrix(const Matrix& m) {
+        return Matrix3D({m.a, m.b, 0, 0, m.c, m.d, 0, 0, 0, 0, 1, 0, m.tx, m.ty, 0, 1});
+    }
     bool operator==(const Matrix3D& o) const { return m_ == o.m_; }
 
 private:

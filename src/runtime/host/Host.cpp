@@ -184,6 +184,10 @@ double Host::nextWorkMs() const {
 
 int getTimer() { return currentHost ? currentHost->getTimer() : 0; }
 
+double nowMs() { return currentHost ? currentHost->now() : 0; }
+
+double randomUnit() { return currentHost ? currentHost->random() : 0; }
+
 TaskId callLater(double ms, Owner owner, std::function<void()> fn) {
     return currentHost ? currentHost->callLater(ms, std::move(owner), std::move(fn)) : 0;
 }

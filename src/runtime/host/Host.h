@@ -199,6 +199,10 @@ private:
 
 // Milliseconds since start from the current host (0 when there is none).
 int getTimer();
+// The current host's clock as of this frame, in milliseconds (0 when there is none).
+double nowMs();
+// A uniform random number in [0, 1) from the current host's source (0 when there is none).
+double randomUnit();
 // Delayed call on the current host; 0 when there is none.
 TaskId callLater(double ms, Owner owner, std::function<void()> fn);
 bool cancelCall(TaskId id);

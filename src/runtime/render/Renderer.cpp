@@ -29,19 +29,6 @@ struct Space3D {
     const DisplayObject* owner = nullptr;
 };
 
-Matrix3D embed(const Matrix& m) {
-    std::array<double, 16> r{};
-    r[0] = m.a;
-    r[1] = m.b;
-    r[4] = m.c;
-    r[5] = m.d;
-    r[10] = 1;
-    r[12] = m.tx;
-    r[13] = m.ty;
-    r[15] = 1;
-    return Matrix3D(r);
-}
-
 void setMatrix(cairo_t* cr, const Matrix& m) {
     cairo_matrix_t cm;
     cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
@@ -82,7 +69,7 @@ void renderBody(cairo_t* cr, const DisplayObject& o, const Matrix& M, const Colo
             if (!k->is3D() && !s3.acc) {
                 childM = k->localToParentMatrix().then(M);
             } else {
-                Matrix3D local = k->is3D() ? *k->matrix3D() : embed(k->localToParentMatrix());
+                Matrix3D local = k->is3D() ? *k->matrix3D() : Matrix3D::fromMatrix(k->localToParentMatrix());
                 if (k->is3D() && k->scrollRect()) local.prependTranslation(-k->scrollRect()->x, -k->scrollRect()->y, 0);
                 const DisplayObject* owner = s3.acc ? s3.owner : &o;
                 Matrix base = s3.acc ? s3.base : M;

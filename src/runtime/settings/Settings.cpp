@@ -12,6 +12,7 @@
 #include "runtime/platform/ProgramInfo.h"
 #include "runtime/platform/Trace.h"
 #include "runtime/value/Numbers.h"
+#include "util/Strings.h"
 
 extern char** environ;
 
@@ -19,18 +20,13 @@ namespace rt {
 
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool isTrue(const std::string& v) {
-    std::string l = lower(std::string(trimBlanks(v)));
+    std::string l = strings::lowerAscii(std::string(trimBlanks(v)));
     return l == "true" || l == "1" || l == "yes" || l == "on";
 }
 
 bool isBoolText(const std::string& v) {
-    std::string l = lower(std::string(trimBlanks(v)));
+    std::string l = strings::lowerAscii(std::string(trimBlanks(v)));
     return isTrue(v) || l == "false" || l == "0" || l == "no" || l == "off";
 }
 }  // namespace

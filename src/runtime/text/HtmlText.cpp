@@ -6,15 +6,11 @@
 #include <map>
 
 #include "runtime/value/Numbers.h"
+#include "util/Strings.h"
 
 namespace rt {
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
 
 void appendUtf8(std::string& out, uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
@@ -50,7 +46,7 @@ std::string decode(const std::string& s) {
         std::string name = s.substr(i + 1, semi - i - 1);
         static const std::map<std::string, std::string> named{{"lt", "<"},    {"gt", ">"},   {"amp", "&"},
                                                               {"quot", "\""}, {"apos", "'"}, {"nbsp", "\xC2\xA0"}};
-        if (auto it = named.find(lower(name)); it != named.end()) {
+        if (auto it = named.find(strings::lowerAscii(name)); it != named.end()) {
             out += it->second;
         } else if (name.size() > 1 && name[0] == '#') {
             bool hex = name[1] == 'x' || name[1] == 'X';
@@ -85,7 +81,7 @@ std::map<std::string, std::string> attributes(const std::string& body) {
         while (i < body.size() && std::isspace(static_cast<unsigned char>(body[i]))) ++i;
         size_t start = i;
         while (i < body.size() && body[i] != '=' && !std::isspace(static_cast<unsigned char>(body[i]))) ++i;
-        std::string name = lower(body.substr(start, i - start));
+        std::string name = strings::lowerAscii(body.substr(start, i - start));
         while (i < body.size() && std::isspace(static_cast<unsigned char>(body[i]))) ++i;
         if (i >= body.size() || body[i] != '=') {
             if (!name.empty()) attrs[name] = "";
@@ -183,7 +179,7 @@ std::vector<TextRun> HtmlText::parse(const std::string& html, const TextFormat& 
         if (!inner.empty() && inner.back() == '/') inner.pop_back();
         size_t sp = 0;
         while (sp < inner.size() && !std::isspace(static_cast<unsigned char>(inner[sp]))) ++sp;
-        std::string tag = lower(inner.substr(0, sp));
+        std::string tag = strings::lowerAscii(inner.substr(0, sp));
         std::string body = inner.substr(sp);
         flush();
         if (tag == "br" || tag == "sbr") {
@@ -200,7 +196,7 @@ std::vector<TextRun> HtmlText::parse(const std::string& html, const TextFormat& 
         else if (tag == "i") next.italic = true;
         else if (tag == "u") next.underline = true;
         else if (tag == "p") {
-            if (auto it = attrs.find("align"); it != attrs.end()) next.align = lower(it->second);
+            if (auto it = attrs.find("align"); it != attrs.end()) next.align = strings::lowerAscii(it->second);
         } else if (tag == "font") {
             if (auto it = attrs.find("face"); it != attrs.end() && !it->second.empty()) next.font = it->second;
             if (auto it = attrs.find("color"); it != attrs.end())
@@ -223,7 +219,7 @@ std::vector<TextRun> HtmlText::parse(const std::string& html, const TextFormat& 
     flush();
     // A paragraph close at the very end adds no empty line.
     if (!runs.empty() && runs.back().text.size() > 0 && runs.back().text.back() == '\n' && html.size() >= 4 &&
-        lower(html.substr(html.size() - 4)) == "</p>") {
+        strings::lowerAscii(html.substr(html.size() - 4)) == "</p>") {
         runs.back().text.pop_back();
         if (runs.back().text.empty()) runs.pop_back();
     }
