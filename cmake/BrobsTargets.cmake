@@ -22,13 +22,29 @@ endfunction()
 # The game's libraries, in link order (upper layers first); each folder appends its own.
 set(BROBS_GAME_LIBS "" CACHE INTERNAL "")
 
-# brobs_library(NAME [EXCLUDE subdir...] [DEPS lib...])
+# Sources compiled in batches (unity builds): most of a file's compile goes to the headers
+# that every file of its library includes, parsed once per batch instead of once per file.
+# About 40% of the test configuration's clean build; turn it off for quicker rebuilds of one
+# file (-DBROBS_UNITY=OFF).
+option(BROBS_UNITY "Compile the libraries' and test programs' sources in batches" ON)
+
+# brobs_unity(TARGET SIZE): TARGET compiles its sources in batches of SIZE when BROBS_UNITY is on.
+# A source that defines a class with a member from its anonymous namespace stays on its own
+# (SKIP_UNITY_BUILD_INCLUSION): in a batch, g++ takes that for a header's class.
+function(brobs_unity target size)
+  if(BROBS_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+  endif()
+endfunction()
+
+# brobs_library(NAME [NO_UNITY] [EXCLUDE subdir...] [DEPS lib...])
 # A static library made of every .cpp below the current folder, minus the excluded
 # sub-folders, which belong to other targets. New files join the build without editing a
 # list. DEPS names every library whose headers it includes: the layer check
-# (scripts/checks/layers.sh) holds the sources to them, and to the layer order.
+# (scripts/checks/layers.sh) holds the sources to them, and to the layer order. Its sources
+# compile in batches (BROBS_UNITY) unless NO_UNITY.
 function(brobs_library name)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "EXCLUDE;DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(ex ${ARG_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ex}/")
@@ -46,6 +62,9 @@ function(brobs_library name)
   endif()
   if(sources)
     brobs_strict_warnings(${name})
+    if(NOT ARG_NO_UNITY)
+      brobs_unity(${name} 8)
+    endif()
   endif()
   set(BROBS_GAME_LIBS ${name} ${BROBS_GAME_LIBS} CACHE INTERNAL "")
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -83,7 +102,6 @@ function(brobs_test_support)
 endfunction()
 
 option(BROBS_TEST_PCH "Precompile GoogleTest's headers once for the test programs that share a configuration" ON)
-option(BROBS_TEST_UNITY "Compile each test program's sources in batches" ON)
 
 # brobs_usage_switches(OUT lib...): the compile definitions and options that the libraries
 # pass on to a program that links them, through their own PUBLIC and INTERFACE libraries,
@@ -188,8 +206,8 @@ function(brobs_test name)
   # batches of sources per compiler run, since each test file spends most of its time on the
   # same headers of the layers it drives.
   brobs_test_code_options(${name})
-  if(BROBS_TEST_UNITY AND NOT ARG_NO_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  if(NOT ARG_NO_UNITY)
+    brobs_unity(${name} 6)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
