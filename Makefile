@@ -23,10 +23,10 @@ build: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Extra checks (other compilers, sanitizers, fuzz runs) live in scripts/checks/ and run
-# before the main suite, so that CTest's summary is the last thing printed.
+# Extra checks (other compilers, sanitizers, fuzz runs) live in scripts/checks/ and run side
+# by side before the main suite, so that CTest's summary is the last thing printed.
 test: build
-	@for s in scripts/checks/*.sh; do [ -e "$$s" ] || continue; echo "== $$s"; BUILD=$(BUILD) bash "$$s" || exit 1; done
+	@BUILD=$(BUILD) bash scripts/run-checks.sh
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The unit and integration labels under the address, undefined-behaviour and leak sanitizers.
