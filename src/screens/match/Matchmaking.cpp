@@ -201,8 +201,9 @@ void Matchmaking::onButtonQuitGame() {
     vStatus = "Quit";
     vCanQuit = false;
     if (server()) server()->stopMatchmake();
-    backToMenu();
     doStats("Cancel");
+    // Last: going back to the menu removes this screen, which ends with it.
+    backToMenu();
 }
 
 void Matchmaking::backToMenu() {
