@@ -13,6 +13,7 @@
 #include "runtime/platform/Capabilities.h"
 #include "runtime/text/TextField.h"
 #include "runtime/value/Numbers.h"
+#include "util/Strings.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ Lang::Lang(const std::string& pCode, std::function<void()> callback) : vCallback
     if (code.empty() && stored.isString() && !stored.toString().empty()) code = stored.toString();
     if (code.empty()) {
         std::string device = vDeviceLanguage ? vDeviceLanguage() : rt::Capabilities::language();
-        code = device.substr(0, 2);
-        std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::tolower(c); });
+        code = strings::lowerAscii(device.substr(0, 2));
     }
     code = offered(code);
     if (!stored.isString() || stored.toString() != code) store::write("lang2", code);

@@ -27,12 +27,7 @@ std::optional<std::map<std::string, int>> labelsOf(const rt::DisplayObject* clip
     return labels;
 }
 
-bool isWord(const std::string& text, const char* word) {
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower == word;
-}
+bool isWord(const std::string& text, const char* word) { return strings::lowerAscii(text) == word; }
 
 // A positive, finite resolution multiplier held by a clip, or none.
 std::optional<double> resolutionOf(const rt::DisplayObject& clip) {

@@ -8,15 +8,25 @@
 
 using namespace rt;
 
+namespace {
+
+// An input field of the given size at (x, y).
+std::shared_ptr<TextField> inputField(double width, double height, double x = 0, double y = 0) {
+    auto input = std::make_shared<TextField>();
+    input->setType("input");
+    input->setWidth(width);
+    input->setHeight(height);
+    input->setX(x);
+    input->setY(y);
+    return input;
+}
+
+}  // namespace
+
 TEST(TextInputFocus, TypedTextGoesToTheTouchedInputField) {
     HeadlessHost host;
     Stage stage;
-    auto input = std::make_shared<TextField>();
-    input->setType("input");
-    input->setWidth(200);
-    input->setHeight(30);
-    input->setX(100);
-    input->setY(100);
+    auto input = inputField(200, 30, 100, 100);
     auto label = std::make_shared<TextField>();  // not an input field
     label->setWidth(200);
     label->setHeight(30);
@@ -45,11 +55,8 @@ TEST(TextInputFocus, TypedTextGoesToTheTouchedInputField) {
 TEST(TextInputFocus, MultilineFieldsTakeNewLines) {
     HeadlessHost host;
     Stage stage;
-    auto input = std::make_shared<TextField>();
-    input->setType("input");
+    auto input = inputField(200, 60);
     input->setMultiline(true);
-    input->setWidth(200);
-    input->setHeight(60);
     stage.addChild(input);
     TextInputFocus focus(stage);
     ASSERT_TRUE(focus.pointerDown(10, 10));
@@ -65,10 +72,7 @@ TEST(TextInputFocus, MultilineFieldsTakeNewLines) {
 TEST(TextInputFocus, TheGameGivesTheFocusThroughTheStage) {
     HeadlessHost host;
     Stage stage;
-    auto input = std::make_shared<TextField>();
-    input->setType("input");
-    input->setWidth(200);
-    input->setHeight(30);
+    auto input = inputField(200, 30);
     stage.addChild(input);
     TextInputFocus focus(stage);
     EXPECT_EQ(focus.focused(), nullptr);

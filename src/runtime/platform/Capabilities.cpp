@@ -1,6 +1,7 @@
 #include "runtime/platform/Capabilities.h"
 
 #include "runtime/platform/ProgramInfo.h"
+#include "util/Strings.h"
 
 #include <sys/utsname.h>
 
@@ -21,8 +22,7 @@ std::string Capabilities::os() {
 std::string Capabilities::languageFromLocale(const std::string& locale) {
     std::string l = locale.substr(0, locale.find_first_of(".@"));
     if (l.empty() || l == "C" || l == "POSIX") return "en";
-    std::string lang = l.substr(0, l.find_first_of("_-"));
-    std::transform(lang.begin(), lang.end(), lang.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string lang = strings::lowerAscii(l.substr(0, l.find_first_of("_-")));
     if (lang.size() < 2 || lang.size() > 3 ||
         !std::all_of(lang.begin(), lang.end(), [](unsigned char c) { return std::isalpha(c); }))
         return "en";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/platform/Trace.h"
+#include "util/Strings.h"
 
 extern char** environ;
 
@@ -97,8 +98,7 @@ std::unique_ptr<UrlOpener>& urlOpenerSlot() {
 bool UrlOpener::acceptable(const std::string& url) {
     if (url.size() > 4096) return false;
     if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= 32 || c == 127; })) return false;
-    std::string lower = url.substr(0, 8);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string lower = strings::lowerAscii(url.substr(0, 8));
     bool web = lower.rfind("https://", 0) == 0 || lower.rfind("http://", 0) == 0;
     bool mail = lower.rfind("mailto:", 0) == 0 && url.size() > 7;
     return (web && url.size() > (lower[4] == 's' ? 8u : 7u)) || mail;
