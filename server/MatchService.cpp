@@ -319,13 +319,10 @@ void MatchService::leave(Match& m, int leaverSeat) {
             abort(m);
             pushInfo(other, "onFatalError", {{"message", NOT_STARTED_MESSAGE}});
             return;
-        case Match::State::Decided: {
+        case Match::State::Decided:
             // The result is recorded; the side still there gets its game over.
-            Match copy = m;
-            release(id);
-            pushOrders(copy, "gameover");
+            closeDecided(m);
             return;
-        }
         case Match::State::Started: {
             if (otherGone) {
                 // Both sides dropped: nobody wins.
@@ -347,6 +344,15 @@ void MatchService::leave(Match& m, int leaverSeat) {
             release(id);
             return;
     }
+}
+
+void MatchService::closeDecided(Match& m) {
+    // What the game over needs is taken before the match goes.
+    std::string id = m.id(), u1 = m.side(1).userId, u2 = m.side(2).userId;
+    release(id);
+    Json args = {{"orders", "gameover"}};
+    pushInfo(u1, "onOrders", args);
+    pushInfo(u2, "onOrders", args);
 }
 
 void MatchService::abort(Match& m) {
@@ -444,9 +450,7 @@ Reply MatchService::forfeit(Call& call) {
             release(id);
             pushInfo(other, "onOpponentLeft");
         } else if (m->state() == Match::State::Decided) {
-            Match copy = *m;
-            release(id);
-            pushOrders(copy, "gameover");
+            closeDecided(*m);
         } else {
             // Nothing was played: the match ends without a result and nothing changes.
             leave(*m, seat);
@@ -578,9 +582,7 @@ void MatchService::tick() {
         if (it == vMatches.end()) continue;
         Match& m = *it->second;
         if (m.state() == Match::State::Decided) {
-            Match copy = m;
-            release(id);
-            pushOrders(copy, "gameover");
+            closeDecided(m);
             continue;
         }
         std::string u1 = m.side(1).userId, u2 = m.side(2).userId;

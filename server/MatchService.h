@@ -52,6 +52,9 @@ private:
     // Records the result (winner 1 or 2) and both players' rewards; the match stays live
     // when the game-over exchange is still to come.
     void record(Match& match, int winnerSeat, bool decidedOnly = false);
+    // Ends a decided match whose game-over exchange is not coming: both sides get their game
+    // over (the result is recorded already).
+    void closeDecided(Match& match);
     // Ends the match without a result. A match that started is stored so; one that never did
     // leaves nothing in storage, and is remembered a while for its players' closing requests.
     void abort(Match& match);
