@@ -12,20 +12,13 @@
 #include "online/Online_Char.h"
 #include "online/Online_User.h"
 #include "runtime/geom/Rectangle.h"
-#include "runtime/tween/Tween.h"
 #include "screens/ScreenKit.h"
 #include "screens/team/Card.h"
 #include "screens/team/Countdown.h"
 
 namespace matchscreens {
 
-void goHomeWithMessage(const std::string& text) {
-    auto root = Global::vRoot;
-    if (!root) return;
-    root->launchMenu("Home", 0.01);
-    // After the launch (0.01 s) and its clean-up of the popups that were open then.
-    rt::Tween::delayedCall(0.1, root.get(), [root = root.get(), text] { screenkit::notice(root, text, nullptr); });
-}
+void goHomeWithMessage(const std::string& text) { screenkit::launchWithMessage("Home", text); }
 
 void addTraceButton(match::VRN_Main& game, std::function<void()> onPress) {
     auto* layer = game.layerInterface.get();
