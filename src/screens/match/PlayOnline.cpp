@@ -200,11 +200,6 @@ void PlayOnline::sendExchange(int number, const std::string& text) {
     if (server()) server()->sendOrders(number, text);
 }
 
-void PlayOnline::askOrders(int winner) {
-    addTrace("askOrders pWinner=" + std::to_string(winner));
-    vDriver->askOrders(winner);
-}
-
 void PlayOnline::onWaiting(bool waiting) {
     if (!waiting) {
         vGame->removeInfoBox();

@@ -67,8 +67,7 @@ public:
     void showTrainingDone();
     void onGameStart(const MatchEvent& event);
     void onTeamsReady();
-    // The turn loop's steps that this screen traces (the others are MatchTurns').
-    void askOrders(int winner = 0);
+    // The backend's answer to the last exchange, traced, then the driver's.
     void onWholeOrdersReceived(const std::string& orders);
     void afterGoal();
     // What the driver leaves to this screen.
@@ -78,6 +77,7 @@ public:
     void onWaiting(bool waiting) override;
     int winner() const override { return vWinner; }
     void onGameOver() override { getRewards(true); }
+    void trace(const std::string& line) override { addTrace(line); }
     void launchParticles(bool won);
     void getRewards(bool forced = false);
     void onRewards(const nlohmann::json* rewards);

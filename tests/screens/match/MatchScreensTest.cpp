@@ -296,6 +296,10 @@ TEST_F(PlayOnlineTest, ExchangesAreNumberedWithoutGapsThroughTurnsAndGoals) {
     start(1);
     startMatch();
     EXPECT_EQ(launch(), 1);
+    // The log has the launch with its orders, then the exchange's counters.
+    std::string orders = rig->lastEvent("Game_Orders").value("Orders", "");
+    EXPECT_EQ(traced("[Game] onOrdersPlayed pOrders=" + orders), 1);
+    EXPECT_EQ(traced("[Game] Round=1 Goals=0"), 1);
     playQuietTurn();
     EXPECT_EQ(launch(), 2);
     // A goal by the player in that turn: the goal exchange 4 s later, numbered 3.
@@ -373,6 +377,9 @@ TEST_F(PlayOnlineTest, SuddenDeathWithUnequalScoresEndsTheMatchInsteadOfAskingOr
     Json over = rig->lastEvent("Game_Orders");
     EXPECT_EQ(over.value("Orders", ""), "gameover");
     EXPECT_EQ(over.value("Round", -1), g.vNbRound + g.vNbGoal);
+    // The match's log tells each order phase and the turn that ended the match.
+    EXPECT_EQ(traced("[Game] askOrders pWinner=1"), 1);
+    EXPECT_EQ(traced("[Game] vNbRoundInSuddenDeath=2"), 1);
 }
 
 TEST_F(PlayOnlineTest, MatchMessagesOfEveryKind) {
