@@ -54,18 +54,19 @@ rt::Rectangle stripAt(MenuXXX& screen, match::VRN_Main& game, double y) {
 
 }  // namespace
 
-void goalBurst(MenuXXX& screen, match::VRN_Main& game, bool confetti) {
-    if (!game.layerInterface) return;
+std::shared_ptr<torvik::particles> goalBurst(MenuXXX& screen, match::VRN_Main& game, bool confetti) {
+    if (!game.layerInterface) return nullptr;
     double H = Global::vSize.y, dy = Global::vScreenDelta ? Global::vScreenDelta->y : 0;
     auto area = stripAt(screen, game, -0.6 * H - dy / Global::vResolution);
     if (confetti) {
         if (auto img = sharedImage("particle_confetti"))
-            Global::startParticles(&screen, area, img, 8, 0, 240, 90, 0.5, true, 1, 0.1, 0.25, 4, -4, 5, -2, 0.98,
-                                   "normal", true, true);
+            return Global::startParticles(&screen, area, img, 8, 0, 240, 90, 0.5, true, 1, 0.1, 0.25, 4, -4, 5, -2,
+                                          0.98, "normal", true, true);
     } else if (auto img = sharedImage("particle_smoke")) {
-        Global::startParticles(&screen, area, img, 8, 0, 120, 90, 0.5, true, 1.5, 0.5, 0.1, 4, -4, 5, -2, 0.98,
-                               "normal", true, true);
+        return Global::startParticles(&screen, area, img, 8, 0, 120, 90, 0.5, true, 1.5, 0.5, 0.1, 4, -4, 5, -2, 0.98,
+                                      "normal", true, true);
     }
+    return nullptr;
 }
 
 void failBurst(MenuXXX& screen, match::VRN_Main& game) {

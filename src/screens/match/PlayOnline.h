@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,9 @@
 
 namespace match {
 class VRN_Main;
+}
+namespace torvik {
+class particles;
 }
 struct MatchEvent;
 
@@ -79,6 +83,9 @@ public:
     void onGameOver() override { getRewards(true); }
     void trace(const std::string& line) override { addTrace(line); }
     void launchParticles(bool won);
+    // A goal's bursts are still playing (the second one is due 2 s after the goal): the reward
+    // popup waits for them.
+    bool goalBurstsPlaying() const;
     void getRewards(bool forced = false);
     void onRewards(const nlohmann::json* rewards);
     void backToMenu();
@@ -100,7 +107,12 @@ public:
 
 private:
     void sendExchange(int number, const std::string& text);
+    // The reward popup, once the goal's bursts have played.
+    void showRewards(const nlohmann::json& rewards);
     // Marks the match as over and stops the turn loop (its waiting steps never run).
     void endMatch();
     rt::ListenerId vLeaverListener = 0;
+    // The goal's second bursts still to come, and the emitters of the bursts launched.
+    int vBurstsDue = 0;
+    std::vector<std::weak_ptr<torvik::particles>> vBursts;
 };

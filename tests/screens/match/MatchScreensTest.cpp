@@ -11,6 +11,7 @@
 #include "app/Store.h"
 #include "app/TopBar.h"
 #include "display/mcToBitmapMk2.h"
+#include "display/particles.h"
 #include "match/CharsInfo.h"
 #include "match/CoreLinksToGlobal.h"
 #include "match/VRN_Challenge.h"
@@ -341,6 +342,41 @@ TEST_F(PlayOnlineTest, TheDecidingGoalLeadsToGameOverAndTheRewards) {
     ASSERT_FALSE(ask.is_null());
     rig->answerData(ask, {{"winner", 2}, {"trophies", {{"add", 20}}}});
     ASSERT_TRUE(until([&] { return find("mcRewardPopup") != nullptr; }));
+}
+
+// The match ends a second after the deciding goal (the opponent left and the backend sent the
+// game over at once): the goal's second burst still plays 2 s after the goal, and the reward
+// popup opens over the pitch only once both bursts have played.
+TEST_F(PlayOnlineTest, TheDecidingGoalsBurstsPlayBeforeTheRewardPopupCoversThem) {
+    start(1);
+    startMatch();
+    launch();
+    game->vGame->vInterface->vScore1 = 2;
+    game->vGame->stopRunning();
+    game->vGame->vRunning = true;
+    game->afterResolution(1);
+    EXPECT_EQ(game->vWinner, 1);
+    advance(1000);
+    push("onOrders", {{"orders", "gameover"}});
+    step(1);
+    Json ask = rig->lastEvent("Game_GetRewards");
+    ASSERT_FALSE(ask.is_null());
+    rig->answerData(ask, {{"winner", 1}, {"trophies", {{"add", 20}}}});
+    step(2);
+    EXPECT_TRUE(game->goalBurstsPlaying());
+    EXPECT_EQ(find("mcRewardPopup"), nullptr) << "the popup waits for the goal's bursts";
+    auto secondBurst = [&] {
+        for (const auto& child : root->layerPopup->children())
+            if (auto burst = std::dynamic_pointer_cast<torvik::particles>(child); burst && burst->vActive) return true;
+        return false;
+    };
+    EXPECT_FALSE(secondBurst());
+    advance(1100);
+    EXPECT_TRUE(secondBurst()) << "2 s after the goal, though the match has ended";
+    EXPECT_EQ(find("mcRewardPopup"), nullptr);
+    ASSERT_TRUE(until([&] { return find("mcRewardPopup") != nullptr; }));
+    EXPECT_FALSE(game->goalBurstsPlaying());
+    EXPECT_FALSE(secondBurst());
 }
 
 TEST_F(PlayOnlineTest, WithoutRewardsTheQuitButtonLeadsHomeOnceTheMatchIsOver) {
