@@ -308,7 +308,14 @@ void PlayOnline::onRewards(const nlohmann::json* rewards) {
     addTrace("onRewards");
     endCheckLeaver();
     if (vGame) vGame->removeInfoBox();
-    if (!rewards || rewards->is_null()) return;
+    if (!rewards || rewards->is_null()) {
+        // The backend refused the rewards (or the forfeit): the player is told once; the quit
+        // button then leads home.
+        if (vRewardsRefused || vRewardPopup) return;
+        vRewardsRefused = true;
+        screenkit::message(this, screenkit::text("txtErrorOccured"));
+        return;
+    }
     showRewards(*rewards);
 }
 

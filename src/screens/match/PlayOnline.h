@@ -53,6 +53,8 @@ public:
     std::pair<std::string, std::string> vNames;
     // The reward popup once the rewards arrived.
     std::shared_ptr<rt::DisplayObject> vRewardPopup;
+    // The backend refused the rewards and the player was told.
+    bool vRewardsRefused = false;
     // The match has ended (game over, a forfeit either way, a fatal error): no goal exchange
     // and no further turn go out for it.
     bool vMatchOver = false;

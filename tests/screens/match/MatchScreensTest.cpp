@@ -395,6 +395,26 @@ TEST_F(PlayOnlineTest, WithoutRewardsTheQuitButtonLeadsHomeOnceTheMatchIsOver) {
     ASSERT_TRUE(until([&] { return screen<Home>() != nullptr; }));
 }
 
+// The backend refuses the rewards (its budget spent): the player is told, and the quit button
+// leads home.
+TEST_F(PlayOnlineTest, RefusedRewardsAreSaidAndTheQuitButtonLeadsHome) {
+    start(1);
+    startMatch();
+    push("onOpponentLeft");
+    ASSERT_TRUE(until([&] { return popup<MsgBox>() != nullptr; }));
+    ASSERT_TRUE(answerBox());
+    step(2);
+    Json ask = rig->lastEvent("Game_GetRewards");
+    ASSERT_FALSE(ask.is_null());
+    rig->answerError(ask, {{"request", "TOO_FAST"}});
+    step(2);
+    EXPECT_EQ(find("mcRewardPopup"), nullptr);
+    EXPECT_EQ(boxText(), Global::getText("txtErrorOccured"));
+    ASSERT_TRUE(answerBox());
+    ASSERT_TRUE(press("mcQuitButton"));
+    ASSERT_TRUE(until([&] { return screen<Home>() != nullptr; }));
+}
+
 TEST_F(PlayOnlineTest, SuddenDeathWithUnequalScoresEndsTheMatchInsteadOfAskingOrders) {
     start(1);
     startMatch();
