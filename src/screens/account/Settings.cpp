@@ -231,7 +231,11 @@ void Settings::onFacebookLink(bool success, bool newPlayer, const std::string& u
 }
 
 void Settings::onFaceboookLogin(bool success) {
-    if (success) askPseudo();
+    if (success) return askPseudo();
+    // The linked account could not be loaded: the session holds no usable record of it, so the
+    // login screen signs the stored (now social) login in again after the player is told.
+    screenkit::message(screenkit::currentScreen(), "Unexpected error",
+                       [](bool, const MsgBox::ArgsPtr&) { screenkit::launch("Login"); });
 }
 
 void Settings::chooseFacebook(rt::Event*) {

@@ -163,6 +163,27 @@ TEST_F(SettingsTest, LinkingANewSocialAccountStoresItAndAsksForAName) {
     EXPECT_EQ(settings->vScreen->currentFrame(), Settings::FRAME_PSEUDO);
 }
 
+// The link succeeded but the account cannot be loaded: the player is told, and the login
+// screen signs the stored social login in again.
+TEST_F(SettingsTest, ALinkedAccountThatCannotBeLoadedIsSaidAndSignedInAgain) {
+    link();
+    answerLink({{"userId", "U1"}, {"displayName", "Player"}, {"newPlayer", true}});
+    rig->answerError(lastOf(".AccountDetailsRequest"), {{"request", "TOO_FAST"}});
+    advance(100);
+    EXPECT_EQ(boxText(), "Unexpected error");
+    auto signIns = [&] {
+        int n = 0;
+        for (const auto& r : rig->requests()) n += r.value("@class", "") == ".FacebookConnectRequest";
+        return n;
+    };
+    int before = signIns();
+    ASSERT_TRUE(answerBox());
+    advance(300);
+    EXPECT_NE(screen<account::Login>(), nullptr);
+    EXPECT_EQ(signIns(), before + 1);
+    EXPECT_EQ(lastOf(".FacebookConnectRequest").value("accessToken", ""), "TOKEN9");
+}
+
 TEST_F(SettingsTest, ASocialAccountOfAnotherPlayerOffersTheChoice) {
     auto settings = link();
     answerLink({{"userId", "U2"}, {"displayName", "Other <b>"}, {"newPlayer", false}});
