@@ -268,7 +268,9 @@ protected:
 // match goes on for both sides instead of being given away.
 TEST_F(OnlineBudgetEndToEnd, RefusedReadinessAndOrdersAreSentAgainAndTheMatchGoesOn) {
     Player a(backend, settings), b(backend, settings);
-    auto [seat1, seat2] = seatTwo(a, b);
+    auto seats = seatTwo(a, b);
+    Player* seat1 = seats.first;
+    Player* seat2 = seats.second;
     ASSERT_TRUE(seat1->online->vMatchId && !seat1->online->vMatchId->empty());
     wait(std::chrono::milliseconds(2500));  // both allowances full again
 

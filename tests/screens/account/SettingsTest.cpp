@@ -7,6 +7,7 @@
 #include "online/MyFacebook.h"
 #include "online/Online_User.h"
 #include "runtime/display/Stage.h"
+#include "runtime/input/InputRouter.h"
 #include "runtime/text/TextField.h"
 #include "screens/account/AccountTest.h"
 #include "screens/account/Home.h"
