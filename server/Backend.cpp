@@ -146,14 +146,15 @@ void Backend::onText(ConnId conn, std::string_view text) {
         return;
     }
     // A request that writes to the database costs more, whether it succeeded or not: the
-    // writes it asked for are counted once it has been answered (to the player it signed
-    // in, when it was a sign-in).
+    // writes it asked for are counted once it has been answered. A sign-in that made an
+    // account is not (new accounts have limits of their own): the allowance it was taken
+    // from is let go with it.
     uint64_t writesBefore = vWrites;
     dispatch(conn, c, msg);
     if (vWrites == writesBefore || vOptions.writeCost <= 1) return;
     auto after = vConns.find(conn);
-    if (after == vConns.end()) return;
-    allowanceOf(after->second).charge(allowanceKey(conn, after->second), steadyNow(), vOptions.writeCost - 1);
+    if (after != vConns.end() && allowanceKey(conn, after->second) == key)
+        allowance.charge(key, steadyNow(), vOptions.writeCost - 1);
 }
 
 void Backend::refuse(ConnId conn, const Conn& c, std::string_view text, double cost) {

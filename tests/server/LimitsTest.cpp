@@ -80,13 +80,13 @@ Json pingOf(std::size_t bytes) {
 
 TEST(BackendLimits, ARequestCostsItsAllowanceByItsSizeAndAFloodIsReadNoFasterThanItRefills) {
     ServerHarness server([](srv::ServerSettings& s) {
-        s.requestsPerSecond = 10;
+        s.requestsPerSecond = 2;
         s.requestBurst = 30;
     });
     auto c = server.guest("UI_BIGFRAMES001");
-    // A request counts once for each KB begun: 16 and 12 of the 30, then the allowance is spent.
+    // A request counts once for each KB begun: 16 and 14 of the 30, then the allowance is spent.
     EXPECT_FALSE(c->request(pingOf(16 * 1024)).contains("error"));
-    EXPECT_FALSE(c->request(pingOf(12 * 1024)).contains("error"));
+    EXPECT_FALSE(c->request(pingOf(14 * 1024)).contains("error"));
     Json refused = c->request(pingOf(200));
     EXPECT_TRUE(tooFast(refused)) << refused.dump();
     // What comes meanwhile waits in the network and is handled as the allowance refills,
