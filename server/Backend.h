@@ -206,7 +206,7 @@ private:
         bool signedIn = false;  // has signed in at least once
         std::string nonce;
         std::string userId;
-        std::string address;   // its addressKey: what the account creation limit counts by
+        std::string address;   // its addressKey, by which the limits per address count
         int64_t openedAt = 0;  // steady clock
         int accountsCreated = 0;
         bool closing = false;
