@@ -4,7 +4,8 @@
 // afresh at the window's scale, every cached picture left aside: a window that keeps showing
 // an old picture while the game runs on underneath fails here. The sessions: a first start
 // (the welcome, the tutorial's boxes and its first step), the tutorial's match against the
-// bot, a returning player's start up to the hub (against the local backend), a message box
+// bot and its turns (every picture of them drawn: none lost to a drawing that failed), a
+// returning player's start up to the hub (against the local backend), a message box
 // over the hub, and a match started from the matchmaking screen.
 //
 // Each test runs the whole game in this process; CTest runs every test in a process of its
@@ -24,6 +25,7 @@
 #include "screens/account/Home.h"
 #include "screens/match/Matchmaking.h"
 #include "support/Pictures.h"
+#include "support/TraceLog.h"
 #include "support/WindowGame.h"
 
 namespace {
@@ -118,7 +120,10 @@ TEST_F(WindowSession, AFirstStartShowsTheWelcomeTheTutorialsBoxesAndItsFirstStep
     expectWindowShowsStage("first_start_step_one");
 }
 
-TEST_F(WindowSession, TheTutorialsMatchShowsItsBoxesAndTheBoard) {
+TEST_F(WindowSession, TheTutorialsMatchShowsItsBoxesAndTheBoardAndDrawsEveryPictureOfItsTurns) {
+    // Every picture of the window is drawn: a drawing that leaves Cairo in an error state
+    // costs the window its picture and is traced.
+    testsupport::TraceLog traces;
     // Back in the tutorial at its match: the match's box, then "score against the bot".
     game.store({{"lang2", "en"}, {"tuto_step", 3}});
     ASSERT_NO_FATAL_FAILURE(start(false));
@@ -133,6 +138,26 @@ TEST_F(WindowSession, TheTutorialsMatchShowsItsBoxesAndTheBoard) {
     ASSERT_TRUE(runUntil([&] { return find("mcButtonLaunch") != nullptr && !topOf<MsgBox>(); }));
     run(1500);
     expectWindowShowsStage("tutorial_bot_match");
+
+    // Turns against the bot: the launch button whenever it shows, the tutorial's boxes closed.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    int turns = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (topOf<MsgBox>()) {
+            run(600);
+            closeBox();
+        } else if (auto* launch = find("mcButtonLaunch")) {
+            rt::Point p = launch->localToGlobal(rt::Point(-62, 0));
+            game.click(p.x, p.y);
+            ++turns;
+        }
+        run(200);
+    }
+    EXPECT_GE(turns, 5) << "the match did not go on";
+    for (const auto& line : traces.lines)
+        EXPECT_TRUE(line.find("could not be drawn") == std::string::npos &&
+                    line.find("drawing failed") == std::string::npos)
+            << line;
 }
 
 TEST_F(WindowSession, AReturningPlayerSeesTheHubAndItsBoxesThenAMatchFromMatchmaking) {
