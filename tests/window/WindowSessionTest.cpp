@@ -12,7 +12,11 @@
 // own, so the shell's state is one per game.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cairo.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "app/MsgBox.h"
+#include "runtime/window/WindowHost.h"
 #include "screens/account/Home.h"
 #include "screens/match/Matchmaking.h"
 #include "support/Pictures.h"
@@ -188,6 +193,33 @@ TEST_F(WindowSession, AReturningPlayerSeesTheHubAndItsBoxesThenAMatchFromMatchma
     ASSERT_TRUE(runUntil([&] { return find("mcButtonLaunch") != nullptr && !topOf<MsgBox>(); }, 30));
     run(1500);
     expectWindowShowsStage("matchmaking_training_match");
+}
+
+// No game server to reach: the box that says so waits over the loading screen, and while it
+// waits nothing on the screen moves, so the window draws no picture (bench/window measures
+// what the game costs then).
+TEST_F(WindowSession, TheBoxThatSaysTheServerCannotBeReachedWaitsAtRest) {
+    // An address where nothing listens: a port taken from the system and given back.
+    int port = 0;
+    {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&a), &n), 0);
+        port = ntohs(a.sin_port);
+        close(s);
+    }
+    game.store({{"lang2", "en"}, {"tuto_step", 5}, {"login_type", "tutorialdone"}});
+    ASSERT_EQ(game.start("wss://127.0.0.1:" + std::to_string(port) + "/ws/key", "/nonexistent/ca.pem", "secret"), "");
+    ASSERT_TRUE(runUntil([&] { return topOf<MsgBox>() != nullptr; }, 60));
+    run(2500);
+    expectWindowShowsStage("cant_reach_box");
+    const uint64_t pictures = game.window().pictures();
+    run(2000);
+    EXPECT_EQ(game.window().pictures(), pictures) << "the waiting box's screen is drawn again and again";
 }
 
 // A returning player whose account the device already holds: the loading screen, then the hub,
