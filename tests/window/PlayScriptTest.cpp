@@ -104,7 +104,7 @@ TEST_F(PlayScript, ABackendThatDiedIsStartedAgainAndTheGameThatLostItReachesTheN
     const std::vector<std::string> started = session();
     ASSERT_EQ(started.size(), 5u) << readFile(root.path() / "first.log");
     const pid_t backend = std::stoi(started[0]);
-    const std::string url = started[1];
+    const std::string& url = started[1];
 
     // This process's game against that backend, on the hub.
     game.store({{"lang2", "en"},
