@@ -36,6 +36,8 @@ public:
     std::string htmlText() const;
     void setHtmlText(const std::string& html);
     int length() const;
+    // The text as laid out: its runs of one format each, in order.
+    const std::vector<TextRun>& runs() const { return runs_; }
 
     TextFormat defaultTextFormat() const { return default_; }
     // Fields left unset keep their current default.
