@@ -174,8 +174,8 @@ std::vector<ShownText> textsIn(const rt::DisplayObject& clip) {
 }
 
 bool showsMarkup(const std::string& text) {
-    static const std::regex tag(R"(</?[A-Za-z]+(\s[^<>]*)?/?>)");
-    return std::regex_search(text, tag);
+    static const std::regex markup(R"(</?[A-Za-z]+(\s[^<>]*)?/?>|&(#[0-9]+|#x[0-9A-Fa-f]+|[A-Za-z]+);)");
+    return std::regex_search(text, markup);
 }
 
 int markerPixels(const rt::BitmapData& picture) {

@@ -45,7 +45,8 @@ std::vector<ShownText> shownTexts(const rt::Stage& stage);
 // The same for a clip drawn into a bitmap: its visible text fields, sized in the clip's units.
 std::vector<ShownText> textsIn(const rt::DisplayObject& clip);
 
-// Whether a text shows markup as characters: a tag such as <B>, </FONT> or <FONT FACE="x">.
+// Whether a text shows markup as characters: a tag such as <B>, </FONT> or <FONT FACE="x">,
+// or an entity such as &lt; (markup escaped twice).
 bool showsMarkup(const std::string& text);
 
 // How many pixels of a picture of the stage have the magenta of the art's position markers,
