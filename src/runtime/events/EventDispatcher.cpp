@@ -25,6 +25,8 @@ ListenerId EventDispatcher::addEventListener(const std::string& type, Owner owne
 ListenerId EventDispatcher::add(const std::string& type, Owner owner, Listener fn, bool useCapture, int priority,
                                 std::string key) {
     if (!fn) return 0;
+    // A frame, activation or deactivation listener is the current host's to call.
+    Host* host = BroadcastRegistry::isBroadcast(type) ? &Host::require("addEventListener " + type) : nullptr;
     if (!key.empty()) {
         // An entry whose owner died may share the key of a new object at the same
         // address; it is dropped rather than taken for a duplicate.
@@ -45,9 +47,7 @@ ListenerId EventDispatcher::add(const std::string& type, Owner owner, Listener f
     // Higher priority first; equal priorities keep registration order.
     auto pos = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e->priority < priority; });
     entries_.insert(pos, entry);
-    if (BroadcastRegistry::isBroadcast(type)) {
-        if (Host* host = Host::current()) host->broadcasts().add(this, entry);
-    }
+    if (host) host->broadcasts().add(this, entry);
     return entry->id;
 }
 
