@@ -19,6 +19,11 @@
 
 namespace matchscreens {
 
+std::shared_ptr<match::VRN_Main> newMatch() {
+    Online* session = screenkit::server();
+    return rt::make<match::VRN_Main>(session ? session->vRules : match::VRN_Rules(), Global::vHitPoints);
+}
+
 void goHomeWithMessage(const std::string& text) {
     auto root = Global::vRoot;
     if (!root) return;

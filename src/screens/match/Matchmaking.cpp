@@ -62,7 +62,7 @@ void Matchmaking::init() {
     // A new match: no seat yet (the online match screen reads the one this search brings).
     PlayOnline::vSeat = 0;
     vSeatGiven = false;
-    vGame = rt::make<match::VRN_Main>();
+    vGame = matchscreens::newMatch();
     if (server()) {
         double zoom = vGame->vRules.vZoomCoef;
         vGame->setRules(server()->vRules);
@@ -329,6 +329,7 @@ void Matchmaking::swapToGame() {
 void Matchmaking::launchBot() {
     if (!canContinue()) return;
     Global::vHitPoints = false;
+    vGame->setHitPoints(false);
     vGame->field().initDimensions();
     vGame->field().initBrobsGraf();
     vGame->showTeams(true);

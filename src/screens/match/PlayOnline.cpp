@@ -46,14 +46,8 @@ void PlayOnline::addTrace(const std::string& text) { Global::addLogTrace("[Game]
 void PlayOnline::init() {
     addTrace("new VRN_Main");
     vStatus = "Init";
-    vGame = rt::make<match::VRN_Main>();
+    vGame = matchscreens::newMatch();
     vGame->vOnline = true;
-    // The match's rules are the ones this session received at sign-in.
-    if (server()) {
-        double zoom = vGame->vRules.vZoomCoef;
-        vGame->setRules(server()->vRules);
-        vGame->vRules.vZoomCoef = zoom;
-    }
     addChild(vGame);
     vDriver = std::make_unique<match::TurnDriver>(
         *vGame, *this, std::make_unique<match::OnlineOrders>([this](int number, const std::string& text) {

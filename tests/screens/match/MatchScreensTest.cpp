@@ -189,6 +189,7 @@ TEST_F(MatchScreensTest, TheTutorialMatchIsWonLostOrGivenUp) {
     auto tuto = screen<Tutorial>();
     ASSERT_TRUE(until([&] { return tuto->vStep == 4 && popup<MsgBox>(); }));
     EXPECT_FALSE(Global::vHitPoints);
+    EXPECT_FALSE(tuto->vGame->hitPoints()) << "the screen turns its own match's hit points off";
     ASSERT_TRUE(answerBox());
     ASSERT_TRUE(until([&] { return tuto->vStep == 5 && popup<MsgBox>(); }));
     EXPECT_EQ(store::value("tuto_step").toNumber(), 3) << "the match is stored as step 4";
@@ -688,6 +689,7 @@ TEST_F(MatchmakingTest, AfterTenSecondsTheTrainingMatchStartsAndStopsWhenAMatchI
     advance(3000 + 1500);
     ASSERT_TRUE(until([&] { return mm->vBotStarted && mm->vGame->hasTouchControls(); }));
     EXPECT_FALSE(Global::vHitPoints);
+    EXPECT_FALSE(mm->vGame->hitPoints()) << "the screen turns its own match's hit points off";
     mm->onServerInfo("MatchFound", nullptr);
     EXPECT_FALSE(mm->canContinue());
     Json args = {{"seat", "1"}};
