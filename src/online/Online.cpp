@@ -310,7 +310,6 @@ void Online::onGuestAccountDone(bool ok) {
 
 void Online::loginFacebook(OnlineCallback<void(bool)> callback, const std::string& accessToken) {
     Global::addLogTrace("createFacebookConnectRequest");
-    vFacebookCallback = callback;
     auto request = builder().createFacebookConnectRequest();
     request->setAccessToken(accessToken);
     sendRequest<backend::FacebookConnectRequest>(
@@ -338,7 +337,6 @@ void Online::onFacebookLogin(const backend::AuthenticationResponse& response, On
 
 void Online::linkFacebook(OnlineCallback<void(bool, bool, const std::string&, const std::string&)> callback,
                           const std::string& accessToken) {
-    vFacebookLinkCallback = callback;
     Global::addLogTrace("linkFacebook createFacebookConnectRequest");
     auto request = builder().createFacebookConnectRequest();
     request->setAccessToken(accessToken).setDoNotLinkToCurrentPlayer(false);
@@ -438,7 +436,6 @@ void Online::handleRegistrationResponse(const backend::RegistrationResponse& res
 }
 
 void Online::setNewPseudo(OnlineCallback<void(bool)> callback, const std::string& displayName) {
-    vPseudoCallback = callback;
     auto request = builder().createChangeUserDetailsRequest();
     request->setDisplayName(displayName);
     sendRequest<backend::ChangeUserDetailsRequest>(
@@ -614,7 +611,6 @@ void Online::afterForceMaintenance() { vShell->reconnectServer(); }
 
 void Online::loadUserDetails(OnlineCallback<void(bool)> callback) {
     Global::addLogTrace("loadUserDetails");
-    vUserDetailsCallback = callback;
     sendRequest<backend::AccountDetailsRequest>(
         builder().createAccountDetailsRequest(),
         [this, callback](const backend::AccountDetailsResponse& r) { onDetails(r, callback); });

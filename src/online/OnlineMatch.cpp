@@ -136,12 +136,6 @@ void Online::stopMatchmake() {
 
 void Online::initMatch(MatchEventCallback matchCallback) { vMatchCallback = std::move(matchCallback); }
 
-void Online::initMatch(MatchCallback matchCallback) {
-    rt::Owner owner = matchCallback.owner();
-    vMatchCallback =
-        MatchEventCallback(owner, [wire = std::move(matchCallback)](const MatchEvent& e) { wire(e.name, e.args); });
-}
-
 void Online::tellMatch(const std::string& name, JsonPtr args) { vMatchCallback(MatchEvent::decode(name, args)); }
 
 void Online::onScriptMessage(const backend::ScriptMessage& message) {
@@ -305,7 +299,6 @@ void Online::onRewards(const backend::LogEventResponse& response, const OnlineCa
 }
 
 void Online::consumeBooster(OnlineCallback<void(bool)> callback, const std::string& boosterCode) {
-    vConsumeBooster = callback;
     auto request = event("Game_UseBooster");
     request->setStringEventAttribute("vgCode", boosterCode).setStringEventAttribute("MatchId", vMatchId.value_or(""));
     sendEvent(request, [this, callback](const backend::LogEventResponse& r) {

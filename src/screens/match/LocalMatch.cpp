@@ -87,7 +87,7 @@ void DemoSolo::onTeamsReady() {
         hud->showBoosters();
     }
     vGame->onGameStart();
-    vDriver->restartRound();
+    restartRound();
 }
 
 void DemoSolo::quitDemo() {
@@ -162,7 +162,7 @@ void DemoOffline::onTeamsReady() {
     vGame->showTeams(true);
     vGame->initPseudos("Player1", "Player2");
     if (vGame->vInterface) vGame->vInterface->startTimer();
-    vDriver->restartRound();
+    restartRound();
 }
 
 void DemoOffline::showInfo() {
@@ -265,7 +265,7 @@ void InstantReplay::onTeamsReady() {
     }
     parseOrders(vOrdersToParse);
     // The recorded turn is set up: its orders are asked at once (no kick-off, no new turn).
-    vDriver->askOrders();
+    askOrders();
 }
 
 void InstantReplay::parseOrders(const std::string& orders) {

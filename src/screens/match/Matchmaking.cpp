@@ -89,7 +89,7 @@ void Matchmaking::onTeamsReady() {
     startMap();
     if (server())
         server()->initMatch(
-            Online::MatchEventCallback(rt::Owner(this), [this](const MatchEvent& e) { onMatchEvent(e); }));
+            Online::MatchEventCallback(rt::Owner(this), [this](const MatchEvent& e) { onServerInfo(e); }));
     vStatus = "Matchmake";
     startMatchmake();
     vGame->showInfoBox(screenkit::text("txtMatchmakeRunning"));
@@ -128,11 +128,7 @@ void Matchmaking::onMatchmakeInfo(const std::string& text) {
     if (failed && stage() && Global::vRoot) Global::vRoot->launchMenu("Home", 0.01);
 }
 
-void Matchmaking::onServerInfo(const std::string& info, const nlohmann::json* args) {
-    onMatchEvent(MatchEvent::decode(info, args));
-}
-
-void Matchmaking::onMatchEvent(const MatchEvent& e) {
+void Matchmaking::onServerInfo(const MatchEvent& e) {
     using Kind = MatchEvent::Kind;
     Global::myTrace("(Matchmaking)onServerInfo:" + e.name);
     if (e.kind != Kind::Trace) addTrace("onServerInfo:" + e.name);

@@ -64,7 +64,7 @@ void PlayOnline::onGameReady() {
     vGame->showGameBG();
     if (server())
         server()->initMatch(
-            Online::MatchEventCallback(rt::Owner(this), [this](const MatchEvent& e) { onMatchEvent(e); }));
+            Online::MatchEventCallback(rt::Owner(this), [this](const MatchEvent& e) { onServerInfo(e); }));
     if (vSeat != 0) {
         vGame->setCurTeam(vSeat);
         sendReady();
@@ -102,11 +102,7 @@ void PlayOnline::sendReady() {
 
 void PlayOnline::onMatchmakeInfo(const std::string& text) { addTrace("[Matchmake] " + text); }
 
-void PlayOnline::onServerInfo(const std::string& info, const nlohmann::json* args) {
-    onMatchEvent(MatchEvent::decode(info, args));
-}
-
-void PlayOnline::onMatchEvent(const MatchEvent& e) {
+void PlayOnline::onServerInfo(const MatchEvent& e) {
     using Kind = MatchEvent::Kind;
     Global::myTrace("onServerInfo:" + e.name);
     if (e.kind != Kind::Trace) addTrace("onServerInfo:" + e.name);
@@ -182,7 +178,7 @@ void PlayOnline::onTeamsReady() {
         hud->showBoosters();
         hud->showChatMessages();
     }
-    vDriver->restartRound();
+    restartRound();
 }
 
 bool PlayOnline::beforeTurn() {
@@ -192,11 +188,6 @@ bool PlayOnline::beforeTurn() {
 
 void PlayOnline::sendExchange(int number, const std::string& text) {
     if (server()) server()->sendOrders(number, text);
-}
-
-void PlayOnline::askOrders(int winner) {
-    addTrace("askOrders pWinner=" + std::to_string(winner));
-    vDriver->askOrders(winner);
 }
 
 void PlayOnline::onWaiting(bool waiting) {

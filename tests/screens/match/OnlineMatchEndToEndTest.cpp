@@ -458,9 +458,9 @@ TEST_F(MatchmakingEndToEnd, AFoundMatchThatTheBackendDoesNotCreateLeadsBackToThe
     }
     ASSERT_TRUE(other && other->userId() > Global::vServer->vUser->vUserId);
     other->as([&] {
-        other->online->initMatch([this](const std::string& info, const onlinetest::JsonPtr&) {
-            if (info == "MatchFound") other->matchFound = true;
-        });
+        other->online->initMatch(Online::MatchEventCallback([this](const MatchEvent& e) {
+            if (e.name == "MatchFound") other->matchFound = true;
+        }));
         other->online->startMatchmake([](const std::string&) {});
     });
     ASSERT_TRUE(press("btPlay")) << trail();
