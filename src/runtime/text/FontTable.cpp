@@ -3,7 +3,7 @@
 namespace rt {
 
 namespace {
-const char* kCjk = "Noto Sans CJK JP";
+constexpr const char* kCjk = "Noto Sans CJK JP";
 }
 
 FontChoice FontTable::lookup(const std::string& name) {
