@@ -30,7 +30,7 @@ ListenerId EventDispatcher::add(const std::string& type, Owner owner, Listener f
     if (!key.empty()) {
         // An entry whose owner died may share the key of a new object at the same
         // address; it is dropped rather than taken for a duplicate.
-        for (auto e : std::vector(entries_)) {
+        for (const auto& e : std::vector(entries_)) {
             if (e->removed || e->type != type || e->useCapture != useCapture || e->key != key) continue;
             if (e->owner.alive()) return e->id;
             drop(e);
@@ -69,7 +69,7 @@ bool EventDispatcher::removeEventListener(ListenerId id) {
 size_t EventDispatcher::removeEventListener(const std::string& type, Owner owner) {
     size_t n = 0;
     if (!owner.bound()) return 0;  // unowned listeners go by handle only
-    for (auto e : std::vector(entries_)) {
+    for (const auto& e : std::vector(entries_)) {
         if (e->type == type && e->owner.id() == owner.id()) {
             drop(e);
             ++n;
@@ -91,7 +91,7 @@ bool EventDispatcher::removeByKey(const std::string& type, const std::string& ke
 size_t EventDispatcher::removeOwnerListeners(Owner owner) {
     size_t n = 0;
     if (!owner.bound()) return 0;
-    for (auto e : std::vector(entries_)) {
+    for (const auto& e : std::vector(entries_)) {
         if (e->owner.id() == owner.id()) {
             drop(e);
             ++n;

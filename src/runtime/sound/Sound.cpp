@@ -110,7 +110,7 @@ int Sound::registerEmbeddedFolder(const std::filesystem::path& dir) {
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
         auto ext = e.path().extension();
         if (!e.is_regular_file() || (ext != ".wav" && ext != ".ogg")) continue;
-        auto path = e.path();
+        const auto& path = e.path();
         registerEmbedded(path.stem().string(), [path] { return readSoundFile(path); });
         ++n;
     }
