@@ -6,7 +6,8 @@
 // fills its seams:
 // - the field: the controller passes a FieldFactory that makes its drawing field (derived
 //   from Foot2), so the field with graphics is the field the computation reads;
-// - the rules: setRules copies the game's rules when the match's settings arrive;
+// - the rules: setRules copies the game's rules when the match is made; an online match's
+//   settings then replace parts of this match's copy;
 // - the delayed calls of the turn preparation (delayedCall): the controller runs them on the
 //   tweening engine, bound to its own lifetime;
 // - errors: onError reports through CoreLinks to Global::onError;
@@ -36,7 +37,8 @@ public:
 
     VRN_Compute* vCompute = nullptr;
     TerrainXXX* vTerrain = nullptr;
-    // This match's rules: the game's rules as they stood when the match's settings arrived.
+    // This match's rules: the game's rules as they stood when the match was made, with what
+    // its own settings changed.
     VRN_Rules vRules;
     int vCurTeam = 0;
     bool vDemoSolo = false;
