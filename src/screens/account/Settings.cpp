@@ -231,7 +231,11 @@ void Settings::onFacebookLink(bool success, bool newPlayer, const std::string& u
 }
 
 void Settings::onFaceboookLogin(bool success) {
-    if (success) askPseudo();
+    if (success) return askPseudo();
+    // The linked account could not be loaded: the session holds no usable record of it, so the
+    // login screen signs the stored (now social) login in again after the player is told.
+    screenkit::message(screenkit::currentScreen(), "Unexpected error",
+                       [](bool, const MsgBox::ArgsPtr&) { screenkit::launch("Login"); });
 }
 
 void Settings::chooseFacebook(rt::Event*) {
@@ -239,23 +243,25 @@ void Settings::chooseFacebook(rt::Event*) {
     Online* session = server();
     if (!session) return;
     // The backend still serves the current account: a sign-in with the social account moves
-    // both sides to the other account, and the device keeps it only once that succeeded.
-    session->loginFacebook({rt::Owner(this), [this](bool ok) { onChosenFacebook(ok); }}, vFacebookToken);
+    // both sides to the other account. Its answer belongs to the session, not to this panel,
+    // which the player may close before it comes: the device keeps the account the session
+    // moved to whatever is on the screen then.
+    std::string token = vFacebookToken;
+    session->loginFacebook({rt::Owner(session), [token](bool ok) { onChosenFacebook(token, ok); }}, token);
 }
 
-void Settings::onChosenFacebook(bool success) {
+void Settings::onChosenFacebook(const std::string& token, bool success) {
     if (success) {
-        ::Login::saveSOFacebook(vFacebookToken);
+        ::Login::saveSOFacebook(token);
         Home::vAccountFirstTime = false;
-        goSplash();
+        // The hub of the account the session now holds, in place of whatever shows the old one.
+        screenkit::launch("Home");
         return;
     }
     // The move failed: the stored login is still the current one; the login screen signs
     // it in again, so that the device and the backend show the same account.
-    std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    screenkit::message(this, "Unexpected error", [weak](bool, const MsgBox::ArgsPtr&) {
-        if (weak.lock()) screenkit::launch("Login");
-    });
+    screenkit::message(screenkit::currentScreen(), "Unexpected error",
+                       [](bool, const MsgBox::ArgsPtr&) { screenkit::launch("Login"); });
 }
 
 void Settings::chooseGuest(rt::Event*) {
@@ -272,8 +278,9 @@ void Settings::askPseudo() {
     setHtmlToFit(vScreen->txtPseudoLengthMin, bold(Global::getText("txtPseudoLengthMin")));
     if (vScreen->txtPseudo) {
         vScreen->txtPseudo->setType("input");
-        // The player types at once: the entry takes the keyboard focus.
-        if (rt::Stage* st = stage()) st->setFocus(vScreen->txtPseudo);
+        // Typing stops at the longest name the backend keeps.
+        vScreen->txtPseudo->setMaxChars(names::MAX_CHARACTERS);
+        focusPseudo();
     }
     auto ok = rt::ArtLibrary::create("MenuButton_Ok");
     addButton(
@@ -288,8 +295,12 @@ void Settings::onPseudo(rt::Event*) {
     std::string problem = pseudoProblem(name);
     if (!problem.empty()) {
         vScreen->txtPseudo->setText(name);
-        screenkit::message(this,
-                           Global::fillText(Global::getText(problem), {{"#", std::to_string(PSEUDO_MAX_LENGTH)}}));
+        // Once the player has read why, the keyboard is back in the entry.
+        std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
+        screenkit::message(this, Global::fillText(Global::getText(problem), {{"#", std::to_string(PSEUDO_MAX_LENGTH)}}),
+                           [weak](bool, const MsgBox::ArgsPtr&) {
+                               if (auto self = std::dynamic_pointer_cast<Settings>(weak.lock())) self->focusPseudo();
+                           });
         return;
     }
     cleanScreen();
@@ -308,6 +319,12 @@ void Settings::onPseudo(rt::Event*) {
                                        });
                                }},
                               name);
+}
+
+void Settings::focusPseudo() {
+    // The player types at once: the entry takes the keyboard focus.
+    rt::Stage* st = stage();
+    if (st && vScreen && vScreen->txtPseudo) st->setFocus(vScreen->txtPseudo);
 }
 
 std::string Settings::pseudoProblem(const std::string& name) {

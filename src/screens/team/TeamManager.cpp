@@ -517,8 +517,9 @@ void TeamManager::buyChar(rt::Event& event) {
     if (vPanel) vPanel->vPause = true;
     std::weak_ptr<TeamManager> weak = weakSelf();
     if (balance >= 0) {
-        std::string html = Global::fillText(text("txtBuyConfirmCard"), {{"#", std::to_string(piece->vCardNb)},
-                                                                        {"µ", text("txtCard" + piece->vCardPrice)}});
+        std::string html = Global::fillText(
+            text("txtBuyConfirmCard"),
+            {{"#", std::to_string(piece->vCardNb)}, {"µ", text("txtCard" + piece->vCardPrice)}}, false);
         std::string code = piece->vCharId;
         screenkit::message(
             this, html,
@@ -549,12 +550,12 @@ void TeamManager::restartPanel() {
 void TeamManager::afterRecruit(bool ok) {
     if (ok) {
         screenkit::sound(&SoundList::onGift);
-    } else {
-        // The backend refused (or the account could not be read back): the screen is built
-        // again from the account as it stands, and the player is told.
-        screenkit::message(screenkit::currentScreen(), text("txtErrorOccured"));
+        screenkit::launch("TeamManager");
+        return;
     }
-    screenkit::launch("TeamManager");
+    // The backend refused (or the account could not be read back): the screen is built again
+    // from the account as it stands, and the player is told over the new one.
+    screenkit::launchWithMessage("TeamManager", text("txtErrorOccured"));
 }
 
 void TeamManager::goHelp(rt::Event*) {

@@ -82,6 +82,30 @@ TEST_F(HomeTest, TheFreeCardIsAskedForOnceWhenDue) {
     }
 }
 
+// A refused free card (the backend's budget spent, its storage busy) is said, and the card
+// can be asked for again from the same hub.
+TEST_F(HomeTest, ARefusedFreeCardIsSaidAndTheCardCanBeAskedForAgain) {
+    details["scriptData"]["NextRegCardTime"] = NOW_MS - 1000;
+    openHome();
+    for (const char* refusal : {"TOO_FAST", "BUSY"}) {
+        SCOPED_TRACE(refusal);
+        int before = rig->countEvents("Shop_GetRegCard");
+        ASSERT_TRUE(press("btRegCard"));
+        ASSERT_EQ(rig->countEvents("Shop_GetRegCard"), before + 1);
+        Json error = std::string(refusal) == "BUSY" ? Json{{"server", "BUSY"}} : Json{{"request", "TOO_FAST"}};
+        rig->answerError(rig->lastEvent("Shop_GetRegCard"), error);
+        advance(100);
+        EXPECT_EQ(boxText(), Global::getText("txtErrorOccured"));
+        ASSERT_TRUE(answerBox());
+    }
+    ASSERT_TRUE(press("btRegCard"));
+    rig->answerData(rig->lastEvent("Shop_GetRegCard"), {{"GivenCard", "AF"}, {"NextRegCardTime", NOW_MS + 3600000.0}});
+    advance(100);
+    auto box = popup<MsgBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->vType, MsgBox::TYPE_NEWCARD) << "the third tap gets the card";
+}
+
 TEST_F(HomeTest, TheCardClockRunsOutIntoAFinishButtonThatAsksForTheCard) {
     details["scriptData"]["NextRegCardTime"] = NOW_MS + 3000;
     openHome();
@@ -232,6 +256,8 @@ TEST_F(HomeTest, TheProfileButtonsOpenTheirPopups) {
         {"bSettings", [this] { return popup<Settings>() != nullptr; }},
         {"bProfile", [this] { return popup<Profile>() != nullptr && Profile::vId == "U1"; }},
         {"bLeaderboard", [this] { return popup<Leaderboard>() != nullptr; }},
+        // The player's avatar beside them opens the player's profile too.
+        {"mcParam", [this] { return popup<Profile>() != nullptr && Profile::vId == "U1"; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
@@ -241,6 +267,21 @@ TEST_F(HomeTest, TheProfileButtonsOpenTheirPopups) {
         root->quitPopup();
         advance(600);
     }
+    // Every round button the block draws answers a press: none is a picture that does nothing.
+    auto* block = dynamic_cast<rt::DisplayObjectContainer*>(find("mcProfile"));
+    ASSERT_NE(block, nullptr);
+    int round = 0;
+    for (const auto& child : block->children()) {
+        if (!child->visible() || child->className().rfind("ProfileGraf_", 0) != 0) continue;
+        SCOPED_TRACE(child->className());
+        ++round;
+        press(*child);
+        advance(400);
+        EXPECT_NE(popup<rt::DisplayObject>(), nullptr) << "a press opens a popup";
+        root->quitPopup();
+        advance(600);
+    }
+    EXPECT_EQ(round, 4);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "online/MyFacebook.h"
 #include "online/Online_User.h"
 #include "runtime/display/Stage.h"
+#include "runtime/input/InputRouter.h"
 #include "runtime/text/TextField.h"
+#include "runtime/window/TextInputFocus.h"
 #include "screens/account/AccountTest.h"
 #include "screens/account/Home.h"
 #include "screens/account/Login.h"
@@ -96,15 +98,32 @@ TEST_F(SettingsTest, TheNameEntryRefusesShortNamesAndKeepsTheOldNameWhenRefused)
     ASSERT_NE(settings, nullptr);
     ASSERT_EQ(settings->vScreen->currentFrame(), Settings::FRAME_PSEUDO);
     EXPECT_FALSE(Settings::vAskPseudo);
-    // The entry has the keyboard: typed text goes to it without a touch.
+    // The entry has the keyboard: typed text goes to it without a touch, up to the longest
+    // name the backend keeps.
     EXPECT_EQ(stage->focus(), settings->vScreen->txtPseudo);
+    EXPECT_EQ(settings->vScreen->txtPseudo->maxChars(), 16);
 
-    settings->vScreen->txtPseudo->setText("  Abcd \n");
-    ASSERT_TRUE(press("btOk"));
+    // Keys as the window gives them: a click anywhere but on the entry takes the keyboard.
+    rt::TextInputFocus keys(*stage);
+    auto click = [&](const std::string& name) {
+        rt::DisplayObject* target = find(name);
+        ASSERT_NE(target, nullptr) << name;
+        rt::Point at = centreOf(*target);
+        keys.pointerDown(at.x, at.y);
+        press(*target);
+    };
+    keys.text("  Abcd ");
+    click("btOk");
     EXPECT_EQ(settings->vScreen->txtPseudo->text(), "Abcd");
     EXPECT_EQ(boxText(), Global::getText("txtPseudoLengthMin"));
     EXPECT_EQ(lastOf(".ChangeUserDetailsRequest"), Json());
+    EXPECT_EQ(keys.focused(), nullptr);
     ASSERT_TRUE(answerBox());
+    advance(500);
+    // The box read, the keyboard is back in the entry.
+    EXPECT_EQ(keys.focused(), settings->vScreen->txtPseudo);
+    keys.text("e");
+    EXPECT_EQ(settings->vScreen->txtPseudo->text(), "Abcde");
 
     // A name of five characters, one of them outside ASCII.
     settings->vScreen->txtPseudo->setText("Zo\xC3\xABla");
@@ -163,6 +182,27 @@ TEST_F(SettingsTest, LinkingANewSocialAccountStoresItAndAsksForAName) {
     EXPECT_EQ(settings->vScreen->currentFrame(), Settings::FRAME_PSEUDO);
 }
 
+// The link succeeded but the account cannot be loaded: the player is told, and the login
+// screen signs the stored social login in again.
+TEST_F(SettingsTest, ALinkedAccountThatCannotBeLoadedIsSaidAndSignedInAgain) {
+    link();
+    answerLink({{"userId", "U1"}, {"displayName", "Player"}, {"newPlayer", true}});
+    rig->answerError(lastOf(".AccountDetailsRequest"), {{"request", "TOO_FAST"}});
+    advance(100);
+    EXPECT_EQ(boxText(), "Unexpected error");
+    auto signIns = [&] {
+        int n = 0;
+        for (const auto& r : rig->requests()) n += r.value("@class", "") == ".FacebookConnectRequest";
+        return n;
+    };
+    int before = signIns();
+    ASSERT_TRUE(answerBox());
+    advance(300);
+    EXPECT_NE(screen<account::Login>(), nullptr);
+    EXPECT_EQ(signIns(), before + 1);
+    EXPECT_EQ(lastOf(".FacebookConnectRequest").value("accessToken", ""), "TOKEN9");
+}
+
 TEST_F(SettingsTest, ASocialAccountOfAnotherPlayerOffersTheChoice) {
     auto settings = link();
     answerLink({{"userId", "U2"}, {"displayName", "Other <b>"}, {"newPlayer", false}});
@@ -189,6 +229,40 @@ TEST_F(SettingsTest, ASocialAccountOfAnotherPlayerOffersTheChoice) {
     EXPECT_EQ(store::value("login_type").toString(), "facebook");
     EXPECT_EQ(online().vUser->vUserId, "U2");
     EXPECT_NE(screen<Home>(), nullptr);
+}
+
+// The player chooses the other account, then taps beside the popup before the answer comes:
+// the popup is gone, but the device follows the session all the same. The stored login, the
+// session and the hub name the other account, and the next start signs it in.
+TEST_F(SettingsTest, TheChosenAccountIsKeptWhenThePopupClosesBeforeTheAnswer) {
+    ::Login::saveSOGuest("UI_GUEST0000001", "IOS");
+    open("Home");
+    link();
+    answerLink({{"userId", "U2"}, {"displayName", "Other"}, {"newPlayer", false}});
+    advance(300);
+    ASSERT_TRUE(press("btChooseFacebook"));
+    stage->input().mouseDown(4, 4);  // beside the panel: the backdrop closes the popup
+    stage->input().mouseUp(4, 4);
+    advance(1000);
+    ASSERT_EQ(popup<Settings>(), nullptr) << "the popup is gone before the answer";
+    answerLink({{"userId", "U2"}, {"displayName", "Other"}, {"newPlayer", false}});
+    rig->answer(lastOf(".AccountDetailsRequest"), onlinetest::accountDetails("U2", "Other"));
+    advance(500);
+    EXPECT_EQ(online().vUser->vUserId, "U2");
+    EXPECT_EQ(store::value("login_type").toString(), "facebook");
+    EXPECT_EQ(::Login::getSOToken(), "TOKEN9");
+    auto hub = screen<Home>();
+    ASSERT_NE(hub, nullptr);
+    auto profile = std::dynamic_pointer_cast<symbols::ProfileGraf>(hub->layerMenu->getChildByName("mcProfile"));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->txtName->text(), "Other") << "the hub shows the account the session holds";
+    // The next start signs the chosen account in.
+    size_t before = rig->requests().size();
+    open("Login");
+    auto sent = rig->requests();
+    ASSERT_GT(sent.size(), before);
+    EXPECT_EQ(sent.back().value("@class", ""), ".FacebookConnectRequest");
+    EXPECT_EQ(sent.back().value("accessToken", ""), "TOKEN9");
 }
 
 // The other account's sign-in fails: the stored login stays the current one and the login
