@@ -102,6 +102,10 @@ WindowGame::~WindowGame() { stop(); }
 void WindowGame::store(const nlohmann::json& values) { data_.write("store/VX_SO_1_0_0.json", values.dump()); }
 
 std::string WindowGame::start(const LocalBackend* backend) {
+    return backend ? start(backend->url, backend->caFile, backend->secret) : start("", "", "");
+}
+
+std::string WindowGame::start(const std::string& url, const std::string& caFile, const std::string& secret) {
     if (!useVirtualDisplay()) return "Xvfb did not start";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("SDL_VIDEODRIVER");
@@ -114,9 +118,9 @@ std::string WindowGame::start(const LocalBackend* backend) {
     std::vector<std::string> args = {"brobs", "--data-dir", data_.str(), "--assets-dir",
                                      std::string(BROBS_SOURCE_DIR) + "/assets"};
     std::vector<std::string> env;
-    if (backend) {
-        args.insert(args.end(), {"--backend-url", backend->url, "--ca-file", backend->caFile});
-        env.push_back("BROBS_APP_SECRET=" + backend->secret);
+    if (!url.empty()) {
+        args.insert(args.end(), {"--backend-url", url, "--ca-file", caFile});
+        env.push_back("BROBS_APP_SECRET=" + secret);
     }
     auto outcome = settings_->load(args, env);
     if (outcome.exit) return outcome.error;
