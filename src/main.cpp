@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
         return outcome.exitCode;
     }
     game::applySettings(settings);
-    int code = rt::GameRunner::run(settings, {"brobs", scene});
-    Main::shutdown();
-    return code;
+    // The game's screens end while the host they run on still lives.
+    return rt::GameRunner::run(settings, {"brobs", scene, [] { Main::shutdown(); }});
 }

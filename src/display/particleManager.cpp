@@ -31,11 +31,9 @@ struct ManagerState {
 }  // namespace
 
 std::shared_ptr<particleManager> particleManager::getInstance() {
-    // One manager per host, made on first use and ended with its host (a program without
-    // a host gets one of its own).
-    rt::Host* host = rt::Host::current();
-    static ManagerState hostless;
-    ManagerState& state = host ? host->state<ManagerState>() : hostless;
+    // One manager per host, made on first use and ended with its host; it runs on the
+    // host's frames, so there is none without one (std::logic_error).
+    ManagerState& state = rt::Host::require("particleManager.getInstance").state<ManagerState>();
     if (!state.current) state.current = rt::make<particleManager>();
     return state.current;
 }

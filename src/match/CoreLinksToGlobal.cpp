@@ -10,7 +10,6 @@ void linkCoreToGlobal() {
     links.onError = [](std::string_view text, bool fatal) { Global::onError(text, fatal); };
     links.trace = [](std::string_view text) { Global::myTrace(text); };
     links.vDev = &Global::vDev;
-    links.vHitPoints = &Global::vHitPoints;
 }
 
 }  // namespace match

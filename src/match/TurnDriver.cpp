@@ -22,10 +22,31 @@ void OnlineOrders::send(TurnDriver&, int number, const std::string& text) {
     if (vPost) vPost(number, text);
 }
 
-TurnDriver::TurnDriver(TurnTable& table, TurnScreen& screen, std::unique_ptr<OrderSource> source)
-    : vTable(table), vScreen(screen), vSource(std::move(source)) {}
+void TurnScreen::nextRound() {
+    if (vTurns) vTurns->nextRound();
+}
 
-TurnDriver::~TurnDriver() { rt::Tween::killDelayedCallsTo(rt::Owner(vSteps.get())); }
+void TurnScreen::askOrders(int winner) {
+    if (vTurns) vTurns->askOrders(winner);
+}
+
+void TurnScreen::onOrdersPlayed(const std::string& orders) {
+    if (vTurns) vTurns->onOrdersPlayed(orders);
+}
+
+void TurnScreen::afterResolution(int result) {
+    if (vTurns) vTurns->afterResolution(result);
+}
+
+TurnDriver::TurnDriver(TurnTable& table, TurnScreen& screen, std::unique_ptr<OrderSource> source)
+    : vTable(table), vScreen(screen), vSource(std::move(source)) {
+    vScreen.vTurns = this;
+}
+
+TurnDriver::~TurnDriver() {
+    rt::Tween::killDelayedCallsTo(rt::Owner(vSteps.get()));
+    if (vScreen.vTurns == this) vScreen.vTurns = nullptr;
+}
 
 template <class... A, class F>
 std::function<void(A...)> TurnDriver::guarded(F fn) const {
@@ -37,13 +58,13 @@ std::function<void(A...)> TurnDriver::guarded(F fn) const {
 
 void TurnDriver::restartRound(bool play) {
     if (!goesOn()) return;
-    if (play) vTable.restartRound(guarded<>([this] { nextRound(); }), true);
+    if (play) vTable.restartRound(guarded<>([this] { vScreen.nextRound(); }), true);
     else vTable.restartRound([] {}, true);
 }
 
 void TurnDriver::nextRound() {
     if (!goesOn() || !vScreen.beforeTurn()) return;
-    vTable.nextRound(guarded<int>([this](int decided) { askOrders(decided); }));
+    vTable.nextRound(guarded<int>([this](int decided) { vScreen.askOrders(decided); }));
 }
 
 void TurnDriver::askOrders(int decided) {
@@ -61,7 +82,8 @@ void TurnDriver::askOrders(int decided) {
             return;
         }
     }
-    vTable.askOrders(guarded<const std::string&>([this](const std::string& orders) { onOrdersPlayed(orders); }));
+    vTable.askOrders(
+        guarded<const std::string&>([this](const std::string& orders) { vScreen.onOrdersPlayed(orders); }));
 }
 
 void TurnDriver::onOrdersPlayed(const std::string& orders) {
@@ -90,14 +112,14 @@ void TurnDriver::onExchange(const std::string& text) {
 
 void TurnDriver::startResolution(const std::string& orders) {
     if (!goesOn()) return;
-    vTable.startResolution(orders, guarded<int>([this](int result) { afterResolution(result); }));
+    vTable.startResolution(orders, guarded<int>([this](int result) { vScreen.afterResolution(result); }));
 }
 
 void TurnDriver::afterResolution(int result) {
     if (!goesOn()) return;
     vLastResult = result;
     vScreen.onTurnResult(result);
-    if (result == 0) nextRound();
+    if (result == 0) vScreen.nextRound();
     else vScreen.onGoal(result);
 }
 

@@ -56,6 +56,14 @@ public:
 class TurnScreen {
 public:
     virtual ~TurnScreen() = default;
+    // The turn's steps as the match screens name them. The driver takes each step through
+    // the screen (the callbacks it hands the match call these), and each goes on with the
+    // driver's step of the same name: TurnDriver::nextRound, askOrders, onOrdersPlayed and
+    // afterResolution. A screen that overrides one adds to it and calls this one to go on.
+    virtual void nextRound();
+    virtual void askOrders(int winner = 0);
+    virtual void onOrdersPlayed(const std::string& orders);
+    virtual void afterResolution(int result);
     // Asked before every step: false stops the loop where it is (the screen ended or moved on).
     virtual bool turnGoesOn() const { return true; }
     // Asked before a new turn is counted: false, and the screen goes on its own way instead.
@@ -75,6 +83,11 @@ public:
     // pWinner=…"), each launch with its orders ("onOrdersPlayed pOrders=…") and, over the
     // backend, each turn begun under sudden death once a side leads ("vNbRoundInSuddenDeath=…").
     virtual void trace(const std::string& /*line*/) {}
+
+private:
+    friend class TurnDriver;
+    // The driver playing this screen's turns (set while it lives).
+    TurnDriver* vTurns = nullptr;
 };
 
 // Where a turn's orders come from.
@@ -137,6 +150,8 @@ public:
     void setSource(std::unique_ptr<OrderSource> source) { vSource = std::move(source); }
     OrderSource* source() const { return vSource.get(); }
 
+    // The steps. Between them the driver goes through the screen's steps of the same names
+    // (TurnScreen::nextRound, ...), which come back here.
     // The kick-off, then (when `play`) the next turn.
     void restartRound(bool play = true);
     // Counts a new turn and asks its orders.

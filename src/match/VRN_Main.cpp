@@ -3,8 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include <nlohmann/json.hpp>
-
 #include "app/GAStats.h"
 #include "app/Global.h"
 #include "app/Main.h"
@@ -21,7 +19,6 @@
 #include "match/VRN_Challenge.h"
 #include "match/VRN_Interface.h"
 #include "match/VRN_Resolution.h"
-#include "match/core/CoreLinks.h"
 #include "match/core/IntText.h"
 #include "match/core/VRN_Team.h"
 #include "match/perso/VRN_Perso.h"
@@ -51,32 +48,13 @@ bool hasLabel(const rt::MovieClip& clip, const std::string& label) {
 
 }  // namespace
 
-VRN_Rules& VRN_Main::gameRules() {
-    static VRN_Rules rules;
-    return rules;
-}
-
-void VRN_Main::parseDataSuddenDeath(const nlohmann::json* o) {
-    gameRules().parseDataSuddenDeath(o);
-    if (Global::vGame) Global::vGame->setRules(gameRules());
-}
-
-void VRN_Main::parseGameMisc(const nlohmann::json* o) {
-    gameRules().parseGameMisc(o);
-    if (Global::vGame) Global::vGame->setRules(gameRules());
-}
-
-void VRN_Main::parseDataHitPoints(const nlohmann::json* o) {
-    gameRules().parseDataHitPoints(o);
-    if (Global::vGame) Global::vGame->setRules(gameRules());
-}
-
-VRN_Main::VRN_Main()
+VRN_Main::VRN_Main(const VRN_Rules& rules, bool withHitPoints)
     : MatchContext([this](MatchContext&) -> std::unique_ptr<TerrainXXX> { return std::make_unique<Foot2Graf>(this); }) {
     Global::vGame = this;
     Global::vGameLink = [](VRN_Main& game) -> MatchLink* { return &game; };
-    if (Global::v169e) gameRules().vZoomCoef = 1.25;
-    setRules(gameRules());
+    setRules(rules);
+    if (Global::v169e) vRules.vZoomCoef = 1.25;
+    setHitPoints(withHitPoints);
     Global::vMatchZoomCoef = &vRules.vZoomCoef;
     Global::vMatchDelta169 = &vRules.vDelta169;
     isReverse = false;

@@ -24,8 +24,6 @@
 #include "runtime/display/Sprite.h"
 #include "runtime/events/EventDispatcher.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace torvik {
 class mcToBitmapMk2;
 class mcToBitmapQueue;
@@ -44,13 +42,6 @@ class VRN_Resolution;
 class VRN_Main : public rt::Sprite, public MatchContext, public PersoGame, public MatchLink, public TurnTable {
 public:
     using ImageTable = std::map<std::string, std::shared_ptr<torvik::mcToBitmapMk2>>;
-
-    // The game's rules: what the server sent at login and at the start of an online match,
-    // kept for every later match. A new controller copies them (setRules).
-    static VRN_Rules& gameRules();
-    static void parseDataSuddenDeath(const nlohmann::json* o);
-    static void parseGameMisc(const nlohmann::json* o);
-    static void parseDataHitPoints(const nlohmann::json* o);
 
     bool vRunning = true;
     bool isStarted = false;
@@ -72,7 +63,11 @@ public:
     // The arrows of the bodies, by vId (drawn on demand).
     std::vector<std::shared_ptr<ArrowGraf>> vArrows;
 
-    VRN_Main();
+    // A match on `rules` (the game's: those the session received at sign-in, else the
+    // defaults) with hit points on or off. Both are the match's own from now on: the screen
+    // that made it may change them (an online match's settings, the tutorial's step without
+    // hit points), nothing else does.
+    explicit VRN_Main(const VRN_Rules& rules = {}, bool withHitPoints = true);
     ~VRN_Main() override;
     std::string className() const override { return "VRN_Main"; }
 

@@ -61,8 +61,8 @@ void VRN_Resolution::onFrame(rt::Event*) {
     if (p > 1) p = 1;
     // The events are copied out: playing one may end the playback, which drops the record.
     auto events = vCompute->getEvents(p);
-    std::vector<MatchEvent> due(events.begin(), events.end());
-    for (const MatchEvent& e : due) {
+    std::vector<TurnEvent> due(events.begin(), events.end());
+    for (const TurnEvent& e : due) {
         executeEvent(e);
         if (!vRunning && vWinner == 0) return;
     }
@@ -89,7 +89,7 @@ void VRN_Resolution::onFrame(rt::Event*) {
     }
 }
 
-void VRN_Resolution::executeEvent(const MatchEvent& event) {
+void VRN_Resolution::executeEvent(const TurnEvent& event) {
     const std::string& type = event.type;
     auto body = [&]() -> VRN_Brob* {
         int id = static_cast<int>(event.number("id"));

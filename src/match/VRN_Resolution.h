@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "match/core/MatchEvent.h"
+#include "match/core/TurnEvent.h"
 #include "match/core/VRN_Brob.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/events/EventDispatcher.h"
@@ -39,7 +39,7 @@ public:
     void startRun();
     void stopRunning();
     void onFrame(rt::Event* event = nullptr);
-    void executeEvent(const MatchEvent& event);
+    void executeEvent(const TurnEvent& event);
     void endResolution();
 
 private:

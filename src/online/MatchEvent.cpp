@@ -12,13 +12,13 @@ const Json* member(const Json& o, const char* key) {
     return it == o.end() ? nullptr : &*it;
 }
 
-std::string textOf(const Json& o, const char* key) {
+std::string stringAt(const Json& o, const char* key) {
     const Json* v = member(o, key);
     return v && v->is_string() ? v->get<std::string>() : std::string();
 }
 
 // A number sent as a number or as its decimal text (a seat comes both ways); 0 otherwise.
-int intOf(const Json& o, const char* key) {
+int intAt(const Json& o, const char* key) {
     const Json* v = member(o, key);
     if (!v) return 0;
     if (v->is_number()) return v->get<int>();
@@ -32,10 +32,6 @@ int intOf(const Json& o, const char* key) {
 
 }  // namespace
 
-MatchEvent MatchEvent::decode(const std::string& name, const backend::Json* args) {
-    return decode(name, args ? std::make_shared<Json>(*args) : nullptr);
-}
-
 MatchEvent MatchEvent::decode(const std::string& name, const backend::JsonPtr& args) {
     static const Json none = Json::object();
     const Json& a = args && args->is_object() ? *args : none;
@@ -44,37 +40,37 @@ MatchEvent MatchEvent::decode(const std::string& name, const backend::JsonPtr& a
     e.args = args;
     if (name == "Trace") {
         e.kind = Kind::Trace;
-        e.text = textOf(a, "trace");
+        e.text = stringAt(a, "trace");
     } else if (name == "MatchFound") {
         e.kind = Kind::MatchFound;
     } else if (name == "MatchNotFound") {
         e.kind = Kind::MatchNotFound;
     } else if (name == "onSeatChange") {
         e.kind = Kind::SeatChange;
-        e.seat = intOf(a, "seat");
+        e.seat = intAt(a, "seat");
     } else if (name == "onOpponentLeft") {
         e.kind = Kind::OpponentLeft;
     } else if (name == "onGameStart") {
         e.kind = Kind::GameStart;
-        e.game.gameId = textOf(a, "gameId");
+        e.game.gameId = stringAt(a, "gameId");
         const Json* t1 = member(a, "team1");
         const Json* t2 = member(a, "team2");
         e.game.team1 = t1 ? t1->dump() : "{}";
         e.game.team2 = t2 ? t2->dump() : "{}";
-        e.game.name1 = textOf(a, "name1");
-        e.game.name2 = textOf(a, "name2");
+        e.game.name1 = stringAt(a, "name1");
+        e.game.name2 = stringAt(a, "name2");
         if (const Json* sd = member(a, "suddendeath")) e.game.suddenDeath = *sd;
         if (const Json* hp = member(a, "hitpoints")) e.game.hitPoints = *hp;
     } else if (name == "onOrders") {
         e.kind = Kind::Orders;
-        e.text = textOf(a, "orders");
+        e.text = stringAt(a, "orders");
     } else if (name == "onFatalError") {
         e.kind = Kind::FatalError;
-        e.text = textOf(a, "message");
+        e.text = stringAt(a, "message");
     } else if (name == "ChatMsg") {
         e.kind = Kind::Chat;
-        e.sender = textOf(a, "senderId");
-        e.chatLine = intOf(a, "chatMsg");
+        e.sender = stringAt(a, "senderId");
+        e.chatLine = intAt(a, "chatMsg");
     } else if (name == "onError:Match creation failed") {
         e.kind = Kind::CreationFailed;
     }

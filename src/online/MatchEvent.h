@@ -39,5 +39,4 @@ struct MatchEvent {
 
     // Values of the wrong type are read as empty (text), 0 (numbers) or missing.
     static MatchEvent decode(const std::string& name, const backend::JsonPtr& args);
-    static MatchEvent decode(const std::string& name, const backend::Json* args);
 };

@@ -310,7 +310,6 @@ void Online::onGuestAccountDone(bool ok) {
 
 void Online::loginFacebook(OnlineCallback<void(bool)> callback, const std::string& accessToken) {
     Global::addLogTrace("createFacebookConnectRequest");
-    vFacebookCallback = callback;
     auto request = builder().createFacebookConnectRequest();
     request->setAccessToken(accessToken);
     sendRequest<backend::FacebookConnectRequest>(
@@ -346,7 +345,6 @@ void Online::signedIn(bool loaded, const OnlineCallback<void(bool)>& callback) {
 
 void Online::linkFacebook(OnlineCallback<void(bool, bool, const std::string&, const std::string&)> callback,
                           const std::string& accessToken) {
-    vFacebookLinkCallback = callback;
     Global::addLogTrace("linkFacebook createFacebookConnectRequest");
     auto request = builder().createFacebookConnectRequest();
     request->setAccessToken(accessToken).setDoNotLinkToCurrentPlayer(false);
@@ -444,7 +442,6 @@ void Online::handleRegistrationResponse(const backend::RegistrationResponse& res
 }
 
 void Online::setNewPseudo(OnlineCallback<void(bool)> callback, const std::string& displayName) {
-    vPseudoCallback = callback;
     auto request = builder().createChangeUserDetailsRequest();
     request->setDisplayName(displayName);
     sendRequest<backend::ChangeUserDetailsRequest>(
@@ -624,7 +621,6 @@ void Online::afterForceMaintenance() { vShell->reconnectServer(); }
 
 void Online::loadUserDetails(OnlineCallback<void(bool)> callback) {
     Global::addLogTrace("loadUserDetails");
-    vUserDetailsCallback = callback;
     sendRequest<backend::AccountDetailsRequest>(
         builder().createAccountDetailsRequest(),
         [this, callback](const backend::AccountDetailsResponse& r) { onDetails(r, callback); });

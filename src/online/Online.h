@@ -38,9 +38,8 @@ public:
     using Json = backend::Json;
     using JsonPtr = backend::JsonPtr;
     using ClientFactory = std::function<std::unique_ptr<backend::BackendClient>()>;
-    // The match's messages, decoded (the screens) or in their wire form (the session's observers).
+    // The match's messages, decoded.
     using MatchEventCallback = OnlineCallback<void(const MatchEvent& event)>;
-    using MatchCallback = OnlineCallback<void(const std::string& info, const JsonPtr& args)>;
     using LeaderBoardRows = std::vector<backend::LeaderboardData>;
 
     static constexpr const char* MATCH_SHORT_CODE = "Match_STD";
@@ -79,33 +78,20 @@ public:
     OnlineCallback<void(const std::string& displayName, bool newPlayer)> vGuestCallback;
     std::string vGuestName;
     bool vGuestNewPlayer = false;
-    OnlineCallback<void(bool)> vFacebookCallback;
     // A sign-in that made a new account leaves the welcome to play on the hub: the backend
     // has already raised the account to the welcome level and given it the card it names
     // (empty when it gave none). The hub clears the flag when it plays the welcome.
     bool vWelcomePending = false;
     std::string vWelcomeCard;
-    // Linking answers with (success, newPlayer, userId, displayName).
-    OnlineCallback<void(bool, bool, const std::string&, const std::string&)> vFacebookLinkCallback;
     bool vFacebookNewPlayer = false;
-    OnlineCallback<void(bool)> vPseudoCallback;
     OnlineCallback<void(bool)> vCallbackLogin;
     std::string vDisplayName;
     std::shared_ptr<Online_User> vUser;
     std::string vLoginType;
-    OnlineCallback<void(bool)> vUserDetailsCallback;
     int vReposCountDone = 0;
     OnlineCallback<void(bool)> vRegisterCallback;
     double vNowServer;
     double vNow0;
-    OnlineCallback<void(bool)> vUpgradeCallback;  // training start
-    OnlineCallback<void(bool, const JsonPtr&)> vSpeedUpCallback;
-    OnlineCallback<void(const JsonPtr&)> vFinishJobCallback;
-    OnlineCallback<void(bool given, const JsonPtr& givenCard)> vRegCardCallback;
-    OnlineCallback<void(const JsonPtr& categ, const std::vector<Online_Good>&)> vVirtualGoodsCallback;
-    OnlineCallback<void(bool)> vRecruitCallback;
-    OnlineCallback<void(const std::vector<Online_Good>&)> vGoodsListCallback;
-    OnlineCallback<void(bool)> vTempCallback;
     OnlineCallback<void(const std::string&)> vMatchmakeInfoCallback;
     std::string vOpponentId;
     MatchEventCallback vMatchCallback;
@@ -114,19 +100,12 @@ public:
     int vSendOrderSaveRound = 0;
     std::optional<std::string> vSendOrderSaveOrders;
     OnlineCallback<void(const JsonPtr& rewards)> vRewardCallback;
-    OnlineCallback<void(const Json& items)> vShopCallback;
-    OnlineCallback<void(bool, const JsonPtr& boughtCards)> vBuyCallback;
-    OnlineCallback<void(bool)> vSwapPositionCallback;
-    OnlineCallback<void(const JsonPtr&)> vShirtCallback;  // the shirt list
-    OnlineCallback<void(bool)> vShirtChangeCallback;      // buying and wearing
     int vLeaderBoardNbPerPage = 50;
     std::string vLeaderBoardShortCodeGeneral = "Trophies";
     std::string vLeaderBoardShortCodeLocal = "TrophiesPerCountry.country.";
     bool vLeaderBoardLocal = false;
     OnlineCallback<void(const std::string& kind, const LeaderBoardRows& rows, const JsonPtr& own)> vLeaderBoardCallback;
     LeaderBoardRows vLeaderBoardData;
-    OnlineCallback<void(const JsonPtr& profile)> vProfileCallback;
-    OnlineCallback<void(bool)> vConsumeBooster;
     // The match rules this game instance received at sign-in (sudden death, leaver time-out,
     // replay timings, hit points): the game's value that the match controller reads.
     match::VRN_Rules vRules;
@@ -194,7 +173,6 @@ public:
     void startMatchmake(OnlineCallback<void(const std::string&)> infoCallback);
     void stopMatchmake();
     void initMatch(MatchEventCallback matchCallback);
-    void initMatch(MatchCallback matchCallback);
     void onMatchFound(const backend::MatchFoundMessage& message);
     void handlerMatchNotFound(const backend::MatchNotFoundMessage& message);
     void onScriptMessage(const backend::ScriptMessage& message);

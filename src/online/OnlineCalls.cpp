@@ -44,7 +44,6 @@ void Online::reloadAfter(const backend::LogEventResponse& response, const Online
 
 void Online::getCharsAvailable(OnlineCallback<void(const JsonPtr&, const std::vector<Online_Good>&)> callback,
                                const std::string&) {
-    vVirtualGoodsCallback = callback;
     sendEvent(event("Char_GetList"), [callback](const backend::LogEventResponse& r) {
         JsonPtr data = r.getScriptData();
         if (!backend::BackendData::present(data) || !data->is_object()) return;
@@ -73,21 +72,18 @@ int Online::sortCharRecruit(const Online_Good& a, const Online_Good& b) {
 }
 
 void Online::recruitChar(OnlineCallback<void(bool)> callback, const std::string& code) {
-    vRecruitCallback = callback;
     auto request = event("Char_Recruit");
     request->setStringEventAttribute("cCode", code);
     sendEvent(request, [this, callback](const backend::LogEventResponse& r) { reloadAfter(r, callback); });
 }
 
 void Online::startUpgrade(OnlineCallback<void(bool)> callback, const std::string& code, const std::string& attribute) {
-    vUpgradeCallback = callback;
     auto request = event("Char_UpgradeAttribute");
     request->setStringEventAttribute("cCode", code).setStringEventAttribute("cAttribute", attribute);
     sendEvent(request, [this, callback](const backend::LogEventResponse& r) { reloadAfter(r, callback); });
 }
 
 void Online::doSpeedUp(OnlineCallback<void(bool, const JsonPtr&)> callback, const Online_Char& piece) {
-    vSpeedUpCallback = callback;
     auto request = event("Char_SpeedUpJob");
     request->setStringEventAttribute("cCode", piece.vCharId);
     sendEvent(request, [callback](const backend::LogEventResponse& r) {
@@ -96,14 +92,12 @@ void Online::doSpeedUp(OnlineCallback<void(bool, const JsonPtr&)> callback, cons
 }
 
 void Online::doFinishJob(OnlineCallback<void(const JsonPtr&)> callback, const Online_Char& piece) {
-    vFinishJobCallback = callback;
     auto request = event("Char_FinishJob");
     request->setStringEventAttribute("cCode", piece.vCharId);
     sendEvent(request, [callback](const backend::LogEventResponse& r) { callback(r.getScriptData()); });
 }
 
 void Online::getRegCard(OnlineCallback<void(bool, const JsonPtr&)> callback) {
-    vRegCardCallback = callback;
     sendEvent(event("Shop_GetRegCard"), [this, callback](const backend::LogEventResponse& r) {
         JsonPtr data = r.getScriptData();
         if (r.HasErrors() || !backend::BackendData::present(data) || !data->is_object()) {
@@ -122,7 +116,6 @@ void Online::getRegCard(OnlineCallback<void(bool, const JsonPtr&)> callback) {
 // ---- shop -------------------------------------------------------------------------------------
 
 void Online::getShopVirtualGoods(OnlineCallback<void(const Json&)> callback) {
-    vShopCallback = callback;
     sendEvent(event("Shop_GetVG"), [callback](const backend::LogEventResponse& r) {
         Json items = Json::array();
         JsonPtr data = r.getScriptData();
@@ -164,7 +157,6 @@ int Online::sortGoodsForShop(const Json& a, const Json& b) {
 }
 
 void Online::buyVirtualGood(OnlineCallback<void(bool, const JsonPtr&)> callback, const std::string& code) {
-    vBuyCallback = callback;
     auto request = event("Shop_Buy");
     request->setStringEventAttribute("vgCode", code);
     sendEvent(request, [this, callback](const backend::LogEventResponse& r) {
@@ -187,7 +179,6 @@ void Online::buyVirtualGood(OnlineCallback<void(bool, const JsonPtr&)> callback,
 }
 
 void Online::getVirtualGoods(OnlineCallback<void(const std::vector<Online_Good>&)> callback, const std::string&) {
-    vGoodsListCallback = callback;
     sendRequest<backend::ListVirtualGoodsRequest>(
         builder().createListVirtualGoodsRequest(), [callback](const backend::ListVirtualGoodsResponse& r) {
             std::vector<Online_Good> goods;
@@ -220,7 +211,6 @@ void Online::doPurchaseVirtualGood(OnlineCallback<void(bool)> callback, const On
 }
 
 void Online::swapPosition(OnlineCallback<void(bool)> callback, Online_Char& pieceA, Online_Char& pieceB) {
-    vSwapPositionCallback = callback;
     std::string codeA = pieceA.vCharId, codeB = pieceB.vCharId;
     auto request = event("Char_SwapPos");
     request->setStringEventAttribute("cCode1", codeA).setStringEventAttribute("cCode2", codeB);
@@ -243,21 +233,18 @@ void Online::swapPosition(OnlineCallback<void(bool)> callback, Online_Char& piec
 // ---- shirts and developer updates -------------------------------------------------------------
 
 void Online::getShirtList(OnlineCallback<void(const JsonPtr&)> callback) {
-    vShirtCallback = callback;
     sendEvent(event("Shirt_GetList"), [callback](const backend::LogEventResponse& r) {
         callback(r.HasErrors() ? nullptr : r.getScriptData());
     });
 }
 
 void Online::buyShirt(OnlineCallback<void(bool)> callback, const std::string& code) {
-    vShirtChangeCallback = callback;
     auto request = event("Shirt_Buy");
     request->setStringEventAttribute("sCode", code);
     sendEvent(request, [this, callback](const backend::LogEventResponse& r) { reloadAfter(r, callback); });
 }
 
 void Online::selectShirt(OnlineCallback<void(bool)> callback, const std::string& code) {
-    vShirtChangeCallback = callback;
     auto request = event("Shirt_Use");
     request->setStringEventAttribute("sCode", code);
     sendEvent(request, [this, callback](const backend::LogEventResponse& r) { reloadAfter(r, callback); });
@@ -265,7 +252,6 @@ void Online::selectShirt(OnlineCallback<void(bool)> callback, const std::string&
 
 void Online::tempUpdate(OnlineCallback<void(bool)> callback, const std::string& todo, int value,
                         const std::string& code, const std::string& attribute) {
-    vTempCallback = callback;
     auto request = event("Temp_Update");
     request->setStringEventAttribute("todo", todo)
         .setStringEventAttribute("cCode", code)
@@ -336,7 +322,6 @@ void Online::onLeaderBoardData(const backend::LeaderboardDataResponse& response,
 }
 
 void Online::loadProfile(OnlineCallback<void(const JsonPtr&)> callback, const std::string& userId) {
-    vProfileCallback = callback;
     auto request = event("User_GetInfos");
     request->setStringEventAttribute("uid", userId);
     sendEvent(request, [callback](const backend::LogEventResponse& r) {

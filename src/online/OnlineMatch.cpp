@@ -176,12 +176,6 @@ void Online::stopMatchmake() {
 
 void Online::initMatch(MatchEventCallback matchCallback) { vMatchCallback = std::move(matchCallback); }
 
-void Online::initMatch(MatchCallback matchCallback) {
-    rt::Owner owner = matchCallback.owner();
-    vMatchCallback =
-        MatchEventCallback(owner, [wire = std::move(matchCallback)](const MatchEvent& e) { wire(e.name, e.args); });
-}
-
 void Online::tellMatch(const std::string& name, JsonPtr args) { vMatchCallback(MatchEvent::decode(name, args)); }
 
 void Online::onScriptMessage(const backend::ScriptMessage& message) {
@@ -370,7 +364,6 @@ void Online::onRewards(const backend::LogEventResponse& response, const OnlineCa
 }
 
 void Online::consumeBooster(OnlineCallback<void(bool)> callback, const std::string& boosterCode) {
-    vConsumeBooster = callback;
     std::string matchId = vMatchId.value_or("");
     auto make = [this, boosterCode, matchId] {
         auto request = event("Game_UseBooster");

@@ -18,7 +18,7 @@ namespace ssl = asio::ssl;
 namespace {
 
 std::string percentEncode(const std::string& s) {
-    static const char* HEX = "0123456789ABCDEF";
+    constexpr const char* HEX = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : s) {
         if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {

@@ -100,17 +100,20 @@ std::shared_ptr<MsgBox> question(rt::DisplayObjectContainer* parent, const std::
         MsgBox::TYPE_YESNO);
 }
 
+std::string textOf(const nlohmann::json& value) { return backend::BackendData::textOf(value).value_or(""); }
+
+double numberOf(const nlohmann::json& value) { return backend::BackendData::numberOf(value); }
+
 std::string textAt(const nlohmann::json& object, const char* key) {
     if (!object.is_object()) return "";
     auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return "";
-    return backend::BackendData::textOf(*it).value_or("");
+    return it == object.end() ? "" : textOf(*it);
 }
 
 double numberAt(const nlohmann::json& object, const char* key) {
     if (!object.is_object()) return rt::NaN;
     auto it = object.find(key);
-    return it == object.end() ? rt::NaN : backend::BackendData::numberOf(*it);
+    return it == object.end() ? rt::NaN : numberOf(*it);
 }
 
 int intAt(const nlohmann::json& object, const char* key) { return rt::toInt(numberAt(object, key)); }

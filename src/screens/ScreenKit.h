@@ -67,6 +67,10 @@ std::shared_ptr<MsgBox> notice(rt::DisplayObjectContainer* parent, const std::st
 std::shared_ptr<MsgBox> question(rt::DisplayObjectContainer* parent, const std::string& html,
                                  std::function<void(bool)> answer);
 
+// Values of the backend's objects as the backend client reads them: a text ("" when null),
+// a number (NaN when it is none).
+std::string textOf(const nlohmann::json& value);
+double numberOf(const nlohmann::json& value);
 // Members of the backend's objects: a text ("" when missing or null), a number (NaN when
 // missing), an integer (0 when missing), presence (not null).
 std::string textAt(const nlohmann::json& object, const char* key);

@@ -1,6 +1,7 @@
 #pragma once
-// Splitting, joining and trimming text. Header-only and free of the game's libraries, so that
-// every layer may use it: the lockstep core, the local backend and the screens alike.
+// Splitting, joining, trimming and lower-casing text. Header-only and free of the game's
+// libraries, so that every layer may use it: the lockstep core, the local backend and the
+// screens alike.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -273,7 +273,7 @@ TEST_F(SoundListTest, WallImpactPlaysAtItsStrength) {
     EXPECT_DOUBLE_EQ(list->vManager->vSFXTab[0]->sndChn->soundTransform().volume, 0.25);
 }
 
-struct FakeMatch : MatchLink {
+struct MatchWithControls : MatchLink {
     bool controls = false;
     void onTimebankDeactivate() override {}
     void onTimebankReactivate() override {}
@@ -283,7 +283,7 @@ struct FakeMatch : MatchLink {
 TEST_F(SoundListTest, DragTicksOnlyDuringAMatchWithControls) {
     list->onDragTick();
     EXPECT_EQ(effects(), 0u);
-    FakeMatch match;
+    MatchWithControls match;
     Global::vGame = reinterpret_cast<match::VRN_Main*>(&match);
     Global::vGameLink = [&match](match::VRN_Main&) -> MatchLink* { return &match; };
     list->onDragTick();

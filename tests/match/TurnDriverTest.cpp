@@ -1,7 +1,7 @@
 // The turn loop on a table and a screen that record what the driver asks: each order source
-// through a whole turn and every result, the goal agreed over the backend, the exchange
-// numbers, sudden death over the backend, the screen's gates, and the end of what the driver
-// started when it stops or goes.
+// through a whole turn and every result, the screen's turn steps on the way, the goal agreed
+// over the backend, the exchange numbers, sudden death over the backend, the screen's gates,
+// and the end of what the driver started when it stops or goes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -57,10 +57,27 @@ struct Table : match::TurnTable {
 struct Screen : match::TurnScreen {
     std::vector<std::string>& log;
     TurnDriver* driver = nullptr;
-    bool goesOn = true, turnAllowed = true, goalGoesOn = true;
+    bool goesOn = true, turnAllowed = true, goalGoesOn = true, logSteps = false;
     int won = 0;
 
     explicit Screen(std::vector<std::string>& l) : log(l) {}
+    // The turn steps as a screen adds to them: noted (when asked), then the driver's.
+    void nextRound() override {
+        if (logSteps) log.push_back("screen nextRound");
+        TurnScreen::nextRound();
+    }
+    void askOrders(int winner) override {
+        if (logSteps) log.push_back("screen askOrders " + std::to_string(winner));
+        TurnScreen::askOrders(winner);
+    }
+    void onOrdersPlayed(const std::string& orders) override {
+        if (logSteps) log.push_back("screen onOrdersPlayed " + orders);
+        TurnScreen::onOrdersPlayed(orders);
+    }
+    void afterResolution(int result) override {
+        if (logSteps) log.push_back("screen afterResolution " + std::to_string(result));
+        TurnScreen::afterResolution(result);
+    }
     bool turnGoesOn() const override { return goesOn; }
     bool beforeTurn() override { return turnAllowed; }
     void onGoal(int result) override {
@@ -133,6 +150,24 @@ TEST(TurnDriver, EachSourcePlaysATurnAndEachResultTakesItsBranch) {
         EXPECT_EQ(rig.take(), r.want);
         EXPECT_EQ(rig.driver->lastResult(), r.result);
     }
+}
+
+TEST(TurnDriver, EveryStepGoesThroughTheScreensStepOfTheSameName) {
+    Rig rig(Source::Local);
+    rig.screen.logSteps = true;
+    rig.driver->restartRound();
+    rig.table.kickOff();
+    rig.table.turn(2);
+    rig.table.orders("A");
+    rig.table.played(0);
+    EXPECT_EQ(rig.take(),
+              (Log{"kick-off", "screen nextRound", "turn 1", "screen askOrders 2", "ask", "screen onOrdersPlayed A",
+                   "play A", "screen afterResolution 0", "screen nextRound", "turn 2"}));
+    // Once the driver is gone the screen's steps lead nowhere.
+    rig.driver.reset();
+    rig.screen.nextRound();
+    rig.screen.askOrders(0);
+    EXPECT_EQ(rig.take(), (Log{"screen nextRound", "screen askOrders 0"}));
 }
 
 TEST(TurnDriver, OverTheBackendExchangesAreNumberedWithoutGapsThroughGoalsAndTheGameOver) {

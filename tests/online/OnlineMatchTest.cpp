@@ -18,9 +18,8 @@ struct MatchRig : Rig {
     MatchRig() {
         connect();
         signIn("B5");
-        online->initMatch([this](const std::string& info, const JsonPtr& args) {
-            match.push_back(args ? info + "|" + args->dump() : info);
-        });
+        online->initMatch(Online::MatchEventCallback(
+            [this](const MatchEvent& e) { match.push_back(e.args ? e.name + "|" + e.args->dump() : e.name); }));
     }
     void start() {
         online->startMatchmake([this](const std::string& text) { infos.push_back(text); });

@@ -13,6 +13,7 @@
 #include "backend/BackendClient.h"
 #include "backend/BackendTestKit.h"
 #include "backend/HostBackendScheduler.h"
+#include "online/MatchEvent.h"
 #include "online/Online.h"
 #include "online/OnlineShell.h"
 #include "online/Online_User.h"
@@ -82,6 +83,11 @@ inline Json piece(const std::string& name, int position, const std::string& stat
     return {{"Name", name},         {"Attributes", {{"Force", force}, {"Speed", speed}, {"Vitality", vitality}}},
             {"Position", position}, {"NbUpgrades", 0},
             {"Categ", "C"},         {"Status", status}};
+}
+
+// A match message as the session hands it to a match screen: decoded from its wire form.
+inline MatchEvent matchMessage(const std::string& info, const Json* args = nullptr) {
+    return MatchEvent::decode(info, args ? std::make_shared<Json>(*args) : nullptr);
 }
 
 // An account-details answer of a full squad.

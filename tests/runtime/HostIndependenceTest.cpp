@@ -1,16 +1,22 @@
 // Two hosts in one process, as two game instances side by side: each runs its own
 // timelines, frame listeners, tweens, timers, sounds, store and art library, and neither
-// one's frames, settings or end touch the other.
+// one's frames, settings or end touch the other. Without any host, work handed to the
+// runtime is refused at once rather than dropped.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "runtime/TempDir.h"
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/artlib/ArtLoader.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Sprite.h"
+#include "runtime/files/FileLoader.h"
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/loop/Timer.h"
 #include "runtime/platform/DataDirectory.h"
@@ -113,6 +119,49 @@ TEST(HostIndependence, TwoHostsRunTheirOwnGameSideBySide) {
     EXPECT_NEAR(b.sprite->x(), 50, 1e-9);
     EXPECT_EQ(b.timerTicks, 0);
     EXPECT_EQ(b.soundEnds, 1);
+}
+
+TEST(HostIndependence, WithoutAHostWorkIsRefusedAndQuestionsFindNothing) {
+    ASSERT_EQ(Host::current(), nullptr);
+    auto sprite = make<Sprite>();
+    bool ran = false;
+    auto mark = [&ran] { ran = true; };
+    struct Entry {
+        const char* name;
+        std::function<void()> call;
+    };
+    const std::vector<Entry> entries = {
+        {"Tween.to", [&] { Tween::to(sprite.get(), 1, TweenVars().set("x", 1)); }},
+        {"Tween.from", [&] { Tween::from(sprite.get(), 1, TweenVars().set("x", 1)); }},
+        {"Tween.delayedCall", [&] { Tween::delayedCall(1, Owner(), mark); }},
+        {"callLater", [&] { callLater(10, Owner(), mark); }},
+        {"Timer.start", [] { Timer(10).start(); }},
+        {"FileLoader.load", [] { FileLoader().load("lang/en.xml"); }},
+        {"FileLoader.loadText",
+         [&] { FileLoader::loadText("lang/en.xml", Owner(), [&](bool, const std::string&) { ran = true; }); }},
+        {"Sound.load", [] { Sound().load("sounds/x.wav"); }},
+        {"Sound.play", [] { Sound(SoundBuffer::silence(10)).play(); }},
+        {"addEventListener enterFrame",
+         [&] { sprite->addEventListener(Event::ENTER_FRAME, [&](Event&) { ran = true; }); }},
+    };
+    for (const Entry& e : entries) {
+        try {
+            e.call();
+            ADD_FAILURE() << e.name << " took work without a host";
+        } catch (const std::logic_error& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(e.name, 0), 0u) << error.what();
+        }
+    }
+    EXPECT_FALSE(sprite->hasEventListener(Event::ENTER_FRAME)) << "a refused listener is not kept";
+    // Questions and cancellations answer as a host with nothing pending would.
+    EXPECT_EQ(getTimer(), 0);
+    EXPECT_FALSE(Tween::isTweening(sprite.get()));
+    EXPECT_EQ(Tween::killTweensOf(sprite.get()), 0u);
+    EXPECT_FALSE(cancelCall(1));
+    // A host made later runs nothing of what was refused.
+    HeadlessHost host;
+    host.step(120);
+    EXPECT_FALSE(ran);
 }
 
 }  // namespace

@@ -125,7 +125,8 @@ std::string WindowGame::start(const std::string& url, const std::string& caFile,
     auto outcome = settings_->load(args, env);
     if (outcome.exit) return outcome.error;
     game::applySettings(*settings_);
-    game_ = rt::GameRunner::start(*settings_, {"brobs", [](rt::Stage& s) { Main::start(s); }});
+    game_ =
+        rt::GameRunner::start(*settings_, {"brobs", [](rt::Stage& s) { Main::start(s); }, [] { Main::shutdown(); }});
     if (!game_.window) {
         const char* display = std::getenv("DISPLAY");
         return (game_.error.empty() ? "no window" : game_.error) + " (DISPLAY " + (display ? display : "unset") + ")";
@@ -135,7 +136,6 @@ std::string WindowGame::start(const std::string& url, const std::string& caFile,
 
 void WindowGame::stop() {
     game_ = {};
-    Main::shutdown();
     settings_.reset();
 }
 

@@ -4,11 +4,9 @@ namespace match {
 
 CoreLinks& CoreLinks::current() {
     static bool ownDev = false;
-    static bool ownHitPoints = true;
     static CoreLinks links = [] {
         CoreLinks l;
         l.vDev = &ownDev;
-        l.vHitPoints = &ownHitPoints;
         return l;
     }();
     return links;

@@ -1,10 +1,10 @@
 #pragma once
 // The links through which the lockstep core reaches the rest of the game without depending on
 // it: where its errors and traces go (the shell's Global::onError and Global::myTrace), and the
-// two switches it reads (the development build and hit points on or off), which have one
-// source each, Global's. The game links them once at start-up (src/match/CoreLinksToGlobal.cpp,
-// called by the game's set-up). Until then errors and traces go nowhere and the switches are
-// the core's own: development off, hit points on; tests and tools use those.
+// development switch, which the bot and the rules' readers consult (never a computation). The
+// game links them once at start-up (src/match/CoreLinksToGlobal.cpp, called by the game's
+// set-up). Until then errors and traces go nowhere and development is off; tests and tools use
+// that.
 #include <functional>
 #include <string_view>
 
@@ -14,9 +14,8 @@ class CoreLinks {
 public:
     std::function<void(std::string_view text, bool fatal)> onError;
     std::function<void(std::string_view text)> trace;
-    // The switches themselves, never copies: a match reads them where the game keeps them.
+    // The switch itself, never a copy: it is read where the game keeps it.
     bool* vDev = nullptr;
-    bool* vHitPoints = nullptr;
 
     // The links of this process.
     static CoreLinks& current();

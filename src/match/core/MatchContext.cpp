@@ -16,8 +16,7 @@ namespace {
 constexpr std::size_t ERRORS_KEPT = 64;
 }  // namespace
 
-MatchContext::MatchContext(const FieldFactory& makeField)
-    : vHitPointsSwitch(CoreLinks::current().vHitPoints), vComputeStorage(std::make_shared<ComputeStorage>()) {
+MatchContext::MatchContext(const FieldFactory& makeField) : vComputeStorage(std::make_shared<ComputeStorage>()) {
     if (makeField) vField = makeField(*this);
     if (!vField) vField = std::make_unique<Foot2>(this);
     vTerrain = vField.get();

@@ -6,11 +6,13 @@
 // fills its seams:
 // - the field: the controller passes a FieldFactory that makes its drawing field (derived
 //   from Foot2), so the field with graphics is the field the computation reads;
-// - the rules: setRules copies the game's rules when the match's settings arrive;
+// - the rules: setRules copies the game's rules when the match is made; an online match's
+//   settings then replace parts of this match's copy;
 // - the delayed calls of the turn preparation (delayedCall): the controller runs them on the
 //   tweening engine, bound to its own lifetime;
-// - errors: onError reports through CoreLinks to Global::onError; the development and
-//   hit-point switches are Global's own (CoreLinks).
+// - errors: onError reports through CoreLinks to Global::onError;
+// - hit points: on unless the controller's maker turns them off (setHitPoints). The match
+//   keeps its own value: nothing outside it changes how its turns are computed.
 // The core's tests, the golden runner and the benchmarks use it alone, with no display at all.
 #include <functional>
 #include <memory>
@@ -35,7 +37,8 @@ public:
 
     VRN_Compute* vCompute = nullptr;
     TerrainXXX* vTerrain = nullptr;
-    // This match's rules: the game's rules as they stood when the match's settings arrived.
+    // This match's rules: the game's rules as they stood when the match was made, with what
+    // its own settings changed.
     VRN_Rules vRules;
     int vCurTeam = 0;
     bool vDemoSolo = false;
@@ -74,9 +77,11 @@ public:
     const std::vector<BrobPtr>& brobs() const;
 
     void setRules(const VRN_Rules& rules) { vRules = rules; }
-    // The game's switches (Global.vHitPoints, Global.vDev), read where the game keeps them.
-    bool hitPoints() const { return *vHitPointsSwitch; }
-    void setHitPoints(bool on) { *vHitPointsSwitch = on; }
+    // Whether this match applies hit points (damage, knock-outs): its own value, read by
+    // every step of its computations.
+    bool hitPoints() const { return vHitPointsOn; }
+    void setHitPoints(bool on) { vHitPointsOn = on; }
+    // The game's development switch (CoreLinks).
     bool devBuild() const;
 
     // Reports an error: kept in vErrors and passed to the game's error report.
@@ -134,8 +139,7 @@ public:
     bool onTimebankReactivate(double nowMs, bool running);
 
 private:
-    // The game's hit-point switch (CoreLinks), read in every step of a computation.
-    bool* vHitPointsSwitch;
+    bool vHitPointsOn = true;
     std::unique_ptr<TerrainXXX> vField;
     std::vector<std::function<void()>> vDelayed;
     std::shared_ptr<ComputeStorage> vComputeStorage;

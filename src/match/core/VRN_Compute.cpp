@@ -146,7 +146,7 @@ void VRN_Compute::checkCollisions() {
 void VRN_Compute::linkEvents() {
     vEventsLinked = vEvents.data();
     for (MatchFrame& f : vMovie)
-        f.events = std::span<const MatchEvent>(vEventsLinked + f.vEventsFrom, f.vEventsTo - f.vEventsFrom);
+        f.events = std::span<const TurnEvent>(vEventsLinked + f.vEventsFrom, f.vEventsTo - f.vEventsFrom);
 }
 
 void VRN_Compute::saveStep() {
@@ -166,15 +166,15 @@ void VRN_Compute::saveStep() {
     vEventsLastFrom = vEvents.size();
     // When the list grew into new storage, the earlier frames' views move with it.
     if (vEventsLinked != vEvents.data()) linkEvents();
-    else f.events = std::span<const MatchEvent>(vEvents.data() + f.vEventsFrom, f.vEventsTo - f.vEventsFrom);
+    else f.events = std::span<const TurnEvent>(vEvents.data() + f.vEventsFrom, f.vEventsTo - f.vEventsFrom);
 }
 
-std::span<const MatchEvent> VRN_Compute::eventsLastStep() const {
-    return std::span<const MatchEvent>(vEvents.data() + vEventsLastFrom, vEvents.size() - vEventsLastFrom);
+std::span<const TurnEvent> VRN_Compute::eventsLastStep() const {
+    return std::span<const TurnEvent>(vEvents.data() + vEventsLastFrom, vEvents.size() - vEventsLastFrom);
 }
 
 void VRN_Compute::saveEvent(std::string_view type, std::initializer_list<EventArg> args) {
-    MatchEvent& e = vEvents.emplace_back();
+    TurnEvent& e = vEvents.emplace_back();
     e.type = type;
     e.step = vStep;
     e.args = EventArgs(args);
@@ -219,7 +219,7 @@ MatchState VRN_Compute::getPosAtPercentTime(double p) const {
     return s;
 }
 
-std::span<const MatchEvent> VRN_Compute::getEvents(double p) {
+std::span<const TurnEvent> VRN_Compute::getEvents(double p) {
     int L = static_cast<int>(vMovie.size());
     if (L == 0) return {};
     int t = frameAt(p, L);
@@ -229,19 +229,19 @@ std::span<const MatchEvent> VRN_Compute::getEvents(double p) {
     if (first > t) return {};
     std::size_t from = vMovie[static_cast<std::size_t>(first)].vEventsFrom;
     std::size_t to = vMovie[static_cast<std::size_t>(t)].vEventsTo;
-    return std::span<const MatchEvent>(vEvents.data() + from, to - from);
+    return std::span<const TurnEvent>(vEvents.data() + from, to - from);
 }
 
 int VRN_Compute::getResult() const {
     if (vMovie.empty()) return 0;
-    for (const MatchEvent& e : vMovie.back().events)
+    for (const TurnEvent& e : vMovie.back().events)
         if (e.type == "winner") return static_cast<int>(e.number("winner"));
     return 0;
 }
 
 void VRN_Compute::applyToBodies(const std::vector<BrobPtr>& bodies) const {
     if (vMovie.empty()) return;
-    for (const MatchEvent& e : vEvents) {
+    for (const TurnEvent& e : vEvents) {
         int id = static_cast<int>(e.number("id"));
         if (id < 0 || id >= static_cast<int>(bodies.size())) continue;
         VRN_Brob& b = *bodies[static_cast<std::size_t>(id)];

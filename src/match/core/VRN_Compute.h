@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "match/core/BodyValues.h"
-#include "match/core/MatchEvent.h"
+#include "match/core/TurnEvent.h"
 #include "match/core/VRN_Brob.h"
 
 namespace match {
@@ -31,7 +31,7 @@ struct MatchFrame {
     BodyValues<DPoint> compress;  // (angle, ratio)
     // The events recorded since the previous frame, in recorded order; a view into the
     // computation's event list, valid while the computation lives.
-    std::span<const MatchEvent> events;
+    std::span<const TurnEvent> events;
     // Where those events lie in the computation's event list.
     std::size_t vEventsFrom = 0;
     std::size_t vEventsTo = 0;
@@ -56,7 +56,7 @@ struct MatchState {
 // that a computation may outlive its match.
 struct ComputeStorage {
     std::vector<MatchFrame> vMovie;
-    std::vector<MatchEvent> vEvents;
+    std::vector<TurnEvent> vEvents;
 };
 
 class VRN_Compute {
@@ -72,7 +72,7 @@ public:
     std::vector<BrobPtr> vBrobs;
     std::vector<MatchFrame> vMovie;
     // Every event of the turn in recorded order; the frames view their own part of it.
-    std::vector<MatchEvent> vEvents;
+    std::vector<TurnEvent> vEvents;
     // The order items refused by the reader or by the bodies they name, in string order.
     std::vector<std::string> vRefused;
 
@@ -92,9 +92,9 @@ public:
     void saveEventWinner(int w);
     // The events not yet delivered up to the fraction p, in record order; a view into the
     // event list, valid while the computation lives.
-    std::span<const MatchEvent> getEvents(double p);
+    std::span<const TurnEvent> getEvents(double p);
     // The events recorded since the last stored frame.
-    std::span<const MatchEvent> eventsLastStep() const;
+    std::span<const TurnEvent> eventsLastStep() const;
 
     // The result of the turn: the "winner" of the last frame, 0 when it ran its full length.
     int getResult() const;
@@ -110,7 +110,7 @@ private:
     // Where the events since the last stored frame begin in vEvents.
     std::size_t vEventsLastFrom = 0;
     // The event storage the frames' views point into.
-    const MatchEvent* vEventsLinked = nullptr;
+    const TurnEvent* vEventsLinked = nullptr;
     void linkEvents();
 };
 

@@ -1,10 +1,8 @@
 #pragma once
 // The match rules that the backend may tune, with their defaults, and their readers, as one
-// value. The game keeps the rules it received (at login, at the start of an online match) in
-// one such value for as long as it runs, and every match copies it into its MatchContext when
-// its settings arrive (MatchContext::setRules), so a computation reads only its own match's
-// rules. The match controller exposes the familiar static names (vSuddenDeathInc,
-// parseDataSuddenDeath, ...) over the game's value.
+// value. The session keeps the rules it received at sign-in in one such value; every match
+// copies it when it is made (MatchContext::setRules), and an online match's settings replace
+// parts of its own copy, so a computation reads only its own match's rules.
 //
 // Values the server leaves out keep what they were, so no rule ever becomes a NaN or a silent
 // zero. The readers' traces go to the game's trace through CoreLinks; the development switch

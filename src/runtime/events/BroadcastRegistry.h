@@ -1,7 +1,7 @@
 #pragma once
 // A host's list of listeners of broadcast events (ENTER_FRAME, ACTIVATE and DEACTIVATE),
 // in registration order. A listener joins the list of the host current when it is added
-// (one added while no host exists is never called). Such events reach every listener of their type
+// (adding one while no host exists throws std::logic_error). Such events reach every listener of their type
 // registered before the broadcast began, on every dispatcher, whether it is on the
 // display list or not; each listener sees its own dispatcher as target. A listener
 // added during a broadcast first runs on the next one; one removed during it is

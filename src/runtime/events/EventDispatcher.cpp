@@ -25,10 +25,12 @@ ListenerId EventDispatcher::addEventListener(const std::string& type, Owner owne
 ListenerId EventDispatcher::add(const std::string& type, Owner owner, Listener fn, bool useCapture, int priority,
                                 std::string key) {
     if (!fn) return 0;
+    // A frame, activation or deactivation listener is the current host's to call.
+    Host* host = BroadcastRegistry::isBroadcast(type) ? &Host::require("addEventListener " + type) : nullptr;
     if (!key.empty()) {
         // An entry whose owner died may share the key of a new object at the same
         // address; it is dropped rather than taken for a duplicate.
-        for (auto e : std::vector(entries_)) {
+        for (const auto& e : std::vector(entries_)) {
             if (e->removed || e->type != type || e->useCapture != useCapture || e->key != key) continue;
             if (e->owner.alive()) return e->id;
             drop(e);
@@ -45,9 +47,7 @@ ListenerId EventDispatcher::add(const std::string& type, Owner owner, Listener f
     // Higher priority first; equal priorities keep registration order.
     auto pos = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e->priority < priority; });
     entries_.insert(pos, entry);
-    if (BroadcastRegistry::isBroadcast(type)) {
-        if (Host* host = Host::current()) host->broadcasts().add(this, entry);
-    }
+    if (host) host->broadcasts().add(this, entry);
     return entry->id;
 }
 
@@ -69,7 +69,7 @@ bool EventDispatcher::removeEventListener(ListenerId id) {
 size_t EventDispatcher::removeEventListener(const std::string& type, Owner owner) {
     size_t n = 0;
     if (!owner.bound()) return 0;  // unowned listeners go by handle only
-    for (auto e : std::vector(entries_)) {
+    for (const auto& e : std::vector(entries_)) {
         if (e->type == type && e->owner.id() == owner.id()) {
             drop(e);
             ++n;
@@ -91,7 +91,7 @@ bool EventDispatcher::removeByKey(const std::string& type, const std::string& ke
 size_t EventDispatcher::removeOwnerListeners(Owner owner) {
     size_t n = 0;
     if (!owner.bound()) return 0;
-    for (auto e : std::vector(entries_)) {
+    for (const auto& e : std::vector(entries_)) {
         if (e->owner.id() == owner.id()) {
             drop(e);
             ++n;

@@ -12,8 +12,8 @@
 // - The propagation path is given by eventParent(), which the display list overrides;
 //   a plain dispatcher has no parent.
 // - Listeners of broadcast events (ENTER_FRAME, ACTIVATE, DEACTIVATE) are also entered
-//   in the runtime-wide BroadcastRegistry, which reaches every object, on or off the
-//   display list.
+//   in the current host's BroadcastRegistry, which reaches every object, on or off the
+//   display list; adding one without a current host throws std::logic_error.
 #include <cstdint>
 #include <cstring>
 #include <functional>

@@ -2,22 +2,17 @@
 
 #include "runtime/files/AssetFiles.h"
 #include "runtime/host/Host.h"
-#include "runtime/platform/Trace.h"
 
 namespace rt {
 
 void FileLoader::load(const std::string& relativePath) {
-    Host* host = Host::current();
-    if (!host) {
-        trace("FileLoader: no host is running; " + relativePath + " not loaded");
-        return;
-    }
+    Host& host = Host::require("FileLoader.load");
     loading_ = true;
     uint64_t gen = ++generation_;
     // The file is small package data: it is read now and delivered with the next frame.
     std::string error, text;
     bool ok = AssetFiles::readText(relativePath, text, &error);
-    host->post(
+    host.post(
         [this, gen, ok, text = std::move(text), error = std::move(error)]() mutable {
             if (gen != generation_) return;  // a newer load replaced this one
             loading_ = false;
@@ -40,11 +35,11 @@ void FileLoader::load(const std::string& relativePath) {
 
 void FileLoader::loadText(const std::string& relativePath, Owner owner,
                           std::function<void(bool, const std::string&)> done) {
-    Host* host = Host::current();
-    if (!host || !done) return;
+    Host& host = Host::require("FileLoader.loadText");
+    if (!done) return;
     std::string error, text;
     bool ok = AssetFiles::readText(relativePath, text, &error);
-    host->post(
+    host.post(
         [done = std::move(done), ok, text = std::move(text), error = std::move(error)] { done(ok, ok ? text : error); },
         std::move(owner));
 }

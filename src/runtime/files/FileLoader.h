@@ -2,7 +2,8 @@
 // Loads one file of the application package (see AssetFiles) as text or bytes. The
 // result arrives inside the frame cycle, never from inside load(): COMPLETE with
 // `data`/`bytes` filled, or IO_ERROR (an ErrorEvent with the reason), also for paths
-// that are refused. A loader destroyed before then reports nothing.
+// that are refused. A loader destroyed before then reports nothing. Loading needs a current
+// host (std::logic_error without one).
 #include <cstdint>
 #include <functional>
 #include <string>

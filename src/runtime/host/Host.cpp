@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <stdexcept>
+#include <string>
 
 #include "runtime/display/Timelines.h"
 #include "runtime/events/BroadcastRegistry.h"
@@ -77,6 +79,11 @@ Host::~Host() {
 }
 
 Host* Host::current() { return currentHost; }
+
+Host& Host::require(std::string_view entry) {
+    if (!currentHost) throw std::logic_error(std::string(entry) + ": no host is current");
+    return *currentHost;
+}
 
 void Host::setFrameRate(double fps) {
     if (!(fps > 0) || !std::isfinite(fps)) return;
@@ -207,7 +214,7 @@ double nowMs() { return currentHost ? currentHost->now() : 0; }
 double randomUnit() { return currentHost ? currentHost->random() : 0; }
 
 TaskId callLater(double ms, Owner owner, std::function<void()> fn) {
-    return currentHost ? currentHost->callLater(ms, std::move(owner), std::move(fn)) : 0;
+    return Host::require("callLater").callLater(ms, std::move(owner), std::move(fn));
 }
 
 bool cancelCall(TaskId id) { return currentHost && currentHost->cancelCall(id); }

@@ -19,9 +19,12 @@
 // - when the current host ends, the most recently made host still alive becomes current.
 // Objects that started something on a host (a running timer, a playing channel, a clip on
 // its timelines, a socket on its loop) keep to that host, whichever host is current later.
+// Without a current host, an entry point that hands the host work or sets its state throws
+// std::logic_error (require); one that only asks or cancels answers 0, false or nothing.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "runtime/events/Lifetime.h"
@@ -63,6 +66,10 @@ public:
 
     // The current host of this thread, or null when none exists.
     [[nodiscard]] static Host* current();
+    // The current host for an entry point that hands it work (a delayed call, a tween, a
+    // timer, a load, a sound, a frame listener): throws std::logic_error naming `entry` when
+    // none is current, so that no work is dropped unseen.
+    static Host& require(std::string_view entry);
 
     // Makes a host current until the end of the block.
     class Scope {
@@ -210,7 +217,7 @@ int getTimer();
 double nowMs();
 // A uniform random number in [0, 1) from the current host's source (0 when there is none).
 double randomUnit();
-// Delayed call on the current host; 0 when there is none.
+// Delayed call on the current host (std::logic_error without one).
 TaskId callLater(double ms, Owner owner, std::function<void()> fn);
 bool cancelCall(TaskId id);
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "runtime/host/Host.h"
-#include "runtime/platform/Trace.h"
 
 namespace rt {
 
@@ -36,13 +35,9 @@ bool Timer::running() const {
 
 void Timer::start() {
     if (running()) return;
-    Host* host = Host::current();
-    if (!host) {
-        trace("Timer.start: no host is running");
-        return;
-    }
-    host_ = host->link();
-    schedule(host->now() + delay_);
+    Host& host = Host::require("Timer.start");
+    host_ = host.link();
+    schedule(host.now() + delay_);
 }
 
 void Timer::stop() {

@@ -2,7 +2,7 @@
 // A timer on the host's clock: after every `delay` ms it dispatches TIMER, and after
 // `repeatCount` of them (0: without end) TIMER_COMPLETE. It fires at most once per
 // frame. A destroyed timer never fires; listeners may stop or destroy it from TIMER.
-// A timer runs on the host current when it starts.
+// A timer runs on the host current when it starts (std::logic_error without one).
 #include "runtime/events/EventDispatcher.h"
 #include "runtime/host/Host.h"
 #include "runtime/loop/Scheduler.h"

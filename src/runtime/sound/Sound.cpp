@@ -45,6 +45,7 @@ std::shared_ptr<const SoundBuffer> readSoundFile(const std::filesystem::path& fi
 }  // namespace
 
 void Sound::load(const std::string& assetPath) {
+    Host& host = Host::require("Sound.load");
     std::string error;
     std::string file = AssetFiles::resolve(assetPath, &error);
     if (file.empty()) {
@@ -52,25 +53,24 @@ void Sound::load(const std::string& assetPath) {
         auto ticket = std::make_shared<int>(0);
         pending_ = ticket;
         std::weak_ptr<int> weakTicket = ticket;
-        if (Host* host = Host::current())
-            host->post(
-                [this, weakTicket, assetPath, error] {
-                    auto t = weakTicket.lock();
-                    if (!t || pending_ != t) return;
-                    pending_.reset();
-                    dispatchEvent(ErrorEvent(
-                        Event::IO_ERROR, "Error #2032: Stream Error. URL: " + assetPath + " (" + error + ")", 2032));
-                },
-                Owner(this));
+        host.post(
+            [this, weakTicket, assetPath, error] {
+                auto t = weakTicket.lock();
+                if (!t || pending_ != t) return;
+                pending_.reset();
+                dispatchEvent(ErrorEvent(Event::IO_ERROR,
+                                         "Error #2032: Stream Error. URL: " + assetPath + " (" + error + ")", 2032));
+            },
+            Owner(this));
         return;
     }
     loadFile(file);
 }
 
 void Sound::loadFile(const std::filesystem::path& file) {
+    Host& host = Host::require("Sound.load");
     auto ticket = std::make_shared<int>(0);
     pending_ = ticket;
-    Host* host = Host::current();
     std::weak_ptr<int> weakTicket = ticket;
     auto run = [this, weakTicket, file] {
         auto t = weakTicket.lock();
@@ -85,17 +85,16 @@ void Sound::loadFile(const std::filesystem::path& file) {
         }
         dispatchEvent(Event(Event::COMPLETE));
     };
-    if (host) host->post(run, Owner(this));
+    host.post(run, Owner(this));
 }
 
 void Sound::close() { pending_.reset(); }
 
 std::shared_ptr<SoundChannel> Sound::play(double startMs, int loops, const SoundTransform& transform) {
+    Host& host = Host::require("Sound.play");
     if (!buffer_) return nullptr;
-    Host* host = Host::current();
-    if (!host) return nullptr;
     auto channel = std::make_shared<SoundChannel>();
-    if (!host->sound().start(channel, buffer_, startMs, loops, transform)) return nullptr;
+    if (!host.sound().start(channel, buffer_, startMs, loops, transform)) return nullptr;
     return channel;
 }
 
@@ -111,7 +110,7 @@ int Sound::registerEmbeddedFolder(const std::filesystem::path& dir) {
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
         auto ext = e.path().extension();
         if (!e.is_regular_file() || (ext != ".wav" && ext != ".ogg")) continue;
-        auto path = e.path();
+        const auto& path = e.path();
         registerEmbedded(path.stem().string(), [path] { return readSoundFile(path); });
         ++n;
     }

@@ -21,7 +21,8 @@ public:
     Sound() = default;
     explicit Sound(std::shared_ptr<const SoundBuffer> buffer) : buffer_(std::move(buffer)) {}
 
-    // Starts loading a package file; a load in progress is replaced.
+    // Starts loading a package file; a load in progress is replaced. Loading and playing
+    // need a current host (std::logic_error without one).
     void load(const std::string& assetPath);
     // The same for a file anywhere (tools and tests).
     void loadFile(const std::filesystem::path& file);
@@ -34,7 +35,7 @@ public:
     const std::shared_ptr<const SoundBuffer>& buffer() const { return buffer_; }
 
     // Plays from startMs, `loops` times in all (0 and 1 play once). Null when the sound
-    // has no data, when no channel is free or when no host runs.
+    // has no data or when no channel is free.
     std::shared_ptr<SoundChannel> play(double startMs = 0, int loops = 0,
                                        const SoundTransform& transform = SoundTransform());
 

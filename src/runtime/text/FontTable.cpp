@@ -7,7 +7,7 @@
 namespace rt {
 
 namespace {
-const char* kCjk = "Noto Sans CJK JP";
+constexpr const char* kCjk = "Noto Sans CJK JP";
 
 // The font first in a name's list, loaded once per name (fonts live as long as the program).
 PangoFont* firstFont(const std::string& name) {

@@ -9,22 +9,21 @@ TweenEngine* engine() {
     Host* h = Host::current();
     return h ? &h->tweens() : nullptr;
 }
-double now() { return Host::current() ? Host::current()->now() : 0; }
 }  // namespace
 
 TweenId Tween::to(TweenTarget target, double seconds, TweenVars vars) {
-    auto* e = engine();
-    return e ? e->to(std::move(target), seconds, std::move(vars), now()) : 0;
+    Host& h = Host::require("Tween.to");
+    return h.tweens().to(std::move(target), seconds, std::move(vars), h.now());
 }
 
 TweenId Tween::from(TweenTarget target, double seconds, TweenVars vars) {
-    auto* e = engine();
-    return e ? e->from(std::move(target), seconds, std::move(vars), now()) : 0;
+    Host& h = Host::require("Tween.from");
+    return h.tweens().from(std::move(target), seconds, std::move(vars), h.now());
 }
 
 TweenId Tween::delayedCall(double seconds, Owner owner, std::function<void()> fn) {
-    auto* e = engine();
-    return e ? e->delayedCall(seconds, std::move(owner), std::move(fn), now()) : 0;
+    Host& h = Host::require("Tween.delayedCall");
+    return h.tweens().delayedCall(seconds, std::move(owner), std::move(fn), h.now());
 }
 
 size_t Tween::killTweensOf(const TweenTarget& target, bool complete, const std::vector<std::string>& onlyProps) {

@@ -2,7 +2,8 @@
 // The tweening engine's interface for game code, on the current host's engine:
 //   Tween::to(clip, 0.3, TweenVars().set("alpha", 0).withEase(Ease::quadIn));
 //   Tween::delayedCall(0.1, this, [this] { next(); });
-// Durations and delays are in seconds. Without a host nothing runs and 0 is returned.
+// Durations and delays are in seconds. Starting a tween or a delayed call without a current
+// host throws std::logic_error; the other calls find nothing to kill (0, false).
 #include "runtime/tween/TweenEngine.h"
 
 namespace rt {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/display/BitmapData.h"
@@ -43,10 +44,30 @@ void GameRunner::defineSettings(Settings& settings) {
                          "(0: until the window closes; 1 headless)"});
 }
 
-GameRunner::Started::~Started() {
-    // The stage goes first: what it holds may still use the host's state.
+GameRunner::Started::~Started() { finish(); }
+
+GameRunner::Started& GameRunner::Started::operator=(Started&& other) noexcept {
+    if (this == &other) return *this;
+    finish();
+    stage = std::move(other.stage);
+    host = std::move(other.host);
+    window = std::exchange(other.window, nullptr);
+    error = std::move(other.error);
+    end = std::move(other.end);
+    return *this;
+}
+
+void GameRunner::Started::finish() {
+    // The game ends first, on its host: what its objects do on their way out (a last tween,
+    // a delayed call killed) still finds the host they started on.
+    if (auto ending = std::exchange(end, nullptr); ending && host) {
+        Host::Scope scope(*host);
+        ending();
+    }
+    // Then the stage: what it holds may still use the host's state.
     stage.reset();
     host.reset();
+    window = nullptr;
 }
 
 GameRunner::Started GameRunner::start(const Settings& settings, const Game& game) {
@@ -78,6 +99,7 @@ GameRunner::Started GameRunner::start(const Settings& settings, const Game& game
         return out;
     }
     Sound::registerEmbeddedFolder(assets / "sounds");
+    out.end = game.end;
     if (game.scene) game.scene(*out.stage);
     return out;
 }

@@ -22,8 +22,9 @@ public:
 
     // What the program brings.
     struct Game {
-        std::string title;  // the window's title; empty: the program's name
-        Scene scene;        // empty: the stage stays empty
+        std::string title;          // the window's title; empty: the program's name
+        Scene scene;                // empty: the stage stays empty
+        std::function<void()> end;  // run as the game ends, while its host still lives
     };
 
     // A game started and not yet run: its stage and host (the window host unless --headless).
@@ -32,11 +33,16 @@ public:
         std::unique_ptr<Host> host;
         WindowHost* window = nullptr;  // the host, when it is the window host
         std::string error;             // why it could not start (then stage and host are null)
+        std::function<void()> end;     // the game's end, run by the destructor on the host
         Started() = default;
         Started(Started&&) = default;
-        // The stage goes before the host (members in this order).
-        Started& operator=(Started&&) = default;
+        // Ends the game it held as the destructor does, then takes the other's.
+        Started& operator=(Started&& other) noexcept;
         ~Started();
+
+    private:
+        // The game's end on its host, then the stage, then the host.
+        void finish();
     };
 
     // The settings of the runner (screenshot, frames); called before the settings are loaded.

@@ -15,7 +15,7 @@ std::string setting(const std::string& name) {
 
 std::string mailto(const std::string& address, const std::string& subject, const std::string& body) {
     auto encode = [](const std::string& text) {
-        static const char* hex = "0123456789ABCDEF";
+        constexpr const char* hex = "0123456789ABCDEF";
         std::string out;
         for (unsigned char c : text) {
             if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {

@@ -24,7 +24,7 @@ using screenkit::setHtmlToFit;
 namespace {
 
 // A member shown as text: numbers as whole numbers, texts as they are, anything else empty.
-std::string shown(const Json& data, const char* key) {
+std::string memberText(const Json& data, const char* key) {
     auto it = data.find(key);
     if (it == data.end()) return "";
     if (it->is_number()) return std::to_string(static_cast<long long>(rt::toInt(it->get<double>())));
@@ -85,8 +85,8 @@ void Profile::onProfile(const std::shared_ptr<Json>& data) {
     vScreen = symbols::ProfilScreen::create();
     if (!vScreen || !layerMenu) return;
     layerMenu->addChild(vScreen);
-    setHtml(vScreen->txtName, bold(Global::escapeHtml(shown(*data, "displayName"))));
-    setHtml(vScreen->mcLevel_txtLevel(), bold(shown(*data, "levelXP")));
+    setHtml(vScreen->txtName, bold(Global::escapeHtml(memberText(*data, "displayName"))));
+    setHtml(vScreen->mcLevel_txtLevel(), bold(memberText(*data, "levelXP")));
     Json stats = data->value("stats", Json::object());
     if (!stats.is_object()) stats = Json::object();
     std::string best =
@@ -99,9 +99,9 @@ void Profile::onProfile(const std::shared_ptr<Json>& data) {
     for (int position = 1; position <= 3; ++position) {
         auto entry = getCharAtPos(*data, position);
         if (!entry) continue;
-        auto piece = std::make_shared<Online_Char>(screenkit::user(), "X", shown(*entry, "Name"));
+        auto piece = std::make_shared<Online_Char>(screenkit::user(), "X", memberText(*entry, "Name"));
         piece->vCharId = (*entry)["vCharId"].get<std::string>();
-        piece->vCategory = shown(*entry, "Categ");
+        piece->vCategory = memberText(*entry, "Categ");
         Json attributes = entry->value("Attributes", Json::object());
         if (!attributes.is_object()) attributes = Json::object();
         piece->setForce(number(attributes, "Force"));

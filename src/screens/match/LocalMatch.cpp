@@ -57,7 +57,7 @@ void addSymbolImage(MenuXXX& screen, const std::string& name, const std::string&
 // ---- DemoSolo -------------------------------------------------------------------------------
 
 void DemoSolo::init() {
-    vGame = rt::make<match::VRN_Main>();
+    vGame = matchscreens::newMatch();
     addChild(vGame);
     vDriver = localDriver(*vGame, *this);
     Global::vPseudo = "Demo Solo";
@@ -87,7 +87,7 @@ void DemoSolo::onTeamsReady() {
         hud->showBoosters();
     }
     vGame->onGameStart();
-    vDriver->restartRound();
+    restartRound();
 }
 
 void DemoSolo::quitDemo() {
@@ -138,7 +138,7 @@ void DemoOffline::rasterizeImages(torvik::mcToBitmapQueue& queue) {
 }
 
 void DemoOffline::init() {
-    vGame = rt::make<match::VRN_Main>();
+    vGame = matchscreens::newMatch();
     addChild(vGame);
     vDriver = localDriver(*vGame, *this);
     addImageButton(
@@ -162,7 +162,7 @@ void DemoOffline::onTeamsReady() {
     vGame->showTeams(true);
     vGame->initPseudos("Player1", "Player2");
     if (vGame->vInterface) vGame->vInterface->startTimer();
-    vDriver->restartRound();
+    restartRound();
 }
 
 void DemoOffline::showInfo() {
@@ -205,7 +205,7 @@ void InstantReplay::rasterizeImages(torvik::mcToBitmapQueue& queue) {
 }
 
 void InstantReplay::init() {
-    vGame = rt::make<match::VRN_Main>();
+    vGame = matchscreens::newMatch();
     addChild(vGame);
     vDriver = localDriver(*vGame, *this);
     vGame->parseInstantReplay(vReplay);
@@ -265,7 +265,7 @@ void InstantReplay::onTeamsReady() {
     }
     parseOrders(vOrdersToParse);
     // The recorded turn is set up: its orders are asked at once (no kick-off, no new turn).
-    vDriver->askOrders();
+    askOrders();
 }
 
 void InstantReplay::parseOrders(const std::string& orders) {

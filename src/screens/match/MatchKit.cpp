@@ -18,6 +18,11 @@
 
 namespace matchscreens {
 
+std::shared_ptr<match::VRN_Main> newMatch() {
+    Online* session = screenkit::server();
+    return rt::make<match::VRN_Main>(session ? session->vRules : match::VRN_Rules(), Global::vHitPoints);
+}
+
 void goHomeWithMessage(const std::string& text) { screenkit::launchWithMessage("Home", text); }
 
 void addTraceButton(match::VRN_Main& game, std::function<void()> onPress) {

@@ -62,7 +62,7 @@ void Matchmaking::init() {
     // A new match: no seat yet (the online match screen reads the one this search brings).
     PlayOnline::vSeat = 0;
     vSeatGiven = false;
-    vGame = rt::make<match::VRN_Main>();
+    vGame = matchscreens::newMatch();
     if (server()) {
         double zoom = vGame->vRules.vZoomCoef;
         vGame->setRules(server()->vRules);
@@ -89,7 +89,7 @@ void Matchmaking::onTeamsReady() {
     startMap();
     if (server())
         server()->initMatch(
-            Online::MatchEventCallback(rt::Owner(this), [this](const MatchEvent& e) { onMatchEvent(e); }));
+            Online::MatchEventCallback(rt::Owner(this), [this](const MatchEvent& e) { onServerInfo(e); }));
     vStatus = "Matchmake";
     startMatchmake();
     vGame->showInfoBox(screenkit::text("txtMatchmakeRunning"));
@@ -128,11 +128,7 @@ void Matchmaking::onMatchmakeInfo(const std::string& text) {
     if (failed && stage() && Global::vRoot) Global::vRoot->launchMenu("Home", 0.01);
 }
 
-void Matchmaking::onServerInfo(const std::string& info, const nlohmann::json* args) {
-    onMatchEvent(MatchEvent::decode(info, args));
-}
-
-void Matchmaking::onMatchEvent(const MatchEvent& e) {
+void Matchmaking::onServerInfo(const MatchEvent& e) {
     using Kind = MatchEvent::Kind;
     Global::myTrace("(Matchmaking)onServerInfo:" + e.name);
     if (e.kind != Kind::Trace) addTrace("onServerInfo:" + e.name);
@@ -328,6 +324,7 @@ void Matchmaking::swapToGame() {
 void Matchmaking::launchBot() {
     if (!canContinue()) return;
     Global::vHitPoints = false;
+    vGame->setHitPoints(false);
     vGame->field().initDimensions();
     vGame->field().initBrobsGraf();
     vGame->showTeams(true);

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/MenuXXX.h"
 #include "runtime/geom/Point.h"
 #include "runtime/tween/TweenEngine.h"
@@ -56,9 +54,8 @@ public:
     void onTeamsReady();
     void startMatchmake();
     void onMatchmakeInfo(const std::string& text);
-    // A match message in its wire form: decoded, then as onMatchEvent.
-    void onServerInfo(const std::string& info, const nlohmann::json* args);
-    void onMatchEvent(const MatchEvent& event);
+    // Every message of the match, as the session decoded it (the callback given to initMatch).
+    void onServerInfo(const MatchEvent& event);
     void doStats(const std::string& action);
     void onButtonQuitGame();
     void backToMenu();

@@ -47,14 +47,8 @@ void PlayOnline::addTrace(const std::string& text) { Global::addLogTrace("[Game]
 void PlayOnline::init() {
     addTrace("new VRN_Main");
     vStatus = "Init";
-    vGame = rt::make<match::VRN_Main>();
+    vGame = matchscreens::newMatch();
     vGame->vOnline = true;
-    // The match's rules are the ones this session received at sign-in.
-    if (server()) {
-        double zoom = vGame->vRules.vZoomCoef;
-        vGame->setRules(server()->vRules);
-        vGame->vRules.vZoomCoef = zoom;
-    }
     addChild(vGame);
     vDriver = std::make_unique<match::TurnDriver>(
         *vGame, *this, std::make_unique<match::OnlineOrders>([this](int number, const std::string& text) {
@@ -71,7 +65,7 @@ void PlayOnline::onGameReady() {
     vGame->showGameBG();
     if (server())
         server()->initMatch(
-            Online::MatchEventCallback(rt::Owner(this), [this](const MatchEvent& e) { onMatchEvent(e); }));
+            Online::MatchEventCallback(rt::Owner(this), [this](const MatchEvent& e) { onServerInfo(e); }));
     if (vSeat != 0) {
         vGame->setCurTeam(vSeat);
         sendReady();
@@ -109,11 +103,7 @@ void PlayOnline::sendReady() {
 
 void PlayOnline::onMatchmakeInfo(const std::string& text) { addTrace("[Matchmake] " + text); }
 
-void PlayOnline::onServerInfo(const std::string& info, const nlohmann::json* args) {
-    onMatchEvent(MatchEvent::decode(info, args));
-}
-
-void PlayOnline::onMatchEvent(const MatchEvent& e) {
+void PlayOnline::onServerInfo(const MatchEvent& e) {
     using Kind = MatchEvent::Kind;
     Global::myTrace("onServerInfo:" + e.name);
     if (e.kind != Kind::Trace) addTrace("onServerInfo:" + e.name);
@@ -189,7 +179,7 @@ void PlayOnline::onTeamsReady() {
         hud->showBoosters();
         hud->showChatMessages();
     }
-    vDriver->restartRound();
+    restartRound();
 }
 
 bool PlayOnline::beforeTurn() {

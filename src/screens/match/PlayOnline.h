@@ -66,14 +66,14 @@ public:
     void init() override;
     void onGameReady();
     void sendReady();
-    // A match message in its wire form: decoded, then as onMatchEvent.
-    void onServerInfo(const std::string& info, const nlohmann::json* args);
-    void onMatchEvent(const MatchEvent& event);
+    // Every message of the match, as the session decoded it (the callback given to initMatch).
+    void onServerInfo(const MatchEvent& event);
     void onMatchmakeInfo(const std::string& text);
     void showTrainingDone();
     void onGameStart(const MatchEvent& event);
     void onTeamsReady();
-    // The backend's answer to the last exchange, traced, then the driver's.
+    // The backend's answer to the last exchange, traced, then the driver's (the turn steps
+    // are the TurnScreen's; the hooks below add what this screen does at them).
     void onWholeOrdersReceived(const std::string& orders);
     void afterGoal();
     // What the driver leaves to this screen.

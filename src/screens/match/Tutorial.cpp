@@ -78,7 +78,7 @@ void Tutorial::init() {
 }
 
 void Tutorial::initGame() {
-    vGame = rt::make<match::VRN_Main>();
+    vGame = matchscreens::newMatch();
     addChild(vGame);
     vDriver = std::make_unique<match::TurnDriver>(*vGame, *this, nullptr);
     Global::vPseudo = "Tutorial";
@@ -197,6 +197,7 @@ void Tutorial::nextStep() {
         }
         case 4:
             Global::vHitPoints = false;
+            vGame->setHitPoints(false);
             vGame->field().initDimensions();
             box(getStepInvite(4), &Tutorial::nextStep);
             vGame->stopChallenge();

@@ -34,7 +34,7 @@ void CardManager::initCards() {
                             : nullptr;
     if (table && table->is_array()) {
         for (const Json& code : *table) {
-            std::string id = backend::BackendData::textOf(code).value_or("");
+            std::string id = screenkit::textOf(code);
             if (id.empty()) continue;
             vCards.push_back({id.substr(0, 1), id, 0});
         }
@@ -74,9 +74,9 @@ int CardManager::getLevelMin(const std::string& code) {
     auto levels = table.find("levels");
     if (cards == table.end() || !cards->is_array()) return 1;
     for (size_t i = 0; i < cards->size(); ++i) {
-        if (backend::BackendData::textOf((*cards)[i]).value_or("") != code) continue;
+        if (screenkit::textOf((*cards)[i]) != code) continue;
         if (levels == table.end() || !levels->is_array() || i >= levels->size()) return 1;
-        double level = backend::BackendData::numberOf((*levels)[i]);
+        double level = screenkit::numberOf((*levels)[i]);
         return std::isnan(level) ? 1 : rt::toInt(level);
     }
     return 1;

@@ -219,8 +219,8 @@ void Countdown::afterFinish(const std::shared_ptr<nlohmann::json>& data) {
     vSpeedUpRunning = false;
     if (data && data->is_object() && data->contains("NewXP") && (*data)["NewXP"].is_object()) {
         const auto& xp = (*data)["NewXP"];
-        int level = rt::toInt(backend::BackendData::numberOf(xp.value("level", nlohmann::json())));
-        int points = rt::toInt(backend::BackendData::numberOf(xp.value("points", nlohmann::json())));
+        int level = screenkit::intAt(xp, "level");
+        int points = screenkit::intAt(xp, "points");
         std::optional<std::string> card;
         if (auto it = data->find("GivenCard"); it != data->end() && it->is_string()) card = it->get<std::string>();
         if (Global::vTopBar) Global::vTopBar->setNewXP(level, points, std::nullopt, card);
@@ -299,7 +299,7 @@ void Countdown::afterSpeedUp(bool success, const std::shared_ptr<nlohmann::json>
     }
     Online_User* account = screenkit::user();
     if (data && data->is_object() && data->contains("NewBalance") && account) {
-        double balance = backend::BackendData::numberOf((*data)["NewBalance"]);
+        double balance = screenkit::numberAt(*data, "NewBalance");
         if (!std::isnan(balance)) account->vHardCurrency = rt::toInt(balance);
         if (Global::vTopBar) Global::vTopBar->refresh();
     }

@@ -31,7 +31,7 @@ const char* const CARDS[3] = {"AF", "AS", "AV"};
 
 std::optional<double> tableAt(const Json& table, int index) {
     if (!table.is_array() || index < 0 || static_cast<size_t>(index) >= table.size()) return std::nullopt;
-    double v = backend::BackendData::numberOf(table[static_cast<size_t>(index)]);
+    double v = screenkit::numberOf(table[static_cast<size_t>(index)]);
     if (std::isnan(v)) return std::nullopt;
     return v;
 }

@@ -12,7 +12,7 @@ namespace matchtest {
 
 inline long long hundredths(double v) { return static_cast<long long>(std::floor(v * 100 + 0.5)); }
 
-inline std::string eventText(const match::MatchEvent& e) {
+inline std::string eventText(const match::TurnEvent& e) {
     std::string s = e.type + " step=" + std::to_string(e.step);
     for (const auto& a : e.args) {
         s += " " + a.key + "=";

@@ -21,7 +21,7 @@ inline std::string teamDesc(int force1 = 0, int force2 = 0, int force3 = 0, int 
            player(3, force3) + "}";
 }
 
-// Sets one of the game's switches (CoreLinks) for the life of the object.
+// Sets the game's development switch (CoreLinks) for the life of the object.
 class SwitchScope {
 public:
     SwitchScope(bool& target, bool value) : vTarget(target), vSaved(target) { vTarget = value; }
@@ -34,16 +34,14 @@ private:
     bool vSaved;
 };
 
-inline SwitchScope hitPointsSwitch(bool on) { return {*match::CoreLinks::current().vHitPoints, on}; }
 inline SwitchScope devSwitch(bool on) { return {*match::CoreLinks::current().vDev, on}; }
 
 struct TestMatch {
-    SwitchScope hitPoints;
     match::MatchContext ctx;
 
     explicit TestMatch(const std::string& desc1 = teamDesc(), const std::string& desc2 = teamDesc(),
-                       bool withHitPoints = true)
-        : hitPoints(hitPointsSwitch(withHitPoints)) {
+                       bool withHitPoints = true) {
+        ctx.setHitPoints(withHitPoints);
         ctx.setCurTeam(1);
         ctx.addTeam(1, match::VRN_Team::fromDescription(1, desc1));
         ctx.addTeam(2, match::VRN_Team::fromDescription(2, desc2));

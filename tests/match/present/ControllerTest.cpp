@@ -56,7 +56,7 @@ TEST_F(ControllerTest, ContactsCostHitPointsAndRecordTheirSoundsAndImpacts) {
     };
     for (const Row& r : rows) {
         match::VRN_Compute c(game.get(), game->brobs(), "");
-        Global::vHitPoints = r.hitPoints;
+        game->setHitPoints(r.hitPoints);
         game->vOrderPhase = r.orderPhase;
         game->vLastBrobHittingBall = -1;
         for (const auto& b : game->brobs()) b->setHitPoints(3, 2);
@@ -70,7 +70,7 @@ TEST_F(ControllerTest, ContactsCostHitPointsAndRecordTheirSoundsAndImpacts) {
         EXPECT_EQ(body(r.a).vHP, 3 - r.hpLost) << r.what;
         EXPECT_EQ(body(r.b).vHP, 3 - r.hpLost) << r.what;
     }
-    Global::vHitPoints = true;
+    game->setHitPoints(true);
     game->vOrderPhase = false;
     // The same piece on the ball twice makes one ball sound; another piece another one.
     match::VRN_Compute c(game.get(), game->brobs(), "");

@@ -153,7 +153,7 @@ TEST_F(PlaybackTest, EventsPlayTheirEffects) {
     auto res = rt::make<match::VRN_Resolution>(game.get(), "", [](int) {});
     for (const Row& row : rows) {
         sound->played.clear();
-        match::MatchEvent e{row.type, 1, row.args};
+        match::TurnEvent e{row.type, 1, row.args};
         res->executeEvent(e);
         EXPECT_EQ(sound->played, row.sounds) << row.type;
     }
@@ -161,11 +161,11 @@ TEST_F(PlaybackTest, EventsPlayTheirEffects) {
     EXPECT_TRUE(game->brobs()[4]->isKilled);
     EXPECT_TRUE(game->brobs()[6]->isKilled);
     // Hit points and boosters reach the bodies and the HUD.
-    res->executeEvent(match::MatchEvent{"setHP", 1, {{"id", 1.0}, {"hp", 1.0}}});
+    res->executeEvent(match::TurnEvent{"setHP", 1, {{"id", 1.0}, {"hp", 1.0}}});
     EXPECT_EQ(game->brobs()[1]->vHP, 1);
-    res->executeEvent(match::MatchEvent{"booster", 1, {{"team", std::string("1")}, {"num", std::string("1")}}});
+    res->executeEvent(match::TurnEvent{"booster", 1, {{"team", std::string("1")}, {"num", std::string("1")}}});
     EXPECT_EQ(game->vTeams[1]->vBoosters[1].used, 1);
-    res->executeEvent(match::MatchEvent{"booster", 1, {{"team", std::string("1")}, {"num", std::string("7")}}});
+    res->executeEvent(match::TurnEvent{"booster", 1, {{"team", std::string("1")}, {"num", std::string("7")}}});
     res->stopRunning();
 }
 

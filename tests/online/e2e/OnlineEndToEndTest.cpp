@@ -117,9 +117,8 @@ protected:
     }
     void listen(Player& p) {
         p.as([&p] {
-            p.online->initMatch([&p](const std::string& info, const JsonPtr& args) {
-                p.match.emplace_back(info, args ? *args : Json());
-            });
+            p.online->initMatch(Online::MatchEventCallback(
+                [&p](const MatchEvent& e) { p.match.emplace_back(e.name, e.args ? *e.args : Json()); }));
         });
     }
     // Signs both players in and seats them in one match; returns them as seat 1 and seat 2.

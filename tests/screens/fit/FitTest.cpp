@@ -513,7 +513,7 @@ TEST_P(FitTest, TheOnlineMatch) {
                           {"name1", "Maximiliano Rodriguez"},
                           {"name2", "Bartholomew Fitzgerald"},
                           {"hitpoints", {{"HP_Start", 3}, {"HP_Regen", 1}}}};
-            game->onServerInfo("onGameStart", &start);
+            game->onServerInfo(onlinetest::matchMessage("onGameStart", &start));
             ASSERT_TRUE(until([&] { return game->vGame->hasTouchControls(); }));
             advance(600);
             if (!won) {

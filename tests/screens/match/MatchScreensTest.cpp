@@ -190,6 +190,7 @@ TEST_F(MatchScreensTest, TheTutorialMatchIsWonLostOrGivenUp) {
     auto tuto = screen<Tutorial>();
     ASSERT_TRUE(until([&] { return tuto->vStep == 4 && popup<MsgBox>(); }));
     EXPECT_FALSE(Global::vHitPoints);
+    EXPECT_FALSE(tuto->vGame->hitPoints()) << "the screen turns its own match's hit points off";
     ASSERT_TRUE(answerBox());
     ASSERT_TRUE(until([&] { return tuto->vStep == 5 && popup<MsgBox>(); }));
     EXPECT_EQ(store::value("tuto_step").toNumber(), 3) << "the match is stored as step 4";
@@ -236,7 +237,9 @@ struct PlayOnlineTest : MatchScreensTest {
         ASSERT_TRUE(until([&] { return game->vSendReadyDone; }));
         EXPECT_EQ(rig->countEvents("Game_PlayerReady"), 1);
     }
-    void push(const std::string& info, const Json& args = Json::object()) { game->onServerInfo(info, &args); }
+    void push(const std::string& info, const Json& args = Json::object()) {
+        game->onServerInfo(onlinetest::matchMessage(info, &args));
+    }
     static Json team(const std::string& shirt) {
         Json t = {{"shirt", shirt}};
         for (int i = 1; i <= 3; ++i)
@@ -458,8 +461,8 @@ TEST_F(PlayOnlineTest, MatchMessagesOfEveryKind) {
     push("Trace", {{"trace", "hello"}});
     EXPECT_GE(traced("[Server] hello"), 1);
     // Messages without their arguments are taken as empty, never a crash.
-    game->onServerInfo("onOrders", nullptr);
-    game->onServerInfo("ChatMsg", nullptr);
+    game->onServerInfo(onlinetest::matchMessage("onOrders"));
+    game->onServerInfo(onlinetest::matchMessage("ChatMsg"));
     // The backend's fatal error is shown as written, markup characters included.
     const std::string fatal = "<b>Server</b> stopped & <i>sorry</i>";
     push("onFatalError", {{"message", fatal}});
@@ -693,11 +696,12 @@ TEST_F(MatchmakingTest, AFoundMatchThatIsNeverCreatedLeadsBackToTheHubWithTheErr
         if (first) start();
         else search();
         first = false;
-        mm->onServerInfo("MatchFound", nullptr);
+        mm->onServerInfo(onlinetest::matchMessage("MatchFound"));
         EXPECT_EQ(mm->vStatus, "MatchFound");
         advance(r.wait * 1000 - 500);
         ASSERT_EQ(screen<Matchmaking>(), mm) << r.what;
-        if (std::string(r.what) == "creation failed") mm->onServerInfo("onError:Match creation failed", nullptr);
+        if (std::string(r.what) == "creation failed")
+            mm->onServerInfo(onlinetest::matchMessage("onError:Match creation failed"));
         ASSERT_TRUE(until([&] { return screen<Home>() != nullptr && popup<MsgBox>() != nullptr; })) << r.what;
         EXPECT_EQ(boxText(), "Something went wrong. Please try again.") << r.what;
         ASSERT_NE(Global::vTopBar, nullptr);
@@ -707,9 +711,9 @@ TEST_F(MatchmakingTest, AFoundMatchThatIsNeverCreatedLeadsBackToTheHubWithTheErr
     }
     // A seat within the time: the online match opens and stays.
     search();
-    mm->onServerInfo("MatchFound", nullptr);
+    mm->onServerInfo(onlinetest::matchMessage("MatchFound"));
     Json seat = {{"seat", 1}};
-    mm->onServerInfo("onSeatChange", &seat);
+    mm->onServerInfo(onlinetest::matchMessage("onSeatChange", &seat));
     ASSERT_TRUE(until([&] { return screen<PlayOnline>() != nullptr; }));
     advance(Matchmaking::MATCH_FOUND_TIMEOUT * 1000 + 1000);
     EXPECT_NE(screen<PlayOnline>(), nullptr);
@@ -735,8 +739,8 @@ TEST_F(MatchmakingTest, AFoundMatchOpensTheOnlineMatchWithItsSeat) {
     start();
     EXPECT_EQ(analytics->count("event Matchmaking|Start|Timer|0"), 1);
     Json args = {{"seat", 2}};
-    mm->onServerInfo("MatchFound", nullptr);
-    mm->onServerInfo("onSeatChange", &args);
+    mm->onServerInfo(onlinetest::matchMessage("MatchFound"));
+    mm->onServerInfo(onlinetest::matchMessage("onSeatChange", &args));
     EXPECT_EQ(PlayOnline::vSeat, 2);
     EXPECT_FALSE(PlayOnline::showMessageTrainingDone);
     ASSERT_TRUE(until([&] { return screen<PlayOnline>() != nullptr; }));
@@ -751,10 +755,11 @@ TEST_F(MatchmakingTest, AfterTenSecondsTheTrainingMatchStartsAndStopsWhenAMatchI
     advance(3000 + 1500);
     ASSERT_TRUE(until([&] { return mm->vBotStarted && mm->vGame->hasTouchControls(); }));
     EXPECT_FALSE(Global::vHitPoints);
-    mm->onServerInfo("MatchFound", nullptr);
+    EXPECT_FALSE(mm->vGame->hitPoints()) << "the screen turns its own match's hit points off";
+    mm->onServerInfo(onlinetest::matchMessage("MatchFound"));
     EXPECT_FALSE(mm->canContinue());
     Json args = {{"seat", "1"}};
-    mm->onServerInfo("onSeatChange", &args);
+    mm->onServerInfo(onlinetest::matchMessage("onSeatChange", &args));
     EXPECT_TRUE(PlayOnline::showMessageTrainingDone);
     EXPECT_EQ(PlayOnline::vSeat, 1);
 }

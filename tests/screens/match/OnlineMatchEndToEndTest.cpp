@@ -459,9 +459,9 @@ TEST_F(MatchmakingEndToEnd, AFoundMatchThatTheBackendDoesNotCreateLeadsBackToThe
     }
     ASSERT_TRUE(other && other->userId() > Global::vServer->vUser->vUserId);
     other->as([&] {
-        other->online->initMatch([this](const std::string& info, const onlinetest::JsonPtr&) {
-            if (info == "MatchFound") other->matchFound = true;
-        });
+        other->online->initMatch(Online::MatchEventCallback([this](const MatchEvent& e) {
+            if (e.name == "MatchFound") other->matchFound = true;
+        }));
         other->online->startMatchmake([](const std::string&) {});
     });
     ASSERT_TRUE(press("btPlay")) << trail();
@@ -501,10 +501,10 @@ TEST_F(MatchmakingEndToEnd, AMatchLostOnItsTimeBankInTheBackgroundIsToldToThePla
     bool opponentTold = false;
     std::optional<bool> loaded;
     other->as([&] {
-        other->online->initMatch([this, &opponentTold](const std::string& info, const onlinetest::JsonPtr&) {
-            if (info == "onSeatChange") other->online->sendReady();
-            if (info == "onOpponentLeft") opponentTold = true;
-        });
+        other->online->initMatch(Online::MatchEventCallback([this, &opponentTold](const MatchEvent& e) {
+            if (e.name == "onSeatChange") other->online->sendReady();
+            if (e.name == "onOpponentLeft") opponentTold = true;
+        }));
         other->online->loadUserDetails([&](bool ok) { loaded = ok; });
     });
     ASSERT_TRUE(pump([&] { return loaded.has_value(); }) && *loaded) << "the opponent's account did not load";

@@ -40,7 +40,7 @@ private:
     std::size_t vCount = 0;
 };
 
-struct MatchEvent {
+struct TurnEvent {
     std::string type;
     int step = 0;
     EventArgs args;
