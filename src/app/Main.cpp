@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include <cmath>
+#include <utility>
 
 #include "app/AutoResize.h"
 #include "app/GAStats.h"
@@ -140,7 +141,7 @@ std::shared_ptr<rt::Sprite> Main::newLayer() {
 }
 
 void Main::loadLang() {
-    vMenu = nullptr;
+    retire(std::move(vMenu));
     addLoadingInfo("loadLang");
     Global::vLang = std::make_shared<Lang>("", later(&Main::initLogin));
 }
@@ -235,15 +236,24 @@ void Main::launchMenu(const std::string& screen, double delay) {
 void Main::cleanMenu() {
     if (vMenu && layerMenu && layerMenu->contains(vMenu.get())) {
         layerMenu->removeChild(vMenu.get());
-        vMenu = nullptr;
+        retire(std::move(vMenu));
     }
+}
+
+void Main::retire(std::shared_ptr<rt::DisplayObject> object) {
+    if (!object) return;
+    // Nothing the object started is called any more, as if it were gone; its memory stays
+    // until the frame ends, because the call that retires it often runs inside one of its
+    // own handlers (a button of the screen that goes, a backend answer it asked for).
+    object->endLifetime();
+    if (rt::Host* host = rt::Host::current()) host->holdUntilFrameEnd(std::move(object));
 }
 
 void Main::doLaunchMenu() {
     std::string screen = vNextMenu;
     quitPopup(POPUP_TWEEN, false);
     vNextMenu.clear();
-    vMenu = ScreenRegistry::create(screen);
+    retire(std::exchange(vMenu, ScreenRegistry::create(screen)));
     if (!vMenu) {
         stopTrace("Main.doLaunchMenu: no screen " + screen);
         return;
@@ -334,7 +344,7 @@ void Main::cleanPopup(const std::vector<std::weak_ptr<rt::DisplayObject>>& closi
 void Main::removeLoading() {
     if (!Global::vLoading) return;
     if (layerPopup && Global::vLoading->parent() == layerPopup.get()) layerPopup->removeChild(Global::vLoading.get());
-    Global::vLoading = nullptr;
+    retire(std::move(Global::vLoading));
 }
 
 void Main::cleanAll() {
@@ -344,10 +354,10 @@ void Main::cleanAll() {
     vNextMenu.clear();
     vPopupCallbackClosed = nullptr;
     removeChildren();
-    layerMenu = layerTop = layerPopup = layerLogTrace = nullptr;
+    for (auto* layer : {&layerMenu, &layerTop, &layerPopup, &layerLogTrace}) retire(std::move(*layer));
     if (Global::vTopBar) {
         if (auto* p = Global::vTopBar->parent()) p->removeChild(Global::vTopBar.get());
-        Global::vTopBar = nullptr;
+        retire(std::move(Global::vTopBar));
     }
     if (SessionLink* session = Global::serverLink()) session->forceDisconnect();
 }
@@ -417,7 +427,7 @@ void Main::restartApp(bool showMessage) {
     if (!showMessage) return;
     MenuMsg::vMessage = Global::getText("txtOnConnectionLost");
     MenuMsg::vCallback = later(&Main::reconnectServer);
-    vMenu = nullptr;
+    retire(std::move(vMenu));
     initLayers();
     launchMenu("MenuMsg", 0.01);
 }

@@ -100,6 +100,8 @@ private:
     void initServerAfterDelay();
     void afterDisconnect();
     void cleanMenu();
+    // Takes a screen, layer or bar off the game for good (see Main.cpp).
+    static void retire(std::shared_ptr<rt::DisplayObject> object);
     void doLaunchMenu();
     // Removes the popups a quitPopup closed (both of a backdrop and its popup, or all).
     void cleanPopup(const std::vector<std::weak_ptr<rt::DisplayObject>>& closing);

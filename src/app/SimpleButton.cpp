@@ -28,6 +28,10 @@ SimpleButton::SimpleButton(const std::string& title, double x, double y, Callbac
 
 void SimpleButton::onClick(rt::MouseEvent&) {
     if (!vCallback) return;
-    if (vArgs.isNullish()) vCallback(nullptr);
-    else vCallback(&vArgs);
+    // The callback may rebuild the menu this button is part of: the button, its callback and
+    // its arguments stay until the callback has returned.
+    auto keep = shared();
+    Callback callback = vCallback;
+    if (vArgs.isNullish()) callback(nullptr);
+    else callback(&vArgs);
 }

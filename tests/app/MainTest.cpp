@@ -6,6 +6,7 @@
 #include "app/AppTest.h"
 #include "app/AutoResize.h"
 #include "app/GAStats.h"
+#include "app/Input.h"
 #include "app/Lang.h"
 #include "app/MatchLink.h"
 #include "app/MenuMsg.h"
@@ -15,6 +16,7 @@
 #include "app/SoundList.h"
 #include "app/TopBar.h"
 #include "runtime/files/AssetFiles.h"
+#include "runtime/tween/Tween.h"
 
 namespace {
 
@@ -139,6 +141,52 @@ TEST_F(MainTest, NothingStartedOnTheOldLayersRunsAfterARestart) {
     advance(100);
     EXPECT_EQ(root->layerMenu, nullptr);
     EXPECT_EQ(root->numChildren(), 0);
+}
+
+// A screen whose press handler navigates away, then goes on with its own members.
+struct Leaver : MenuXXX {
+    std::function<void()> navigate;
+    std::vector<std::string>* log;
+    std::string name = "Leaver";
+    Leaver(std::function<void()> n, std::vector<std::string>* l) : navigate(std::move(n)), log(l) {
+        auto area = rt::make<rt::Sprite>();
+        area->graphics().beginFill(0x336699);
+        area->graphics().drawRect(0, 0, 640, 960);
+        addChild(area);
+        area->addEventListener(input::pressType(), this, [this](rt::Event&) { onPress(); });
+    }
+    void onPress() {
+        std::weak_ptr<rt::DisplayObject> self = weak_from_this();
+        rt::Tween::delayedCall(0, this, [this] { log->push_back("a call of the screen that went"); });
+        navigate();
+        log->push_back(std::string(self.expired() ? "freed " : "still here ") + name);
+    }
+};
+
+TEST_F(MainTest, AScreenLeftFromItsOwnHandlerLastsUntilTheFrameEnds) {
+    auto session = apptest::bindSession();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"launch", [this] { root->launchMenu("Home"); }},
+        {"main menu", [this] { root->goMainMenu(); }},
+        {"reconnect", [this] { root->reconnectServer(); }},
+        {"restart", [this] { root->restartApp(true); }},
+    };
+    for (const auto& [way, navigate] : ways) {
+        SCOPED_TRACE(way);
+        root->initLayers();
+        log.clear();
+        auto leaver = rt::make<Leaver>(navigate, &log);
+        std::weak_ptr<rt::DisplayObject> weak = leaver;
+        root->vMenu = leaver;
+        root->layerMenu->addChild(leaver);
+        leaver.reset();
+        press(320, 480);
+        // It went on reading itself after it was left; what it started ends with it.
+        EXPECT_EQ(std::count(log.begin(), log.end(), "still here Leaver"), 1);
+        advance(100);
+        EXPECT_TRUE(weak.expired());
+        EXPECT_EQ(std::count(log.begin(), log.end(), "a call of the screen that went"), 0);
+    }
 }
 
 TEST_F(MainTest, CantConnectInvitesToReconnect) {

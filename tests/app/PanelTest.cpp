@@ -212,6 +212,22 @@ TEST_F(WidgetTest, ButtonsPassTheirArguments) {
     EXPECT_EQ(calls, (std::vector<std::string>{"0", "x", "none", "none"}));
 }
 
+TEST_F(WidgetTest, AButtonRemovedByItsOwnCallbackLastsUntilTheCallbackReturns) {
+    // A menu that rebuilds itself from one of its buttons (the developer menu does) drops the
+    // button, and the callback that runs, in the middle of that callback.
+    std::weak_ptr<SimpleButton> weak;
+    std::string seen;
+    weak = SimpleButton::create(*root->layerMenu, "Go", 320, 480,
+                                [&, label = std::string("rebuilt from its own button")](const rt::Value*) {
+                                    root->layerMenu->removeChildren();
+                                    EXPECT_FALSE(weak.expired());
+                                    seen = label;  // the callback's own state, read after the removal
+                                });
+    press(320, 480);
+    EXPECT_EQ(seen, "rebuilt from its own button");
+    EXPECT_TRUE(weak.expired());
+}
+
 TEST_F(WidgetTest, WaitingSwallowsPresses) {
     int pressed = 0;
     auto button = SimpleButton::create(*root->layerMenu, "Go", 320, 480, [&](const rt::Value*) { ++pressed; });

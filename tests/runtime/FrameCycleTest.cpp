@@ -169,4 +169,44 @@ TEST(FrameCycle, DelayedCallsCancelAndOwners) {
     EXPECT_FALSE(host.scheduler().pending(b));
 }
 
+TEST(FrameCycle, HeldObjectsLastUntilTheFrameEndsAndOwnNothingOnceEnded) {
+    // An object dropped by a handler of its own is held until the frame has ended: during a
+    // frame until its Render hooks are done, between frames until the next frame's end, and
+    // at the latest until its host goes. Once its lifetime ended it owns no callback any more.
+    auto host = std::make_unique<HeadlessHost>();
+    std::vector<std::string> log;
+    auto box = std::make_shared<Box>();
+    std::weak_ptr<Box> weak = box;
+    rt::Tween::delayedCall(0.001, box.get(), [&] { log.push_back("owned call"); });
+    host->addHook(FramePhase::Input, [&] {
+        if (!box) return;
+        box->endLifetime();
+        host->holdUntilFrameEnd(std::move(box));
+    });
+    host->addHook(FramePhase::Render, [&] { log.push_back(weak.expired() ? "render: gone" : "render: held"); });
+    host->step(1);
+    EXPECT_TRUE(weak.expired());
+    host->step(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"render: held", "render: gone"}));
+
+    // Between frames; a destructor that holds something more releases it in the same turn.
+    struct Chain {
+        rt::Host* host;
+        std::shared_ptr<Box> next;
+        ~Chain() { host->holdUntilFrameEnd(std::move(next)); }
+    };
+    auto next = std::make_shared<Box>();
+    std::weak_ptr<Box> weakNext = next;
+    host->holdUntilFrameEnd(std::make_shared<Chain>(Chain{host.get(), std::move(next)}));
+    EXPECT_FALSE(weakNext.expired());
+    host->step(1);
+    EXPECT_TRUE(weakNext.expired());
+
+    auto last = std::make_shared<Box>();
+    std::weak_ptr<Box> weakLast = last;
+    host->holdUntilFrameEnd(std::move(last));
+    host.reset();
+    EXPECT_TRUE(weakLast.expired());
+}
+
 }  // namespace

@@ -22,6 +22,11 @@ public:
 
     std::weak_ptr<void> lifetimeToken() const { return token_; }
 
+    // Ends the lifetime before the object goes: every callback it owns stops as if it were
+    // gone, while the object itself stays until its last reference does (a screen that is
+    // left from inside one of its own handlers is kept until the handler returned).
+    void endLifetime() { token_.reset(); }
+
 private:
     std::shared_ptr<char> token_;
 };

@@ -54,6 +54,11 @@ Host::Host()
 }
 
 Host::~Host() {
+    // What a frame held goes first, while everything it may use on its way out still works.
+    {
+        Scope scope(*this);
+        releaseHeld();
+    }
     // Links held by objects that outlive the host turn null from here on.
     self_.reset();
     // Tweens and timers may refer to objects that outlive the host; drop them first.
@@ -175,6 +180,19 @@ void Host::runFrame() {
     timelines_->advanceAll();
     runHooks(FramePhase::Timelines);
     runHooks(FramePhase::Render);
+    releaseHeld();
+}
+
+void Host::holdUntilFrameEnd(std::shared_ptr<const void> object) {
+    if (object) held_.push_back(std::move(object));
+}
+
+void Host::releaseHeld() {
+    // A destructor may hold something more; that goes in the same turn.
+    while (!held_.empty()) {
+        std::vector<std::shared_ptr<const void>> releasing;
+        releasing.swap(held_);
+    }
 }
 
 double Host::nextWorkMs() const {

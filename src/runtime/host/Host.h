@@ -101,6 +101,11 @@ public:
     // file loads and other work that must not run from inside a caller).
     void post(std::function<void()> fn, Owner owner = {});
 
+    // Keeps an object until the running frame has ended (after the Render hooks), or until
+    // the end of the next frame when called between frames. What a handler drops while it
+    // runs (the screen it leaves, the button it rebuilds) thus outlives that handler.
+    void holdUntilFrameEnd(std::shared_ptr<const void> object);
+
     // Delayed calls on the millisecond clock, bound to an owner's lifetime.
     TaskId callLater(double ms, Owner owner, std::function<void()> fn);
     bool cancelCall(TaskId id);
@@ -176,6 +181,7 @@ private:
         Owner owner;
     };
     void runHooks(FramePhase phase);
+    void releaseHeld();
 
     std::shared_ptr<Host* const> self_;
     double frameRate_ = DEFAULT_FRAME_RATE;
@@ -186,6 +192,7 @@ private:
     std::vector<std::shared_ptr<Hook>> hooks_;
     HookId nextHook_ = 1;
     std::vector<Posted> posted_;
+    std::vector<std::shared_ptr<const void>> held_;
     Scheduler scheduler_;
     std::unique_ptr<TweenEngine> tweens_;
     std::unique_ptr<BroadcastRegistry> broadcasts_;

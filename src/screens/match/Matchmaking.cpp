@@ -202,7 +202,6 @@ void Matchmaking::onButtonQuitGame() {
     vCanQuit = false;
     if (server()) server()->stopMatchmake();
     doStats("Cancel");
-    // Last: going back to the menu removes this screen, which ends with it.
     backToMenu();
 }
 
