@@ -29,7 +29,5 @@ int main(int argc, char** argv) {
         return outcome.exitCode;
     }
     game::applySettings(settings);
-    int code = rt::GameRunner::run(settings, {"brobs", scene});
-    Main::shutdown();
-    return code;
+    return rt::GameRunner::run(settings, {"brobs", scene, [] { Main::shutdown(); }});
 }

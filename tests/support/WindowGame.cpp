@@ -121,7 +121,7 @@ std::string WindowGame::start(const LocalBackend* backend) {
     auto outcome = settings_->load(args, env);
     if (outcome.exit) return outcome.error;
     game::applySettings(*settings_);
-    game_ = rt::GameRunner::start(*settings_, {"brobs", [](rt::Stage& s) { Main::start(s); }});
+    game_ = rt::GameRunner::start(*settings_, {"brobs", [](rt::Stage& s) { Main::start(s); }, {}});
     if (!game_.window) {
         const char* display = std::getenv("DISPLAY");
         return (game_.error.empty() ? "no window" : game_.error) + " (DISPLAY " + (display ? display : "unset") + ")";
@@ -130,8 +130,9 @@ std::string WindowGame::start(const LocalBackend* backend) {
 }
 
 void WindowGame::stop() {
-    game_ = {};
+    // The game ends while its stage and window still stand, as in the program.
     Main::shutdown();
+    game_.close();
     settings_.reset();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/display/BitmapData.h"
@@ -43,10 +44,25 @@ void GameRunner::defineSettings(Settings& settings) {
                          "(0: until the window closes; 1 headless)"});
 }
 
-GameRunner::Started::~Started() {
-    // The stage goes first: what it holds may still use the host's state.
+void GameRunner::Started::close() {
+    // What the frames held may still use the stage and the host, and what the stage holds may
+    // still use the host's state.
+    if (host) host->releaseHeldNow();
     stage.reset();
     host.reset();
+    window = nullptr;
+}
+
+GameRunner::Started::~Started() { close(); }
+
+GameRunner::Started& GameRunner::Started::operator=(Started&& other) noexcept {
+    if (this == &other) return *this;
+    close();
+    stage = std::move(other.stage);
+    host = std::move(other.host);
+    window = std::exchange(other.window, nullptr);
+    error = std::move(other.error);
+    return *this;
 }
 
 GameRunner::Started GameRunner::start(const Settings& settings, const Game& game) {
@@ -102,6 +118,7 @@ int GameRunner::run(const Settings& settings, const Game& game) {
         std::fprintf(stderr, "%s: cannot write the screenshot %s\n", program.c_str(), shot.c_str());
         code = 1;
     }
+    if (game.end) game.end();
     return code;
 }
 

@@ -24,6 +24,9 @@ public:
     struct Game {
         std::string title;  // the window's title; empty: the program's name
         Scene scene;        // empty: the stage stays empty
+        // Ends the game after its frames, while its stage and host still stand: what the game
+        // keeps outside the stage (its globals) must not outlive them. Empty: nothing to end.
+        std::function<void()> end;
     };
 
     // A game started and not yet run: its stage and host (the window host unless --headless).
@@ -34,9 +37,11 @@ public:
         std::string error;             // why it could not start (then stage and host are null)
         Started() = default;
         Started(Started&&) = default;
-        // The stage goes before the host (members in this order).
-        Started& operator=(Started&&) = default;
+        Started& operator=(Started&& other) noexcept;
         ~Started();
+        // What the frames held (see Host::holdUntilFrameEnd) goes first, then the stage, then
+        // the host.
+        void close();
     };
 
     // The settings of the runner (screenshot, frames); called before the settings are loaded.
