@@ -26,6 +26,7 @@
 #include "screens/GameSetup.h"
 #include "support/ChildProcess.h"
 #include "support/TestFolders.h"
+#include "support/WindowDrivers.h"
 
 namespace windowgame {
 
@@ -103,7 +104,7 @@ void WindowGame::store(const nlohmann::json& values) { data_.write("store/VX_SO_
 
 std::string WindowGame::start(const LocalBackend* backend) {
     if (!useVirtualDisplay()) return "Xvfb did not start";
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const auto& [name, value] : testsupport::windowEnvironment()) setenv(name.c_str(), value.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     rt::setProgramInfo({"brobs", BROBS_VERSION});
     game::registerAll();
