@@ -1,7 +1,6 @@
 // The leak checker of sanitizer builds ignores memory that font and graphics libraries keep in
 // process-wide caches until the process ends (they are never freed by design, not lost), and
-// nothing of our own. Linked into every test program, and into the game executable of sanitizer
-// builds (the window tests run it); unused outside sanitizer builds.
+// nothing of our own. Linked into every test program; unused outside sanitizer builds.
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() {
     // One entry per library, each for its own cache:
