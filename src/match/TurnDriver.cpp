@@ -46,14 +46,16 @@ void TurnDriver::nextRound() {
     vTable.nextRound(guarded<int>([this](int decided) { askOrders(decided); }));
 }
 
-void TurnDriver::askOrders(int) {
+void TurnDriver::askOrders(int decided) {
     if (!goesOn()) return;
+    vScreen.trace("askOrders pWinner=" + std::to_string(decided));
     // Over the backend, a turn begun under sudden death with one side ahead is not played:
     // the match is over, and the game over goes out with the turn's own number (the first
     // time, sudden death's clock stops).
     if (vSource && vSource->exchanges() && vTable.suddenDeathInPlay()) {
         vSuddenDeathTurns += 1;
         if (!vTable.scoresLevel()) {
+            vScreen.trace("vNbRoundInSuddenDeath=" + std::to_string(vSuddenDeathTurns));
             if (vSuddenDeathTurns == 1) vTable.endSuddenDeath();
             vSource->send(*this, exchangeNumber(), GAME_OVER);
             return;
@@ -64,6 +66,7 @@ void TurnDriver::askOrders(int) {
 
 void TurnDriver::onOrdersPlayed(const std::string& orders) {
     if (!goesOn() || !vSource) return;
+    vScreen.trace("onOrdersPlayed pOrders=" + orders);
     if (vSource->exchanges()) vScreen.onWaiting(true);
     vSource->send(*this, exchangeNumber(), orders);
 }

@@ -71,6 +71,10 @@ public:
     virtual int winner() const { return 0; }
     // The backend ended the match (its game over came back).
     virtual void onGameOver() {}
+    // A line of the loop's log: each order phase with what the count said ("askOrders
+    // pWinner=…"), each launch with its orders ("onOrdersPlayed pOrders=…") and, over the
+    // backend, each turn begun under sudden death once a side leads ("vNbRoundInSuddenDeath=…").
+    virtual void trace(const std::string& /*line*/) {}
 };
 
 // Where a turn's orders come from.

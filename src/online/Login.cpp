@@ -127,21 +127,21 @@ bool Login::isGuestId(const std::string& id) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); });
 }
 
-void Login::onGuestSignInFailed() {
-    ++vGuestFailures;
-    vGuestFailedAt = rt::getTimer();
-    Global::addLogTrace("guest sign-in failed " + std::to_string(vGuestFailures) + " time(s) in a row");
+void Login::onSignInFailed() {
+    ++vFailures;
+    vFailedAt = rt::getTimer();
+    Global::addLogTrace("sign-in failed " + std::to_string(vFailures) + " time(s) in a row");
 }
 
-void Login::onGuestSignInDone() { vGuestFailures = 0; }
+void Login::onSignInDone() { vFailures = 0; }
 
-double Login::guestRetryDelay(int failures) {
+double Login::retryDelay(int failures) {
     if (failures <= 0) return 0;
-    return std::min(GUEST_RETRY_MAX_SECONDS, GUEST_RETRY_FIRST_SECONDS * std::pow(2.0, std::min(failures - 1, 16)));
+    return std::min(RETRY_MAX_SECONDS, RETRY_FIRST_SECONDS * std::pow(2.0, std::min(failures - 1, 16)));
 }
 
-double Login::guestRetryWait() {
-    if (vGuestFailures <= 0) return 0;
-    double due = vGuestFailedAt + guestRetryDelay(vGuestFailures) * 1000;
+double Login::retryWait() {
+    if (vFailures <= 0) return 0;
+    double due = vFailedAt + retryDelay(vFailures) * 1000;
     return std::max(0.0, due - rt::getTimer());
 }

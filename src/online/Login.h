@@ -27,22 +27,24 @@ public:
     // True for an identifier of the form the game makes: "UI_" and 12 of [0-9A-Z].
     static bool isGuestId(const std::string& id);
 
-    // Guest sign-ins that failed in a row during this run. The login screen waits before it
-    // signs the stored guest in again, twice as long after each failure (1 s, 2 s, 4 s … up
-    // to a minute), and from the third failure on it tells the player and offers the
-    // account choice instead of trying again by itself.
-    static constexpr int GUEST_FAILURES_BEFORE_CHOICE = 3;
-    static constexpr double GUEST_RETRY_FIRST_SECONDS = 1;
-    static constexpr double GUEST_RETRY_MAX_SECONDS = 60;
-    static void onGuestSignInFailed();
-    static void onGuestSignInDone();
-    static int guestFailures() { return vGuestFailures; }
+    // Sign-ins that failed in a row during this run: every sign-in, guest or social, that did
+    // not end with the account loaded (refused, answered without the server's configuration,
+    // or its account not readable). The login screen waits before it signs the stored login
+    // in again, twice as long after each failure (1 s, 2 s, 4 s … up to a minute), and from
+    // the third failure on it tells the player and offers the account choice instead of
+    // trying again by itself.
+    static constexpr int FAILURES_BEFORE_CHOICE = 3;
+    static constexpr double RETRY_FIRST_SECONDS = 1;
+    static constexpr double RETRY_MAX_SECONDS = 60;
+    static void onSignInFailed();
+    static void onSignInDone();
+    static int signInFailures() { return vFailures; }
     // The pause after that many failures in a row (0 for none), in seconds.
-    static double guestRetryDelay(int failures);
-    // Milliseconds before the stored guest may be signed in again (0: now).
-    static double guestRetryWait();
+    static double retryDelay(int failures);
+    // Milliseconds before the stored login may be signed in again (0: now).
+    static double retryWait();
 
 private:
-    static inline int vGuestFailures = 0;
-    static inline double vGuestFailedAt = 0;  // runtime clock (ms) of the last failure
+    static inline int vFailures = 0;
+    static inline double vFailedAt = 0;  // runtime clock (ms) of the last failure
 };

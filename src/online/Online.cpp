@@ -272,7 +272,7 @@ void Online::onGuestAccount(const backend::AuthenticationResponse& response,
     if (response.HasErrors()) {
         Global::addLogTrace("Error:" + jsonText(response.getAttribute("error")));
         // The login screen takes over; it waits longer after each failure in a row.
-        Login::onGuestSignInFailed();
+        Login::onSignInFailed();
         vShell->openLogin();
         return;
     }
@@ -286,13 +286,13 @@ void Online::onGuestAccount(const backend::AuthenticationResponse& response,
     bool newPlayer = vGuestNewPlayer;
     loadUserDetails(OnlineCallback<void(bool)>(rt::Owner(this), [this, callback, name, newPlayer](bool ok) {
         if (ok) {
-            Login::onGuestSignInDone();
+            Login::onSignInDone();
             return callback(name, newPlayer);
         }
         // The account could not be loaded: the guest is not signed in, the login screen
         // takes over as for a refused sign-in.
         vUser.reset();
-        Login::onGuestSignInFailed();
+        Login::onSignInFailed();
         vShell->openLogin();
     }));
 }
@@ -320,6 +320,7 @@ void Online::loginFacebook(OnlineCallback<void(bool)> callback, const std::strin
 void Online::onFacebookLogin(const backend::AuthenticationResponse& response, OnlineCallback<void(bool)> callback) {
     if (response.HasErrors()) {
         Global::addLogTrace("Error:" + jsonText(response.getAttribute("error")));
+        Login::onSignInFailed();
         callback(false);
         return;
     }
@@ -330,10 +331,17 @@ void Online::onFacebookLogin(const backend::AuthenticationResponse& response, On
     if (!parseAuthenticationResponse(response)) return;
     noteWelcome(response);
     vCallbackLogin = callback;
-    loadUserDetails(OnlineCallback<void(bool)>(rt::Owner(this), [this, callback](bool ok) {
-        if (!ok) vUser.reset();
-        callback(ok);
-    }));
+    loadUserDetails(OnlineCallback<void(bool)>(rt::Owner(this), [this, callback](bool ok) { signedIn(ok, callback); }));
+}
+
+void Online::signedIn(bool loaded, const OnlineCallback<void(bool)>& callback) {
+    if (loaded) {
+        Login::onSignInDone();
+    } else {
+        vUser.reset();
+        Login::onSignInFailed();
+    }
+    callback(loaded);
 }
 
 void Online::linkFacebook(OnlineCallback<void(bool, bool, const std::string&, const std::string&)> callback,
@@ -390,15 +398,13 @@ void Online::handleAuthenticationResponse(const backend::AuthenticationResponse&
                                           OnlineCallback<void(bool)> callback) {
     if (response.HasErrors()) {
         logger("Username or Password incorrect");
+        Login::onSignInFailed();
         callback(false);
         return;
     }
     if (!parseAuthenticationResponse(response)) return;
     noteWelcome(response);
-    loadUserDetails(OnlineCallback<void(bool)>(rt::Owner(this), [this, callback](bool ok) {
-        if (!ok) vUser.reset();
-        callback(ok);
-    }));
+    loadUserDetails(OnlineCallback<void(bool)>(rt::Owner(this), [this, callback](bool ok) { signedIn(ok, callback); }));
 }
 
 void Online::onLoginComplete(bool ok) { vCallbackLogin(ok); }
@@ -500,6 +506,9 @@ bool Online::parseAuthenticationResponse(const backend::AuthenticationResponse& 
     logger("Log in successful : " + vDisplayName);
     JsonPtr data = response.getScriptData();
     if (!backend::BackendData::present(data) || !data->is_object()) {
+        // Without the server's configuration nothing can be played: a failed sign-in, after
+        // which the login screen waits before it tries again.
+        Login::onSignInFailed();
         vShell->openLogin();
         return false;
     }
@@ -521,6 +530,7 @@ bool Online::parseAuthenticationResponse(const backend::AuthenticationResponse& 
         std::string missing =
             std::string(upgrade ? "" : " upgrade") + (speedup ? "" : " speedup") + (misc ? "" : " misc");
         Global::onError("Online.parseAuthenticationResponse configuration without" + missing);
+        Login::onSignInFailed();
         std::weak_ptr<void> alive = lifetimeToken();
         vShell->showMessage(
             vShell->getText("txtErrorOccured"),

@@ -45,6 +45,10 @@ public:
 
     static constexpr const char* MATCH_SHORT_CODE = "Match_STD";
     static constexpr const char* ERROR_TIMEOUT = "timeout";
+    // A request of the match in play that the backend refused for its budget goes out again
+    // after a pause that doubles from the first to the longest (seconds).
+    static constexpr double BUDGET_PAUSE_FIRST = 0.25;
+    static constexpr double BUDGET_PAUSE_MAX = 4;
 
     // A session on the shell bound at start-up and on a client of the runtime.
     Online();
@@ -97,7 +101,7 @@ public:
     OnlineCallback<void(bool)> vUpgradeCallback;  // training start
     OnlineCallback<void(bool, const JsonPtr&)> vSpeedUpCallback;
     OnlineCallback<void(const JsonPtr&)> vFinishJobCallback;
-    OnlineCallback<void(const JsonPtr& givenCard)> vRegCardCallback;
+    OnlineCallback<void(bool given, const JsonPtr& givenCard)> vRegCardCallback;
     OnlineCallback<void(const JsonPtr& categ, const std::vector<Online_Good>&)> vVirtualGoodsCallback;
     OnlineCallback<void(bool)> vRecruitCallback;
     OnlineCallback<void(const std::vector<Online_Good>&)> vGoodsListCallback;
@@ -208,6 +212,8 @@ public:
     void sendOrders(int exchange, const std::string& orders);
     void sendSynchro(int exchange, const std::string& synchro);
     void checkLeaver();
+    // The callback hears the rewards, or null when the backend refused them (it is not called
+    // for an answer that says the forfeit was already counted).
     void getRewards(OnlineCallback<void(const JsonPtr&)> callback, int value = 0);
     void forfeitMatch(OnlineCallback<void(const JsonPtr&)> callback);
     void consumeBooster(OnlineCallback<void(bool)> callback, const std::string& boosterCode);
@@ -222,7 +228,9 @@ public:
     void startUpgrade(OnlineCallback<void(bool)> callback, const std::string& code, const std::string& attribute);
     void doSpeedUp(OnlineCallback<void(bool, const JsonPtr&)> callback, const Online_Char& piece);
     void doFinishJob(OnlineCallback<void(const JsonPtr&)> callback, const Online_Char& piece);
-    void getRegCard(OnlineCallback<void(const JsonPtr&)> callback);
+    // The callback hears (true, the card given) or, when the backend refused or its answer
+    // cannot be read, (false, null).
+    void getRegCard(OnlineCallback<void(bool, const JsonPtr&)> callback);
     void getShopVirtualGoods(OnlineCallback<void(const Json&)> callback);
     void buyVirtualGood(OnlineCallback<void(bool, const JsonPtr&)> callback, const std::string& code);
     // Swaps two pieces' positions once the backend has: the callback hears whether it did
@@ -261,6 +269,20 @@ private:
     void sendRequest(const std::shared_ptr<Request>& request,
                      std::function<void(const typename Request::ResponseType&)> handler);
     void sendEvent(const std::shared_ptr<backend::LogEventRequest>& request, EventHandler handler);
+    // An event of the match in play. One that the backend refuses for its budget ("TOO_FAST",
+    // or "BUSY": nothing was done) goes out again, made anew by `make` with the same values,
+    // after a pause that doubles at each refusal, while the match is the same and its screen
+    // lives; every other answer goes to `handler`. `name` names it in the match's log.
+    struct MatchSend {
+        std::string name;
+        std::string matchId;
+        std::function<std::shared_ptr<backend::LogEventRequest>()> make;
+        EventHandler handler;
+    };
+    void sendMatchEvent(const std::string& name, std::function<std::shared_ptr<backend::LogEventRequest>()> make,
+                        EventHandler handler);
+    void sendMatchEvent(const MatchSend& send, int refusals);
+    bool sameMatch(const MatchSend& send) const;
     // Runs fn after `seconds`, while this session lives.
     void later(double seconds, std::function<void()> fn);
 
@@ -269,6 +291,9 @@ private:
     void onGuestAccount(const backend::AuthenticationResponse& response,
                         OnlineCallback<void(const std::string&, bool)> callback);
     void onFacebookLogin(const backend::AuthenticationResponse& response, OnlineCallback<void(bool)> callback);
+    // The end of a sign-in once its account was loaded (or not): the count of failed sign-ins
+    // in a row follows, then the caller hears it.
+    void signedIn(bool loaded, const OnlineCallback<void(bool)>& callback);
     void onLinkFacebook(const backend::AuthenticationResponse& response,
                         OnlineCallback<void(bool, bool, const std::string&, const std::string&)> callback);
     void handleAuthenticationResponse(const backend::AuthenticationResponse& response,

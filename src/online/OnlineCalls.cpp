@@ -102,15 +102,20 @@ void Online::doFinishJob(OnlineCallback<void(const JsonPtr&)> callback, const On
     sendEvent(request, [callback](const backend::LogEventResponse& r) { callback(r.getScriptData()); });
 }
 
-void Online::getRegCard(OnlineCallback<void(const JsonPtr&)> callback) {
+void Online::getRegCard(OnlineCallback<void(bool, const JsonPtr&)> callback) {
     vRegCardCallback = callback;
     sendEvent(event("Shop_GetRegCard"), [this, callback](const backend::LogEventResponse& r) {
         JsonPtr data = r.getScriptData();
-        if (!backend::BackendData::present(data) || !data->is_object()) return;
+        if (r.HasErrors() || !backend::BackendData::present(data) || !data->is_object()) {
+            // Refused (the budget, busy storage, not due yet) or unreadable: no card was given.
+            Global::addLogTrace("Shop_GetRegCard refused:" + jsonText(r.getAttribute("error")));
+            callback(false, nullptr);
+            return;
+        }
         double next = numberAt(*data, "NextRegCardTime");
         if (vUser && !std::isnan(next)) vUser->vNextRegCardTime = rt::roundHalfUp(next / 1000);
         const Json* given = backend::BackendData::memberOf(*data, "GivenCard");
-        callback(given ? std::make_shared<Json>(*given) : nullptr);
+        callback(true, given ? std::make_shared<Json>(*given) : nullptr);
     });
 }
 

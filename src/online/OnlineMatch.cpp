@@ -1,4 +1,7 @@
 // Matchmaking, match set-up, the pushed messages, and the exchanges of a running match.
+#include <algorithm>
+#include <cmath>
+
 #include "app/Global.h"
 #include "online/Online.h"
 #include "online/Online_Char.h"
@@ -14,7 +17,38 @@ namespace {
 
 std::string textOf(const Json& v) { return backend::BackendData::textOf(v).value_or(""); }
 
+// A refusal for the backend's request budget: the player's allowance is spent ("TOO_FAST") or
+// its storage was busy ("BUSY"). The request was not handled; the same one may go out again.
+bool refusedForBudget(const backend::LogEventResponse& response) {
+    JsonPtr error = response.getAttribute("error");
+    if (!error || !error->is_object()) return false;
+    const Json* request = backend::BackendData::memberOf(*error, "request");
+    const Json* server = backend::BackendData::memberOf(*error, "server");
+    return (request && textOf(*request) == "TOO_FAST") || (server && textOf(*server) == "BUSY");
+}
+
 }  // namespace
+
+void Online::sendMatchEvent(const std::string& name, std::function<std::shared_ptr<backend::LogEventRequest>()> make,
+                            EventHandler handler) {
+    sendMatchEvent(MatchSend{name, vMatchId.value_or(""), std::move(make), std::move(handler)}, 0);
+}
+
+bool Online::sameMatch(const MatchSend& send) const {
+    return vMatchId.value_or("") == send.matchId && static_cast<bool>(vMatchCallback);
+}
+
+void Online::sendMatchEvent(const MatchSend& send, int refusals) {
+    sendEvent(send.make(), [this, send, refusals](const backend::LogEventResponse& r) {
+        if (!refusedForBudget(r) || !sameMatch(send)) return send.handler(r);
+        double pause = std::min(BUDGET_PAUSE_MAX, BUDGET_PAUSE_FIRST * std::pow(2.0, std::min(refusals, 16)));
+        traceClient(send.name + " Error=" + jsonText(r.getAttribute("error")) + " sent again in " +
+                    rt::numberToText(pause) + " s");
+        later(pause, [this, send, refusals] {
+            if (sameMatch(send)) sendMatchEvent(send, refusals + 1);
+        });
+    });
+}
 
 std::string Online::getMatchmakeGroup() {
     if (Global::vVersion == "nc") return "0v2";
@@ -99,13 +133,19 @@ void Online::doCreateGame() {
     std::string own = vUser ? vUser->vUserId : "";
     std::string matchId = vMatchId.value_or("");
     Global::addLogTrace("Game_Create Player1=" + own + " Player2=" + vOpponentId + " MatchId=" + matchId);
-    auto request = event("Game_Create");
-    request->setStringEventAttribute("Player1", own)
-        .setStringEventAttribute("Player2", vOpponentId)
-        .setStringEventAttribute("Terrain", "Foot2")
-        .setStringEventAttribute("MatchId", matchId);
+    std::string opponent = vOpponentId;
     auto info = vMatchmakeInfoCallback;
-    sendEvent(request, [this, info](const backend::LogEventResponse& r) { onGameCreated(r, info); });
+    sendMatchEvent(
+        "onGameCreated",
+        [this, own, opponent, matchId] {
+            auto request = event("Game_Create");
+            request->setStringEventAttribute("Player1", own)
+                .setStringEventAttribute("Player2", opponent)
+                .setStringEventAttribute("Terrain", "Foot2")
+                .setStringEventAttribute("MatchId", matchId);
+            return request;
+        },
+        [this, info](const backend::LogEventResponse& r) { onGameCreated(r, info); });
 }
 
 void Online::onGameCreated(const backend::LogEventResponse& response,
@@ -223,12 +263,19 @@ bool Online::sendReady() {
         Global::onError("Online.sendReady the team is incomplete");
         return false;
     }
-    auto request = event("Game_PlayerReady");
-    request->setJSONEventAttribute("SuddendeathVersion", Json(vRules.vSuddenDeathVersion))
-        .setStringEventAttribute("Suddendeath", vRules.vSuddenDeathDatas)
-        .setJSONEventAttribute("TeamDesc", team)
-        .setStringEventAttribute("MatchId", matchId);
-    sendEvent(request, [this](const backend::LogEventResponse& r) { traceResponse("onSendReady", r); });
+    Json version(vRules.vSuddenDeathVersion);
+    std::string suddenDeath = vRules.vSuddenDeathDatas;
+    sendMatchEvent(
+        "onSendReady",
+        [this, version, suddenDeath, team, matchId] {
+            auto request = event("Game_PlayerReady");
+            request->setJSONEventAttribute("SuddendeathVersion", version)
+                .setStringEventAttribute("Suddendeath", suddenDeath)
+                .setJSONEventAttribute("TeamDesc", team)
+                .setStringEventAttribute("MatchId", matchId);
+            return request;
+        },
+        [this](const backend::LogEventResponse& r) { traceResponse("onSendReady", r); });
     return true;
 }
 
@@ -237,11 +284,18 @@ void Online::sendOrders(int exchange, const std::string& orders) {
     traceClient("sendOrders MatchId=" + *vMatchId + " Round=" + std::to_string(exchange));
     vSendOrderSaveRound = exchange;
     vSendOrderSaveOrders = orders;
-    auto request = event("Game_Orders");
-    request->setStringEventAttribute("MatchId", *vMatchId)
-        .setJSONEventAttribute("Round", Json(exchange))
-        .setStringEventAttribute("Orders", orders);
-    sendEvent(request, [this](const backend::LogEventResponse& r) { traceResponse("onSendOrders", r); });
+    // A refused exchange goes out again with its own number and text.
+    std::string matchId = *vMatchId;
+    sendMatchEvent(
+        "onSendOrders",
+        [this, matchId, exchange, orders] {
+            auto request = event("Game_Orders");
+            request->setStringEventAttribute("MatchId", matchId)
+                .setJSONEventAttribute("Round", Json(exchange))
+                .setStringEventAttribute("Orders", orders);
+            return request;
+        },
+        [this](const backend::LogEventResponse& r) { traceResponse("onSendOrders", r); });
 }
 
 void Online::sendSynchro(int exchange, const std::string& synchro) {
@@ -283,16 +337,27 @@ void Online::forfeitMatch(OnlineCallback<void(const JsonPtr&)> callback) {
     vRewardCallback = callback;
     if (!vMatchId) return;
     traceClient("Game_Forfeit MatchId=" + *vMatchId);
-    auto request = event("Game_Forfeit");
-    request->setStringEventAttribute("MatchId", *vMatchId);
+    std::string matchId = *vMatchId;
     auto answered = vRewardAnswered;
-    sendEvent(request,
-              [this, callback, answered](const backend::LogEventResponse& r) { onRewards(r, callback, answered); });
+    sendMatchEvent(
+        "onForfeit",
+        [this, matchId] {
+            auto request = event("Game_Forfeit");
+            request->setStringEventAttribute("MatchId", matchId);
+            return request;
+        },
+        [this, callback, answered](const backend::LogEventResponse& r) { onRewards(r, callback, answered); });
 }
 
 void Online::onRewards(const backend::LogEventResponse& response, const OnlineCallback<void(const JsonPtr&)>& callback,
                        const std::shared_ptr<bool>& answered) {
-    if (response.HasErrors()) return;
+    if (response.HasErrors()) {
+        // The caller hears of the refusal (null); a later answer that brings the rewards still
+        // reaches it.
+        traceClient("onRewards Error=" + jsonText(response.getAttribute("error")));
+        if (!*answered) callback(nullptr);
+        return;
+    }
     JsonPtr data = response.getScriptData();
     if (data && backend::BackendData::memberOf(*data, "warning")) {
         Global::myTrace("Forfeit already done");
@@ -306,9 +371,13 @@ void Online::onRewards(const backend::LogEventResponse& response, const OnlineCa
 
 void Online::consumeBooster(OnlineCallback<void(bool)> callback, const std::string& boosterCode) {
     vConsumeBooster = callback;
-    auto request = event("Game_UseBooster");
-    request->setStringEventAttribute("vgCode", boosterCode).setStringEventAttribute("MatchId", vMatchId.value_or(""));
-    sendEvent(request, [this, callback](const backend::LogEventResponse& r) {
+    std::string matchId = vMatchId.value_or("");
+    auto make = [this, boosterCode, matchId] {
+        auto request = event("Game_UseBooster");
+        request->setStringEventAttribute("vgCode", boosterCode).setStringEventAttribute("MatchId", matchId);
+        return request;
+    };
+    sendMatchEvent("onConsumeBooster", make, [this, callback](const backend::LogEventResponse& r) {
         JsonPtr data = r.getScriptData();
         const Json* remaining =
             backend::BackendData::present(data) ? backend::BackendData::memberOf(*data, "RemainingVG") : nullptr;

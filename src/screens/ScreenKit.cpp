@@ -10,6 +10,7 @@
 #include "online/Online.h"
 #include "online/Online_User.h"
 #include "runtime/text/TextField.h"
+#include "runtime/tween/Tween.h"
 #include "runtime/value/Numbers.h"
 
 namespace screenkit {
@@ -57,6 +58,14 @@ rt::Point posOf(const rt::DisplayObjectPtr& object) {
 
 void launch(const std::string& screen) {
     if (Global::vRoot) Global::vRoot->launchMenu(screen, 0.01);
+}
+
+void launchWithMessage(const std::string& screen, const std::string& html) {
+    auto root = Global::vRoot;
+    if (!root) return;
+    root->launchMenu(screen, 0.01);
+    // After the launch (0.01 s) and its clean-up of the popups that were open then.
+    rt::Tween::delayedCall(0.1, root.get(), [root = root.get(), html] { notice(root, html, nullptr); });
 }
 
 rt::DisplayObjectContainer* currentScreen() {

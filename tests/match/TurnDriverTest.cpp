@@ -70,6 +70,8 @@ struct Screen : match::TurnScreen {
     void onWaiting(bool waiting) override { log.push_back(waiting ? "wait" : "answer"); }
     int winner() const override { return won; }
     void onGameOver() override { log.push_back("game over"); }
+    std::vector<std::string> traces;
+    void trace(const std::string& line) override { traces.push_back(line); }
 };
 
 enum class Source { Local, Bot, Online };
@@ -192,6 +194,22 @@ TEST(TurnDriver, SuddenDeathOverTheBackendEndsTheMatchOnceOneSideLeads) {
         EXPECT_EQ(rig.table.suddenDeathEnded, r.ended);
         EXPECT_EQ(rig.driver->suddenDeathTurns(), r.source == Source::Online ? r.earlierTurns + 1 : 0);
     }
+}
+
+// The loop writes its steps to the screen's log: each order phase with what the count said,
+// each launch with its orders, and the sudden-death turn that ends the match.
+TEST(TurnDriver, TheLoopLogsItsOrderPhasesLaunchesAndSuddenDeath) {
+    Rig rig(Source::Online);
+    rig.driver->restartRound();
+    rig.upToOrders();
+    rig.table.orders("0,1,2_timer,1,200");
+    rig.driver->onExchange("0,1,2_timer,1,200_3,4,5_timer,2,190");
+    rig.table.played(0);
+    rig.table.suddenDeath = true;
+    rig.table.level = false;
+    rig.table.turn(2);
+    EXPECT_EQ(rig.screen.traces, (Log{"askOrders pWinner=0", "onOrdersPlayed pOrders=0,1,2_timer,1,200",
+                                      "askOrders pWinner=2", "vNbRoundInSuddenDeath=1"}));
 }
 
 TEST(TurnDriver, TheScreenGatesEveryStepAndMayTakeOverBeforeATurn) {

@@ -264,6 +264,83 @@ TEST(OnlineExchanges, ReadyOrdersAndTheirNumbers) {
     EXPECT_EQ(rig.match.size(), traces);
 }
 
+// The backend's budget refuses an exchange ("TOO_FAST", or "BUSY" when its storage was busy):
+// nothing was done, so the same exchange goes out again, with its own number, after a pause
+// that doubles; other refusals are final, and nothing is sent again for a match that ended.
+TEST(OnlineExchanges, ExchangesRefusedForTheBudgetGoOutAgainWithTheirNumbers) {
+    MatchRig rig;
+    rig.start();
+    rig.found("C7");
+    ASSERT_TRUE(rig.online->sendReady());
+    rig.online->sendOrders(4, "orders4");
+    auto count = [&](const char* key) { return rig.countEvents(key); };
+    rig.answerError(rig.lastEvent("Game_PlayerReady"), {{"request", "TOO_FAST"}});
+    rig.answerError(rig.lastEvent("Game_Orders"), {{"request", "TOO_FAST"}});
+    EXPECT_EQ(rig.match.back(),
+              R"(Trace|{"trace":"onSendOrders Error={\"request\":\"TOO_FAST\"} sent again in 0.25 s"})");
+    rig.step(200);
+    EXPECT_EQ(count("Game_PlayerReady") + count("Game_Orders"), 2) << "not before the pause";
+    rig.step(100);
+    ASSERT_EQ(count("Game_PlayerReady"), 2);
+    ASSERT_EQ(count("Game_Orders"), 2);
+    Json again = rig.lastEvent("Game_Orders");
+    EXPECT_EQ(again["Round"], 4);
+    EXPECT_EQ(again["Orders"], "orders4");
+    EXPECT_EQ(again["MatchId"], "M1");
+    EXPECT_TRUE(rig.lastEvent("Game_PlayerReady")["TeamDesc"].is_object());
+    rig.answerData(rig.lastEvent("Game_PlayerReady"), Json::object());
+    // Busy storage: the second pause is twice as long.
+    rig.answerError(again, {{"server", "BUSY"}});
+    rig.step(450);
+    EXPECT_EQ(count("Game_Orders"), 2);
+    rig.step(100);
+    ASSERT_EQ(count("Game_Orders"), 3);
+    // A refusal of the exchange itself is final: traced, not sent again.
+    rig.answerError(rig.lastEvent("Game_Orders"), {{"Orders", "unexpected exchange number"}});
+    rig.step(10000);
+    EXPECT_EQ(count("Game_Orders"), 3);
+    EXPECT_EQ(count("Game_PlayerReady"), 2);
+
+    // The forfeit and a booster are sent again too; a refusal whose match has ended is not.
+    std::vector<std::string> rewards;
+    rig.online->forfeitMatch([&](const JsonPtr& r) { rewards.push_back(r ? r->dump() : "null"); });
+    rig.answerError(rig.lastEvent("Game_Forfeit"), {{"request", "TOO_FAST"}});
+    std::vector<bool> boosters;
+    rig.online->consumeBooster([&](bool ok) { boosters.push_back(ok); }, "BA");
+    rig.answerError(rig.lastEvent("Game_UseBooster"), {{"server", "BUSY"}});
+    rig.step(300);
+    EXPECT_EQ(count("Game_Forfeit"), 2);
+    EXPECT_EQ(count("Game_UseBooster"), 2);
+    EXPECT_TRUE(rewards.empty() && boosters.empty()) << "the callers wait for the answer that counts";
+    rig.answerData(rig.lastEvent("Game_Forfeit"), {{"winnerId", "C7"}});
+    EXPECT_EQ(rewards, std::vector<std::string>{R"({"winnerId":"C7"})"});
+    rig.online->sendOrders(5, "orders5");
+    rig.answerError(rig.lastEvent("Game_Orders"), {{"request", "TOO_FAST"}});
+    rig.online->forceDisconnect();
+    rig.step(10000);
+    EXPECT_EQ(count("Game_Orders"), 4) << "the match ended: nothing goes out again";
+}
+
+// A refused rewards request tells its caller (null), and a later answer with the rewards
+// still reaches it once.
+TEST(OnlineExchanges, RefusedRewardsAreToldAndALaterAnswerStillCounts) {
+    MatchRig rig;
+    rig.start();
+    rig.found("C7");
+    auto screen = std::make_shared<int>(0);
+    std::vector<std::string> rewards;
+    auto onRewards = OnlineCallback<void(const JsonPtr&)>(
+        rt::Owner(screen), [&](const JsonPtr& r) { rewards.push_back(r ? r->dump() : "null"); });
+    rig.online->getRewards(onRewards);
+    Json first = rig.lastEvent("Game_GetRewards");
+    rig.online->getRewards(onRewards);
+    rig.answerError(first, {{"request", "TOO_FAST"}});
+    rig.step(2000);
+    EXPECT_EQ(rig.countEvents("Game_GetRewards"), 2) << "the rewards are not asked again by the session";
+    rig.answerData(rig.lastEvent("Game_GetRewards"), {{"winnerId", "B5"}});
+    EXPECT_EQ(rewards, (std::vector<std::string>{"null", R"({"winnerId":"B5"})"}));
+}
+
 TEST(OnlineExchanges, AnIncompleteTeamIsNeverSentAsAnEmptyDescription) {
     MatchRig rig;
     rig.online->vUser->getCharAtPosition(2)->vPosition = 0;
@@ -381,6 +458,11 @@ TEST(OnlineSquadCalls, EveryEventWithItsAnswerAndItsRefusal) {
          "User_GetInfos",
          {{"uid", "U7"}},
          false},
+        {"free card",
+         [text](Online& o, auto& got) {
+             o.getRegCard([&, text](bool ok, const JsonPtr& d) { got.push_back((ok ? "ok" : "no") + text(d)); });
+         },
+         "Shop_GetRegCard", Json::object(), false},
     };
     for (bool refused : {false, true}) {
         for (const CallCase& c : cases) {
@@ -449,7 +531,7 @@ TEST(OnlineSquadCalls, ListsAreBuiltAndSorted) {
     EXPECT_EQ(recruits, (std::vector<std::string>{R"("A")", "W", "X", "Y", "Z"}));
 
     JsonPtr card;
-    rig.online->getRegCard([&](const JsonPtr& c) { card = c; });
+    rig.online->getRegCard([&](bool, const JsonPtr& c) { card = c; });
     rig.answerData(rig.lastEvent("Shop_GetRegCard"), {{"GivenCard", "AF"}, {"NextRegCardTime", 1499}});
     EXPECT_EQ(card->get<std::string>(), "AF");
     EXPECT_EQ(rig.online->vUser->vNextRegCardTime, 1);

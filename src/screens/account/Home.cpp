@@ -301,10 +301,18 @@ void Home::getRegCard(rt::Event*) {
     if (vGetRegCardDone) return;
     vGetRegCardDone = true;
     sound(&SoundList::onButton);
-    session->getRegCard({rt::Owner(this), [this](const Online::JsonPtr& card) {
+    session->getRegCard({rt::Owner(this), [this](bool given, const Online::JsonPtr& card) {
+                             if (!given) return onRegCardRefused();
                              if (!card || card->is_null()) return showMenu();
                              onRegCard(card->is_string() ? card->get<std::string>() : card->dump());
                          }});
+}
+
+void Home::onRegCardRefused() {
+    // No card was given (the backend refused, or its answer could not be read): the player is
+    // told, and the card can be asked for again.
+    vGetRegCardDone = false;
+    screenkit::message(this, Global::getText("txtErrorOccured"));
 }
 
 void Home::onRegCard(const std::string& card) {

@@ -39,6 +39,7 @@ public:
     void startGame(rt::Event* event = nullptr);
     void getRegCard(rt::Event* event = nullptr);
     void onRegCard(const std::string& card);
+    void onRegCardRefused();
     void checkNewXP();
     void goSettings(rt::Event* event = nullptr);
     void goProfile(rt::Event* event = nullptr);

@@ -67,16 +67,19 @@ void Login::doLogin() {
         vGuestUniqueId = id;
         std::string os = getSOOs();
         if (!os.empty()) vGuestOS = os;
-        if (guestFailures() >= GUEST_FAILURES_BEFORE_CHOICE) {
+        if (signInFailures() >= FAILURES_BEFORE_CHOICE) {
             failedThenChoose();
             return;
         }
-        signInGuestAfterPause();
+        signInAfterPause(&Login::sendGuestSignIn);
         return;
     }
     if (type == "facebook") {
-        if (auto* session = server())
-            session->loginFacebook({rt::Owner(this), [this](bool ok) { onLoginFaceboook(ok); }}, getSOToken());
+        if (signInFailures() >= FAILURES_BEFORE_CHOICE) {
+            failedThenChoose();
+            return;
+        }
+        signInAfterPause(&Login::sendSocialSignIn);
         return;
     }
     if (type == "tutorialdone") {
@@ -138,7 +141,7 @@ void Login::onChoiceGuest(rt::Event*) {
         vGuestNewAccount = false;
         vGuestUniqueId = stored;
         vGuestOS = getSOOs().empty() ? "IOS" : getSOOs();
-        signInGuestAfterPause();
+        signInAfterPause(&Login::sendGuestSignIn);
     } else {
         vGuestNewAccount = true;
         vGuestTries = 0;
@@ -147,10 +150,10 @@ void Login::onChoiceGuest(rt::Event*) {
     doStats("ChooseAccount goGuest");
 }
 
-void Login::signInGuestAfterPause() {
-    double wait = guestRetryWait();
-    if (wait <= 0) return sendGuestSignIn();
-    Global::addLogTrace("guest sign-in again in " + std::to_string(static_cast<int>(std::ceil(wait / 1000))) + " s");
+void Login::signInAfterPause(void (Login::*send)()) {
+    double wait = retryWait();
+    if (wait <= 0) return (this->*send)();
+    Global::addLogTrace("sign-in again in " + std::to_string(static_cast<int>(std::ceil(wait / 1000))) + " s");
     // Behind the loading screen when it is shown; on the account choice's background a
     // spinner says that something is under way.
     if (!Global::vLoading && !vWaiting) {
@@ -158,7 +161,7 @@ void Login::signInGuestAfterPause() {
         vWaiting->setName("mcWaiting");
         addChild(vWaiting);
     }
-    rt::callLater(wait, rt::Owner(this), [this] { sendGuestSignIn(); });
+    rt::callLater(wait, rt::Owner(this), [this, send] { (this->*send)(); });
 }
 
 void Login::sendGuestSignIn() {
@@ -166,6 +169,12 @@ void Login::sendGuestSignIn() {
         session->loginGuestAccount(
             {rt::Owner(this), [this](const std::string& name, bool newPlayer) { onLoginGuest(name, newPlayer); }},
             vGuestOS, vGuestUniqueId);
+}
+
+void Login::sendSocialSignIn() {
+    // The token signs the player in: it is read from the secrets file here and never traced.
+    if (auto* session = server())
+        session->loginFacebook({rt::Owner(this), [this](bool ok) { onLoginFaceboook(ok); }}, getSOToken());
 }
 
 void Login::failedThenChoose() {

@@ -39,8 +39,8 @@ public:
     // The funnel actions already reported during this run. Their seconds count from the
     // previous funnel step, the tutorial's own steps included (Tutorial::vFunnelTimer).
     static inline std::set<std::string> vStatsDone;
-    // The account choice follows failed sign-ins of the stored guest: its guest button signs
-    // that guest in again rather than making a new one, so that the account is kept.
+    // The account choice follows failed sign-ins of the stored login: its guest button signs
+    // a stored guest in again rather than making a new one, so that the account is kept.
     bool vAfterFailure = false;
 
     void init() override;
@@ -60,10 +60,12 @@ private:
     // An OK box on this screen whose closing runs init again (while the screen lives).
     void messageThenInit(const std::string& key);
     void startNewGuest();
-    // Signs the guest of vGuestUniqueId in, once the pause after failed sign-ins is over.
-    void signInGuestAfterPause();
+    // Signs in through `send` (the guest of vGuestUniqueId, or the stored social login) once
+    // the pause after failed sign-ins is over.
+    void signInAfterPause(void (Login::*send)());
     void sendGuestSignIn();
-    // Repeated failures of the stored guest: the error, then the account choice.
+    void sendSocialSignIn();
+    // Repeated failures of the stored login: the error, then the account choice.
     void failedThenChoose();
     std::shared_ptr<rt::DisplayObject> vWaiting;
 };

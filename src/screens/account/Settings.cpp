@@ -231,7 +231,11 @@ void Settings::onFacebookLink(bool success, bool newPlayer, const std::string& u
 }
 
 void Settings::onFaceboookLogin(bool success) {
-    if (success) askPseudo();
+    if (success) return askPseudo();
+    // The linked account could not be loaded: the session holds no usable record of it, so the
+    // login screen signs the stored (now social) login in again after the player is told.
+    screenkit::message(screenkit::currentScreen(), "Unexpected error",
+                       [](bool, const MsgBox::ArgsPtr&) { screenkit::launch("Login"); });
 }
 
 void Settings::chooseFacebook(rt::Event*) {
@@ -239,23 +243,25 @@ void Settings::chooseFacebook(rt::Event*) {
     Online* session = server();
     if (!session) return;
     // The backend still serves the current account: a sign-in with the social account moves
-    // both sides to the other account, and the device keeps it only once that succeeded.
-    session->loginFacebook({rt::Owner(this), [this](bool ok) { onChosenFacebook(ok); }}, vFacebookToken);
+    // both sides to the other account. Its answer belongs to the session, not to this panel,
+    // which the player may close before it comes: the device keeps the account the session
+    // moved to whatever is on the screen then.
+    std::string token = vFacebookToken;
+    session->loginFacebook({rt::Owner(session), [token](bool ok) { onChosenFacebook(token, ok); }}, token);
 }
 
-void Settings::onChosenFacebook(bool success) {
+void Settings::onChosenFacebook(const std::string& token, bool success) {
     if (success) {
-        ::Login::saveSOFacebook(vFacebookToken);
+        ::Login::saveSOFacebook(token);
         Home::vAccountFirstTime = false;
-        goSplash();
+        // The hub of the account the session now holds, in place of whatever shows the old one.
+        screenkit::launch("Home");
         return;
     }
     // The move failed: the stored login is still the current one; the login screen signs
     // it in again, so that the device and the backend show the same account.
-    std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
-    screenkit::message(this, "Unexpected error", [weak](bool, const MsgBox::ArgsPtr&) {
-        if (weak.lock()) screenkit::launch("Login");
-    });
+    screenkit::message(screenkit::currentScreen(), "Unexpected error",
+                       [](bool, const MsgBox::ArgsPtr&) { screenkit::launch("Login"); });
 }
 
 void Settings::chooseGuest(rt::Event*) {

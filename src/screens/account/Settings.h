@@ -50,8 +50,9 @@ public:
     void onFacebookLink(bool success, bool newPlayer, const std::string& userId, const std::string& displayName);
     void onFaceboookLogin(bool success = true);
     void chooseFacebook(rt::Event* event = nullptr);
-    // The answer of the sign-in to the other account that chooseFacebook asked for.
-    void onChosenFacebook(bool success);
+    // The answer of the sign-in to the other account that chooseFacebook asked for, with the
+    // token it used. The session owns it: it runs whether this panel is still open or not.
+    static void onChosenFacebook(const std::string& token, bool success);
     void chooseGuest(rt::Event* event = nullptr);
     void askPseudo();
     void onPseudo(rt::Event* event = nullptr);

@@ -12,20 +12,13 @@
 #include "online/Online_Char.h"
 #include "online/Online_User.h"
 #include "runtime/geom/Rectangle.h"
-#include "runtime/tween/Tween.h"
 #include "screens/ScreenKit.h"
 #include "screens/team/Card.h"
 #include "screens/team/Countdown.h"
 
 namespace matchscreens {
 
-void goHomeWithMessage(const std::string& text) {
-    auto root = Global::vRoot;
-    if (!root) return;
-    root->launchMenu("Home", 0.01);
-    // After the launch (0.01 s) and its clean-up of the popups that were open then.
-    rt::Tween::delayedCall(0.1, root.get(), [root = root.get(), text] { screenkit::notice(root, text, nullptr); });
-}
+void goHomeWithMessage(const std::string& text) { screenkit::launchWithMessage("Home", text); }
 
 void addTraceButton(match::VRN_Main& game, std::function<void()> onPress) {
     auto* layer = game.layerInterface.get();
@@ -61,18 +54,19 @@ rt::Rectangle stripAt(MenuXXX& screen, match::VRN_Main& game, double y) {
 
 }  // namespace
 
-void goalBurst(MenuXXX& screen, match::VRN_Main& game, bool confetti) {
-    if (!game.layerInterface) return;
+std::shared_ptr<torvik::particles> goalBurst(MenuXXX& screen, match::VRN_Main& game, bool confetti) {
+    if (!game.layerInterface) return nullptr;
     double H = Global::vSize.y, dy = Global::vScreenDelta ? Global::vScreenDelta->y : 0;
     auto area = stripAt(screen, game, -0.6 * H - dy / Global::vResolution);
     if (confetti) {
         if (auto img = sharedImage("particle_confetti"))
-            Global::startParticles(&screen, area, img, 8, 0, 240, 90, 0.5, true, 1, 0.1, 0.25, 4, -4, 5, -2, 0.98,
-                                   "normal", true, true);
+            return Global::startParticles(&screen, area, img, 8, 0, 240, 90, 0.5, true, 1, 0.1, 0.25, 4, -4, 5, -2,
+                                          0.98, "normal", true, true);
     } else if (auto img = sharedImage("particle_smoke")) {
-        Global::startParticles(&screen, area, img, 8, 0, 120, 90, 0.5, true, 1.5, 0.5, 0.1, 4, -4, 5, -2, 0.98,
-                               "normal", true, true);
+        return Global::startParticles(&screen, area, img, 8, 0, 120, 90, 0.5, true, 1.5, 0.5, 0.1, 4, -4, 5, -2, 0.98,
+                                      "normal", true, true);
     }
+    return nullptr;
 }
 
 void failBurst(MenuXXX& screen, match::VRN_Main& game) {

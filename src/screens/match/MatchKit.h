@@ -8,6 +8,9 @@
 #include "app/MsgBox.h"
 
 class MenuXXX;
+namespace torvik {
+class particles;
+}
 namespace match {
 class VRN_Main;
 class RewardHost;
@@ -16,8 +19,9 @@ class RewardHost;
 namespace matchscreens {
 
 // The burst over the score panel when a goal falls: confetti for the local side's goal, smoke
-// for the opponent's (into `screen`, positioned from the controller's HUD layer).
-void goalBurst(MenuXXX& screen, match::VRN_Main& game, bool confetti);
+// for the opponent's (into `screen`, positioned from the controller's HUD layer). Its emitter,
+// or null when none was made.
+std::shared_ptr<torvik::particles> goalBurst(MenuXXX& screen, match::VRN_Main& game, bool confetti);
 // The smoke of a failed tutorial step (a little lower than the goal smoke).
 void failBurst(MenuXXX& screen, match::VRN_Main& game);
 

@@ -4,6 +4,7 @@
 #include "app/Global.h"
 #include "app/Main.h"
 #include "app/TracePanel.h"
+#include "display/particles.h"
 #include "match/VRN_Interface.h"
 #include "match/VRN_Main.h"
 #include "match/core/VRN_Team.h"
@@ -200,11 +201,6 @@ void PlayOnline::sendExchange(int number, const std::string& text) {
     if (server()) server()->sendOrders(number, text);
 }
 
-void PlayOnline::askOrders(int winner) {
-    addTrace("askOrders pWinner=" + std::to_string(winner));
-    vDriver->askOrders(winner);
-}
-
 void PlayOnline::onWaiting(bool waiting) {
     if (!waiting) {
         vGame->removeInfoBox();
@@ -236,8 +232,14 @@ void PlayOnline::onGoal(int result) {
     int seat = vSeat;
     if (result == seat || result == 3 - seat) {
         bool won = result == seat;
-        matchscreens::goalBurst(*this, *vGame, won);
-        vDriver->later(2, [this, won] { launchParticles(won); });
+        vBursts.push_back(matchscreens::goalBurst(*this, *vGame, won));
+        // The second burst belongs to the screen, not to the turn loop: a match that ends
+        // before it is due (the opponent leaves, the game over comes) still plays it.
+        vBurstsDue += 1;
+        rt::Tween::delayedCall(2, this, [this, won] {
+            vBurstsDue -= 1;
+            launchParticles(won);
+        });
         vDriver->later(4, [this] { afterGoal(); });
         return;
     }
@@ -269,15 +271,22 @@ void PlayOnline::launchParticles(bool won) {
         rt::Point at = Global::ConvertPoint(208, 40, vGame->layerPlayers.get(), this);
         auto it = Global::vImages->find("particle_confetti");
         if (it != Global::vImages->end())
-            Global::startParticles(layer, at, it->second, 5, 0, 30, 60, 0.25, true, 1, 0.1, 0.1, 10, -10, 10, -10, 0.98,
-                                   "normal", true, false);
+            vBursts.push_back(Global::startParticles(layer, at, it->second, 5, 0, 30, 60, 0.25, true, 1, 0.1, 0.1, 10,
+                                                     -10, 10, -10, 0.98, "normal", true, false));
     } else {
         rt::Point at = Global::ConvertPoint(208, -40, vGame->layerPlayers.get(), this);
         auto it = Global::vImages->find("particle_smoke");
         if (it != Global::vImages->end())
-            Global::startParticles(layer, at, it->second, 30, 0, 30, 60, 0.5, true, 1, 0.1, 0, 8, -8, 8, -8, 1,
-                                   "normal", true, false);
+            vBursts.push_back(Global::startParticles(layer, at, it->second, 30, 0, 30, 60, 0.5, true, 1, 0.1, 0, 8, -8,
+                                                     8, -8, 1, "normal", true, false));
     }
+}
+
+bool PlayOnline::goalBurstsPlaying() const {
+    if (vBurstsDue > 0) return true;
+    for (const auto& weak : vBursts)
+        if (auto burst = weak.lock(); burst && burst->vActive) return true;
+    return false;
 }
 
 void PlayOnline::getRewards(bool forced) {
@@ -299,10 +308,26 @@ void PlayOnline::onRewards(const nlohmann::json* rewards) {
     addTrace("onRewards");
     endCheckLeaver();
     if (vGame) vGame->removeInfoBox();
-    if (!rewards || rewards->is_null() || vRewardPopup) return;
+    if (!rewards || rewards->is_null()) {
+        // The backend refused the rewards (or the forfeit): the player is told once; the quit
+        // button then leads home.
+        if (vRewardsRefused || vRewardPopup) return;
+        vRewardsRefused = true;
+        screenkit::message(this, screenkit::text("txtErrorOccured"));
+        return;
+    }
+    showRewards(*rewards);
+}
+
+void PlayOnline::showRewards(const nlohmann::json& rewards) {
+    if (vRewardPopup) return;
+    if (goalBurstsPlaying()) {
+        rt::Tween::delayedCall(0.1, this, [this, rewards] { showRewards(rewards); });
+        return;
+    }
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
     vRewardPopup = match::RewardPopup::open(
-        this, *rewards,
+        this, rewards,
         [weak] {
             if (auto self = std::dynamic_pointer_cast<PlayOnline>(weak.lock())) self->backToMenu();
         },

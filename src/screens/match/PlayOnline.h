@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,9 @@
 
 namespace match {
 class VRN_Main;
+}
+namespace torvik {
+class particles;
 }
 struct MatchEvent;
 
@@ -49,6 +53,8 @@ public:
     std::pair<std::string, std::string> vNames;
     // The reward popup once the rewards arrived.
     std::shared_ptr<rt::DisplayObject> vRewardPopup;
+    // The backend refused the rewards and the player was told.
+    bool vRewardsRefused = false;
     // The match has ended (game over, a forfeit either way, a fatal error): no goal exchange
     // and no further turn go out for it.
     bool vMatchOver = false;
@@ -67,8 +73,7 @@ public:
     void showTrainingDone();
     void onGameStart(const MatchEvent& event);
     void onTeamsReady();
-    // The turn loop's steps that this screen traces (the others are MatchTurns').
-    void askOrders(int winner = 0);
+    // The backend's answer to the last exchange, traced, then the driver's.
     void onWholeOrdersReceived(const std::string& orders);
     void afterGoal();
     // What the driver leaves to this screen.
@@ -78,7 +83,11 @@ public:
     void onWaiting(bool waiting) override;
     int winner() const override { return vWinner; }
     void onGameOver() override { getRewards(true); }
+    void trace(const std::string& line) override { addTrace(line); }
     void launchParticles(bool won);
+    // A goal's bursts are still playing (the second one is due 2 s after the goal): the reward
+    // popup waits for them.
+    bool goalBurstsPlaying() const;
     void getRewards(bool forced = false);
     void onRewards(const nlohmann::json* rewards);
     void backToMenu();
@@ -100,7 +109,12 @@ public:
 
 private:
     void sendExchange(int number, const std::string& text);
+    // The reward popup, once the goal's bursts have played.
+    void showRewards(const nlohmann::json& rewards);
     // Marks the match as over and stops the turn loop (its waiting steps never run).
     void endMatch();
     rt::ListenerId vLeaverListener = 0;
+    // The goal's second bursts still to come, and the emitters of the bursts launched.
+    int vBurstsDue = 0;
+    std::vector<std::weak_ptr<torvik::particles>> vBursts;
 };

@@ -549,12 +549,12 @@ void TeamManager::restartPanel() {
 void TeamManager::afterRecruit(bool ok) {
     if (ok) {
         screenkit::sound(&SoundList::onGift);
-    } else {
-        // The backend refused (or the account could not be read back): the screen is built
-        // again from the account as it stands, and the player is told.
-        screenkit::message(screenkit::currentScreen(), text("txtErrorOccured"));
+        screenkit::launch("TeamManager");
+        return;
     }
-    screenkit::launch("TeamManager");
+    // The backend refused (or the account could not be read back): the screen is built again
+    // from the account as it stands, and the player is told over the new one.
+    screenkit::launchWithMessage("TeamManager", text("txtErrorOccured"));
 }
 
 void TeamManager::goHelp(rt::Event*) {

@@ -71,6 +71,9 @@ struct Player {
 
 class OnlineEndToEnd : public ::testing::Test {
 protected:
+    OnlineEndToEnd() : OnlineEndToEnd(LocalBackend::Options{}) {}
+    explicit OnlineEndToEnd(const LocalBackend::Options& options) : backend(options) {}
+
     LocalBackend backend;
     rt::HeadlessHost setupHost;  // the settings are made under a host of their own
     rt::Settings settings;
@@ -118,6 +121,27 @@ protected:
                 p.match.emplace_back(info, args ? *args : Json());
             });
         });
+    }
+    // Signs both players in and seats them in one match; returns them as seat 1 and seat 2.
+    std::pair<Player*, Player*> seatTwo(Player& a, Player& b) {
+        connect(a);
+        connect(b);
+        EXPECT_TRUE(pump([&] { return a.connected && b.connected; }));
+        signInGuest(a);
+        signInGuest(b);
+        EXPECT_TRUE(pump([&] { return a.signedIn && b.signedIn; }));
+        listen(a);
+        listen(b);
+        a.as([&] { a.online->startMatchmake([&a](const std::string& t) { a.infos.push_back(t); }); });
+        b.as([&] { b.online->startMatchmake([&b](const std::string& t) { b.infos.push_back(t); }); });
+        EXPECT_TRUE(pump([&] { return a.count("onSeatChange") && b.count("onSeatChange"); }))
+            << trail(a) << " / " << trail(b);
+        return a.online->vSeat == 1 ? std::make_pair(&a, &b) : std::make_pair(&b, &a);
+    }
+    // Runs the players' frames on the real clock for that long.
+    void wait(std::chrono::milliseconds time) {
+        auto end = std::chrono::steady_clock::now() + time;
+        pump([&] { return std::chrono::steady_clock::now() >= end; });
     }
     static std::string trail(const Player& p) {
         std::string t;
@@ -211,6 +235,68 @@ TEST_F(OnlineEndToEnd, TwoGuestsPlayAWholeMatchAndReadTheSameRewards) {
     seat1.as([&] { seat1.online->loadUserDetails([&](bool ok) { reloaded = ok; }); });
     ASSERT_TRUE(pump([&] { return reloaded; }));
     EXPECT_GT(seat1.online->vUser->vTrophy, before);
+}
+
+// A backend whose request budget is small: a burst of 8 requests, refilled at 4 a second.
+class OnlineBudgetEndToEnd : public OnlineEndToEnd {
+protected:
+    OnlineBudgetEndToEnd() : OnlineEndToEnd(budget()) {}
+    static LocalBackend::Options budget() {
+        LocalBackend::Options o;
+        o.flags = {"--request-burst", "8", "--request-rate", "4"};
+        return o;
+    }
+    // Spends the player's whole allowance at once (the checks cost nothing else).
+    static void spendAllowance(Player& p) {
+        p.as([&p] {
+            for (int i = 0; i < 12; ++i) p.online->checkLeaver();
+        });
+    }
+    static bool refusedThenSentAgain(const Player& p, const std::string& step) {
+        for (const auto& [info, args] : p.match) {
+            std::string trace = info == "Trace" ? args.value("trace", "") : "";
+            if (trace.rfind(step + " Error=", 0) == 0 && trace.find("TOO_FAST") != std::string::npos &&
+                trace.find("sent again") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+};
+
+// A player whose allowance is spent when the readiness and the orders go out: both are refused
+// with "TOO_FAST", sent again once the budget allows, with the same exchange number, and the
+// match goes on for both sides instead of being given away.
+TEST_F(OnlineBudgetEndToEnd, RefusedReadinessAndOrdersAreSentAgainAndTheMatchGoesOn) {
+    Player a(backend, settings), b(backend, settings);
+    auto seats = seatTwo(a, b);
+    Player* seat1 = seats.first;
+    Player* seat2 = seats.second;
+    ASSERT_TRUE(seat1->online->vMatchId && !seat1->online->vMatchId->empty());
+    wait(std::chrono::milliseconds(2500));  // both allowances full again
+
+    spendAllowance(*seat1);
+    bool ready1 = false, ready2 = false;
+    seat1->as([&] { ready1 = seat1->online->sendReady(); });
+    seat2->as([&] { ready2 = seat2->online->sendReady(); });
+    ASSERT_TRUE(ready1 && ready2);
+    ASSERT_TRUE(pump([&] { return seat1->count("onGameStart") && seat2->count("onGameStart"); }))
+        << trail(*seat1) << " / " << trail(*seat2);
+    EXPECT_TRUE(refusedThenSentAgain(*seat1, "onSendReady")) << trail(*seat1);
+    wait(std::chrono::milliseconds(2500));
+
+    spendAllowance(*seat2);
+    auto turn = exchange(*seat1, *seat2, 1, sideOrders(1, 230), sideOrders(2, 231));
+    EXPECT_EQ(turn.first, sideOrders(1, 230) + "_" + sideOrders(2, 231));
+    EXPECT_EQ(turn.first, turn.second);
+    EXPECT_TRUE(refusedThenSentAgain(*seat2, "onSendOrders")) << trail(*seat2);
+    // The next exchange follows with the next number: nothing was given away.
+    wait(std::chrono::milliseconds(2500));
+    auto next = exchange(*seat1, *seat2, 2, sideOrders(1, 220), sideOrders(2, 221));
+    EXPECT_EQ(next.first, sideOrders(1, 220) + "_" + sideOrders(2, 221));
+    for (Player* p : {seat1, seat2}) {
+        EXPECT_EQ(p->count("onOpponentLeft"), 0) << trail(*p);
+        EXPECT_EQ(p->count("onFatalError"), 0) << trail(*p);
+    }
 }
 
 TEST_F(OnlineEndToEnd, SocialSignInThroughTheDevelopmentProvider) {

@@ -60,7 +60,7 @@ void resetGlobals() {
     Profile::vId.clear();
     account::Login::vStatsDone.clear();
     Tutorial::vFunnelTimer = 0;
-    ::Login::onGuestSignInDone();
+    ::Login::onSignInDone();
     Lang::vDeviceLanguage = nullptr;
 }
 

@@ -82,6 +82,30 @@ TEST_F(HomeTest, TheFreeCardIsAskedForOnceWhenDue) {
     }
 }
 
+// A refused free card (the backend's budget spent, its storage busy) is said, and the card
+// can be asked for again from the same hub.
+TEST_F(HomeTest, ARefusedFreeCardIsSaidAndTheCardCanBeAskedForAgain) {
+    details["scriptData"]["NextRegCardTime"] = NOW_MS - 1000;
+    openHome();
+    for (const char* refusal : {"TOO_FAST", "BUSY"}) {
+        SCOPED_TRACE(refusal);
+        int before = rig->countEvents("Shop_GetRegCard");
+        ASSERT_TRUE(press("btRegCard"));
+        ASSERT_EQ(rig->countEvents("Shop_GetRegCard"), before + 1);
+        Json error = std::string(refusal) == "BUSY" ? Json{{"server", "BUSY"}} : Json{{"request", "TOO_FAST"}};
+        rig->answerError(rig->lastEvent("Shop_GetRegCard"), error);
+        advance(100);
+        EXPECT_EQ(boxText(), Global::getText("txtErrorOccured"));
+        ASSERT_TRUE(answerBox());
+    }
+    ASSERT_TRUE(press("btRegCard"));
+    rig->answerData(rig->lastEvent("Shop_GetRegCard"), {{"GivenCard", "AF"}, {"NextRegCardTime", NOW_MS + 3600000.0}});
+    advance(100);
+    auto box = popup<MsgBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->vType, MsgBox::TYPE_NEWCARD) << "the third tap gets the card";
+}
+
 TEST_F(HomeTest, TheCardClockRunsOutIntoAFinishButtonThatAsksForTheCard) {
     details["scriptData"]["NextRegCardTime"] = NOW_MS + 3000;
     openHome();

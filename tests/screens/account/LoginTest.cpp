@@ -154,8 +154,8 @@ TEST_F(LoginTest, AFreshGuestIdThatIsTakenIsReplacedThenReported) {
 TEST(LoginBackOff, ThePauseDoublesAfterEachFailureUpToAMinute) {
     const double expected[] = {0, 1, 2, 4, 8, 16, 32, 60, 60, 60};
     for (int failures = 0; failures < 10; ++failures)
-        EXPECT_EQ(::Login::guestRetryDelay(failures), expected[failures]) << failures;
-    EXPECT_EQ(::Login::guestRetryDelay(1000), 60);
+        EXPECT_EQ(::Login::retryDelay(failures), expected[failures]) << failures;
+    EXPECT_EQ(::Login::retryDelay(1000), 60);
 }
 
 // A stored guest that the backend keeps refusing: no sign-in loop. The login screen waits
@@ -216,8 +216,71 @@ TEST_F(LoginTest, AStoredGuestThatKeepsFailingBacksOffThenOffersTheAccountChoice
     answerGuest(false);
     advance(500);
     EXPECT_NE(screen<Home>(), nullptr);
-    EXPECT_EQ(::Login::guestFailures(), 0) << "a success ends the count";
+    EXPECT_EQ(::Login::signInFailures(), 0) << "a success ends the count";
     EXPECT_EQ(store::value("login_id").toString(), "UI_STORED000001");
+}
+
+// Every sign-in of the stored login that does not end with the account loaded counts for the
+// pause, whatever the backend answered: a sign-in without the server's configuration (the
+// session opens the login screen again at once), an account it cannot load, and a stored
+// social login as well as a stored guest.
+TEST_F(LoginTest, EverySignInThatDoesNotReachTheAccountBacksOff) {
+    struct Row {
+        const char* name;
+        bool social;
+        bool configured;  // the answer carries the configuration (then the account load fails)
+    };
+    const Row rows[] = {{"guest, no configuration", false, false},
+                        {"guest, account not loaded", false, true},
+                        {"social, no configuration", true, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ::Login::onSignInDone();
+        if (r.social) {
+            ::Login::saveSOFacebook("TOKEN5");
+        } else {
+            ::Login::saveSOGuest("UI_STORED000002", "IOS");
+        }
+        const std::string cls = r.social ? ".FacebookConnectRequest" : ".DeviceAuthenticationRequest";
+        auto attempts = [&] {
+            int n = 0;
+            for (const auto& q : rig->requests()) n += q.value("@class", "") == cls;
+            return n;
+        };
+        auto fail = [&] {
+            Json answer = {{"@class", ".AuthenticationResponse"}, {"userId", "U1"}, {"displayName", "Player"}};
+            if (r.configured) answer["scriptData"] = onlinetest::serverConfig();
+            rig->answer(lastOf(cls), answer);
+            if (r.configured) rig->answerError(lastOf(".AccountDetailsRequest"), {{"request", "TOO_FAST"}});
+            advance(50);  // the login screen again
+        };
+        int before = attempts();
+        open("Login");
+        ASSERT_EQ(attempts(), before + 1);
+        fail();
+        advance(800);
+        EXPECT_EQ(attempts(), before + 1) << "nothing before the pause of 1 s";
+        advance(300);
+        ASSERT_EQ(attempts(), before + 2);
+        if (r.social) {
+            EXPECT_EQ(lastOf(cls).value("accessToken", ""), "TOKEN5");
+        }
+        fail();
+        advance(1800);
+        EXPECT_EQ(attempts(), before + 2) << "nothing before the pause of 2 s";
+        advance(300);
+        ASSERT_EQ(attempts(), before + 3);
+        fail();
+        advance(500);
+        EXPECT_EQ(boxText(), Global::getText("txtLoginError"));
+        advance(5000);
+        EXPECT_EQ(attempts(), before + 3) << "no sign-in by itself after the third failure";
+        ASSERT_TRUE(answerBox());
+        advance(500);
+        auto login = screen<account::Login>();
+        ASSERT_NE(login, nullptr);
+        EXPECT_NE(login->vScreen, nullptr) << "the account choice";
+    }
 }
 
 TEST_F(LoginTest, SocialSignInCancelledOrRefusedEndsOnTheAccountChoice) {

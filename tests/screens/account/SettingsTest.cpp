@@ -7,6 +7,7 @@
 #include "online/MyFacebook.h"
 #include "online/Online_User.h"
 #include "runtime/display/Stage.h"
+#include "runtime/input/InputRouter.h"
 #include "runtime/text/TextField.h"
 #include "screens/account/AccountTest.h"
 #include "screens/account/Home.h"
@@ -163,6 +164,27 @@ TEST_F(SettingsTest, LinkingANewSocialAccountStoresItAndAsksForAName) {
     EXPECT_EQ(settings->vScreen->currentFrame(), Settings::FRAME_PSEUDO);
 }
 
+// The link succeeded but the account cannot be loaded: the player is told, and the login
+// screen signs the stored social login in again.
+TEST_F(SettingsTest, ALinkedAccountThatCannotBeLoadedIsSaidAndSignedInAgain) {
+    link();
+    answerLink({{"userId", "U1"}, {"displayName", "Player"}, {"newPlayer", true}});
+    rig->answerError(lastOf(".AccountDetailsRequest"), {{"request", "TOO_FAST"}});
+    advance(100);
+    EXPECT_EQ(boxText(), "Unexpected error");
+    auto signIns = [&] {
+        int n = 0;
+        for (const auto& r : rig->requests()) n += r.value("@class", "") == ".FacebookConnectRequest";
+        return n;
+    };
+    int before = signIns();
+    ASSERT_TRUE(answerBox());
+    advance(300);
+    EXPECT_NE(screen<account::Login>(), nullptr);
+    EXPECT_EQ(signIns(), before + 1);
+    EXPECT_EQ(lastOf(".FacebookConnectRequest").value("accessToken", ""), "TOKEN9");
+}
+
 TEST_F(SettingsTest, ASocialAccountOfAnotherPlayerOffersTheChoice) {
     auto settings = link();
     answerLink({{"userId", "U2"}, {"displayName", "Other <b>"}, {"newPlayer", false}});
@@ -189,6 +211,40 @@ TEST_F(SettingsTest, ASocialAccountOfAnotherPlayerOffersTheChoice) {
     EXPECT_EQ(store::value("login_type").toString(), "facebook");
     EXPECT_EQ(online().vUser->vUserId, "U2");
     EXPECT_NE(screen<Home>(), nullptr);
+}
+
+// The player chooses the other account, then taps beside the popup before the answer comes:
+// the popup is gone, but the device follows the session all the same. The stored login, the
+// session and the hub name the other account, and the next start signs it in.
+TEST_F(SettingsTest, TheChosenAccountIsKeptWhenThePopupClosesBeforeTheAnswer) {
+    ::Login::saveSOGuest("UI_GUEST0000001", "IOS");
+    open("Home");
+    link();
+    answerLink({{"userId", "U2"}, {"displayName", "Other"}, {"newPlayer", false}});
+    advance(300);
+    ASSERT_TRUE(press("btChooseFacebook"));
+    stage->input().mouseDown(4, 4);  // beside the panel: the backdrop closes the popup
+    stage->input().mouseUp(4, 4);
+    advance(1000);
+    ASSERT_EQ(popup<Settings>(), nullptr) << "the popup is gone before the answer";
+    answerLink({{"userId", "U2"}, {"displayName", "Other"}, {"newPlayer", false}});
+    rig->answer(lastOf(".AccountDetailsRequest"), onlinetest::accountDetails("U2", "Other"));
+    advance(500);
+    EXPECT_EQ(online().vUser->vUserId, "U2");
+    EXPECT_EQ(store::value("login_type").toString(), "facebook");
+    EXPECT_EQ(::Login::getSOToken(), "TOKEN9");
+    auto hub = screen<Home>();
+    ASSERT_NE(hub, nullptr);
+    auto profile = std::dynamic_pointer_cast<symbols::ProfileGraf>(hub->layerMenu->getChildByName("mcProfile"));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->txtName->text(), "Other") << "the hub shows the account the session holds";
+    // The next start signs the chosen account in.
+    size_t before = rig->requests().size();
+    open("Login");
+    auto sent = rig->requests();
+    ASSERT_GT(sent.size(), before);
+    EXPECT_EQ(sent.back().value("@class", ""), ".FacebookConnectRequest");
+    EXPECT_EQ(sent.back().value("accessToken", ""), "TOKEN9");
 }
 
 // The other account's sign-in fails: the stored login stays the current one and the login

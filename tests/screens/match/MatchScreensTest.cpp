@@ -11,6 +11,7 @@
 #include "app/Store.h"
 #include "app/TopBar.h"
 #include "display/mcToBitmapMk2.h"
+#include "display/particles.h"
 #include "match/CharsInfo.h"
 #include "match/CoreLinksToGlobal.h"
 #include "match/VRN_Challenge.h"
@@ -296,6 +297,10 @@ TEST_F(PlayOnlineTest, ExchangesAreNumberedWithoutGapsThroughTurnsAndGoals) {
     start(1);
     startMatch();
     EXPECT_EQ(launch(), 1);
+    // The log has the launch with its orders, then the exchange's counters.
+    std::string orders = rig->lastEvent("Game_Orders").value("Orders", "");
+    EXPECT_EQ(traced("[Game] onOrdersPlayed pOrders=" + orders), 1);
+    EXPECT_EQ(traced("[Game] Round=1 Goals=0"), 1);
     playQuietTurn();
     EXPECT_EQ(launch(), 2);
     // A goal by the player in that turn: the goal exchange 4 s later, numbered 3.
@@ -339,6 +344,41 @@ TEST_F(PlayOnlineTest, TheDecidingGoalLeadsToGameOverAndTheRewards) {
     ASSERT_TRUE(until([&] { return find("mcRewardPopup") != nullptr; }));
 }
 
+// The match ends a second after the deciding goal (the opponent left and the backend sent the
+// game over at once): the goal's second burst still plays 2 s after the goal, and the reward
+// popup opens over the pitch only once both bursts have played.
+TEST_F(PlayOnlineTest, TheDecidingGoalsBurstsPlayBeforeTheRewardPopupCoversThem) {
+    start(1);
+    startMatch();
+    launch();
+    game->vGame->vInterface->vScore1 = 2;
+    game->vGame->stopRunning();
+    game->vGame->vRunning = true;
+    game->afterResolution(1);
+    EXPECT_EQ(game->vWinner, 1);
+    advance(1000);
+    push("onOrders", {{"orders", "gameover"}});
+    step(1);
+    Json ask = rig->lastEvent("Game_GetRewards");
+    ASSERT_FALSE(ask.is_null());
+    rig->answerData(ask, {{"winner", 1}, {"trophies", {{"add", 20}}}});
+    step(2);
+    EXPECT_TRUE(game->goalBurstsPlaying());
+    EXPECT_EQ(find("mcRewardPopup"), nullptr) << "the popup waits for the goal's bursts";
+    auto secondBurst = [&] {
+        for (const auto& child : root->layerPopup->children())
+            if (auto burst = std::dynamic_pointer_cast<torvik::particles>(child); burst && burst->vActive) return true;
+        return false;
+    };
+    EXPECT_FALSE(secondBurst());
+    advance(1100);
+    EXPECT_TRUE(secondBurst()) << "2 s after the goal, though the match has ended";
+    EXPECT_EQ(find("mcRewardPopup"), nullptr);
+    ASSERT_TRUE(until([&] { return find("mcRewardPopup") != nullptr; }));
+    EXPECT_FALSE(game->goalBurstsPlaying());
+    EXPECT_FALSE(secondBurst());
+}
+
 TEST_F(PlayOnlineTest, WithoutRewardsTheQuitButtonLeadsHomeOnceTheMatchIsOver) {
     start(1);
     startMatch();
@@ -351,6 +391,26 @@ TEST_F(PlayOnlineTest, WithoutRewardsTheQuitButtonLeadsHomeOnceTheMatchIsOver) {
     rig->answerData(ask, {{"warning", "already counted"}});
     step(2);
     EXPECT_EQ(find("mcRewardPopup"), nullptr);
+    ASSERT_TRUE(press("mcQuitButton"));
+    ASSERT_TRUE(until([&] { return screen<Home>() != nullptr; }));
+}
+
+// The backend refuses the rewards (its budget spent): the player is told, and the quit button
+// leads home.
+TEST_F(PlayOnlineTest, RefusedRewardsAreSaidAndTheQuitButtonLeadsHome) {
+    start(1);
+    startMatch();
+    push("onOpponentLeft");
+    ASSERT_TRUE(until([&] { return popup<MsgBox>() != nullptr; }));
+    ASSERT_TRUE(answerBox());
+    step(2);
+    Json ask = rig->lastEvent("Game_GetRewards");
+    ASSERT_FALSE(ask.is_null());
+    rig->answerError(ask, {{"request", "TOO_FAST"}});
+    step(2);
+    EXPECT_EQ(find("mcRewardPopup"), nullptr);
+    EXPECT_EQ(boxText(), Global::getText("txtErrorOccured"));
+    ASSERT_TRUE(answerBox());
     ASSERT_TRUE(press("mcQuitButton"));
     ASSERT_TRUE(until([&] { return screen<Home>() != nullptr; }));
 }
@@ -373,6 +433,9 @@ TEST_F(PlayOnlineTest, SuddenDeathWithUnequalScoresEndsTheMatchInsteadOfAskingOr
     Json over = rig->lastEvent("Game_Orders");
     EXPECT_EQ(over.value("Orders", ""), "gameover");
     EXPECT_EQ(over.value("Round", -1), g.vNbRound + g.vNbGoal);
+    // The match's log tells each order phase and the turn that ended the match.
+    EXPECT_EQ(traced("[Game] askOrders pWinner=1"), 1);
+    EXPECT_EQ(traced("[Game] vNbRoundInSuddenDeath=2"), 1);
 }
 
 TEST_F(PlayOnlineTest, MatchMessagesOfEveryKind) {

@@ -123,6 +123,29 @@ TEST_F(TeamManagerTest, RecruitingAsksForTheCardsAndRebuildsTheScreen) {
     EXPECT_TRUE(find("form_PA_100"));
 }
 
+// A refused recruitment rebuilds the screen and says so: the box outlasts the new screen's
+// clean-up of the popups and stays until the player closes it.
+TEST_F(TeamManagerTest, ARefusedRecruitmentIsSaidOverTheRebuiltScreen) {
+    openWith(5, Json::object());
+    offers(Json::array({offer("PA_100", "A", 3, 1)}));
+    reveal(screen->vPanel, find("slot_PA_100"));
+    tap(find("slot_PA_100"));
+    answer(true);
+    boxes.clear();
+    replyError("Char_Recruit", {{"request", "TOO_FAST"}});
+    replyDetails(account(5, 100, {{"PA", 3}}, squad()));
+    advance(50);
+    advance(1000);
+    EXPECT_NE(root->vMenu, screen) << "a new squad screen";
+    ASSERT_EQ(openBoxes().size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].html, Global::getText("txtErrorOccured"));
+    advance(5000);
+    EXPECT_EQ(openBoxes().size(), 1u) << "it waits for the player";
+    closeBox();
+    EXPECT_TRUE(openBoxes().empty());
+}
+
 TEST_F(TeamManagerTest, SwapsBetweenTheBenchAndThePositions) {
     openWith(5, {{"PA_004", piece("Nico", 0, "A", 1, 2, 1)}, {"PA_005", piece("Ana", 0, "A", 1, 1, 1)}});
     offers(Json::array());
