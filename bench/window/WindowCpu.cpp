@@ -1,7 +1,9 @@
 // The game's CPU share in a real window (on an Xvfb of its own, against the local backend),
-// over 10 s each: on the hub while nothing moves, and while a match plays its turns (a
-// training match against the bot, its launch button pressed whenever it shows). Prints the
-// share of one core and the pictures drawn; the goal for the still hub is 5 % or less.
+// over 10 s each: on the hub while nothing moves, while a match plays its turns (a training
+// match against the bot, its launch button pressed whenever it shows), and once the backend
+// has gone, while the box that says the game server cannot be reached waits over the loading
+// screen. Prints the share of one core and the pictures drawn; the goal for the still hub and
+// the waiting box is 5 % or less.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -84,9 +86,18 @@ int main() {
             game.click(p.x, p.y);
         }
     });
+
+    // The backend goes away: the game tries again, then its box says that it cannot reach the
+    // game server, over the loading screen, and waits for the player.
+    backend.stop();
+    if (!game.runUntil([&] { return game.topOf<MsgBox>() != nullptr; }, 60)) return fail("no box without a backend");
+    game.run(2000);
+    const Share box = measure(game, 10);
+
     std::printf("window CPU share over 10 s (one core = 100 %%):\n");
     std::printf("  hub, nothing moving : %5.1f %%  (%llu pictures; goal <= 5 %%)\n", hub.percent, hub.pictures);
     std::printf("  match playing turns : %5.1f %%  (%llu pictures)\n", match.percent, match.pictures);
+    std::printf("  box \"can't reach\"   : %5.1f %%  (%llu pictures; goal <= 5 %%)\n", box.percent, box.pictures);
     game.stop();
     return 0;
 }

@@ -3,7 +3,9 @@
 # every run must reach the game with the settings of the backend that is running now (never
 # an earlier run's), a run started while another game runs must join that game's backend,
 # and the backend must end with the last game. The game is the real one (headless, a few
-# frames) behind a recorder that checks what it was given.
+# frames) behind a recorder that checks what it was given, and that neither the backend nor
+# its watcher is its child (tests/window/PlayScriptTest kills the backend under a running
+# game).
 #
 # Then two players: two real games in windows on an Xvfb of the check's own, started at once
 # by `make play` under one user. The first holds the user's data folder, so the second plays
@@ -57,6 +59,15 @@ port=${url#wss://*:}; port=${port%%/*}
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && echo "listening=yes" || echo "listening=no"
   [ -s "$ca" ] && echo "ca=yes" || echo "ca=no"
   [ "$BROBS_APP_SECRET" = "$(cat "$PLAY_DATA/app-secret")" ] && echo "secret=yes" || echo "secret=no"
+  # A backend that dies must not stay the game's zombie, which looks alive while the game runs.
+  # (Read from /proc in the shell itself: a command run to look would be a child too.)
+  children=''
+  for stat in /proc/[0-9]*/stat; do
+    read -r line <"$stat" 2>/dev/null || continue
+    fields=(${line##*) })
+    [ "${fields[1]}" = $$ ] && children+=" ${line%% *}"
+  done
+  [ -z "$children" ] && echo "detached=yes" || echo "detached=no (children:$children)"
 } >"$out.tmp"
 mv "$out.tmp" "$out"
 sleep "${PLAY_HOLD:-0}"
@@ -78,7 +89,7 @@ run() {
 }
 expect_run() {  # expect_run NAME PID: the run ended well and its game had the current settings
   wait "$2" || { cat "$work/$1.log" >&2; fail "run $1 failed"; }
-  for fact in current=yes listening=yes ca=yes secret=yes game=ok; do
+  for fact in current=yes listening=yes ca=yes secret=yes detached=yes game=ok; do
     grep -qx "$fact" "$work/$1" || { cat "$work/$1" "$work/$1.log" >&2; fail "run $1: expected $fact"; }
   done
 }

@@ -11,6 +11,7 @@
 #include "display/Toolz.h"
 #include "runtime/files/FileLoader.h"
 #include "runtime/platform/Capabilities.h"
+#include "runtime/text/FontTable.h"
 #include "runtime/text/TextField.h"
 #include "runtime/value/Numbers.h"
 #include "util/Strings.h"
@@ -115,13 +116,14 @@ std::string Lang::getText(const std::string& key, bool sans) const {
 }
 
 void Lang::checkSans(rt::TextField& field, bool reduce) const {
-    if (isSans) {
-        std::string font = field.defaultTextFormat().font.value_or("");
+    std::string font = field.defaultTextFormat().font.value_or("");
+    // A text the field's own font draws (a name, a number) stays as it is, as in English.
+    if (isSans && !rt::FontTable::draws(font, field.text())) {
+        // The title font's small letters are about 11/15 of the sans font's at the same size, so
+        // the sans text at that factor looks as large as the English text. A field already set
+        // in the sans font keeps its size: adapted again (a count refreshed every second), it
+        // neither shrinks nor moves.
         double factor = font == "Edit Undo BRK" ? 11.0 / 15 : font == "OpenDyslexic" ? 1.1 : 1;
-        if (vCur == "ru") {
-            factor *= 0.8;
-            field.setY(field.y() + 5);
-        }
         std::optional<double> size = field.getTextFormat().size;
         double base = size ? static_cast<double>(rt::toInt(*size)) : 12;
         rt::TextFormat format;

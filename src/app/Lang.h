@@ -39,8 +39,9 @@ public:
     bool isSans = false;
 
     std::string getText(const std::string& key, bool sans = true) const;
-    // Sets the field in the device sans font at a matching size for the languages that need it,
-    // then (whatever the language) shrinks the text to fit when `reduce` is set.
+    // For the languages that need it, sets a field whose font cannot draw its text in the
+    // device sans font, at the size that looks as large as the field's own font; then (whatever
+    // the language) shrinks the text to fit when `reduce` is set.
     void checkSans(rt::TextField& field, bool reduce = true) const;
     void toggleVerifText();
 

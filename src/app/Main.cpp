@@ -206,6 +206,8 @@ void Main::onBackendConnect(bool ok) {
 void Main::onBackendDisconnect() {
     Global::addLogTrace("onBackendDisconnect");
     vKillOnDeactivate = true;
+    // The box of a match lost on its time bank reconnects when it is answered.
+    if (vTimeBankLost) return;
     afterDisconnect();
 }
 
@@ -353,6 +355,7 @@ void Main::cleanAll() {
     vLayersLife = std::make_unique<rt::Lifetime>();
     vNextMenu.clear();
     vPopupCallbackClosed = nullptr;
+    vTimeBankLost = false;  // its box goes with the layers
     removeChildren();
     for (auto* layer : {&layerMenu, &layerTop, &layerPopup, &layerLogTrace}) retire(std::move(*layer));
     if (Global::vTopBar) {
@@ -386,7 +389,18 @@ void Main::reactivate(rt::Event& event) {
     if (MatchLink* match = Global::gameLink()) match->onTimebankReactivate();
     if (vMenu) vMenu->onReactivate(event);
     int away = (rt::getTimer() - vLastDeactivate) / 1000;
-    if (away > RECONNECT_AFTER_SECONDS) reconnectServer();
+    if (away > RECONNECT_AFTER_SECONDS && !vTimeBankLost) reconnectServer();
+}
+
+void Main::onTimeBankLost() {
+    Global::addLogTrace("onTimeBankLost");
+    vTimeBankLost = true;
+    std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
+    MsgBox::create(this, Global::getText("txtTimeBankLost"), [weak](bool, const MsgBox::ArgsPtr&) {
+        auto self = std::dynamic_pointer_cast<Main>(weak.lock());
+        if (!self || !self->vTimeBankLost) return;
+        self->reconnectServer();
+    });
 }
 
 void Main::reconnectServer() {

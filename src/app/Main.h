@@ -60,6 +60,11 @@ public:
     void initServerLoading();
     void removeLoading();
     void onCantConnect();
+    // The running match's time bank ran out while the game was in the background: the match
+    // stops and the connection closes (the backend gives the match to the opponent). The
+    // player is told so in a box, and the reconnection that the lost connection starts
+    // waits for the box's answer, so the player never lands on the hub without knowing why.
+    void onTimeBankLost();
     void reconnectServer();
     void reconnectServerPreview();
     void restartApp(bool showMessage = true);
@@ -109,6 +114,8 @@ private:
     // A member of this root as a callback that does nothing once the root is gone.
     std::function<void()> later(void (Main::*step)());
 
+    // The box of a match lost on its time bank waits for the player; the reconnection waits with it.
+    bool vTimeBankLost = false;
     // Owner of every delayed step started on the current layers; renewed by cleanAll.
     std::unique_ptr<rt::Lifetime> vLayersLife;
 };

@@ -11,6 +11,7 @@ std::shared_ptr<torvik::mcToBitmapQueue> newQueue() { return std::make_shared<to
 
 std::shared_ptr<torvik::mcToBitmapMk2> convert(std::shared_ptr<rt::MovieClip> clip, torvik::mcToBitmapQueue& queue,
                                                double margin) {
+    if (vOnConvert && clip) vOnConvert(*clip);
     return rt::make<torvik::mcToBitmapMk2>(std::move(clip), 0, Global::vResolution, true, std::nullopt, 0,
                                            queue.shared_from_this(), margin, false, "best", true, true, false);
 }

@@ -17,6 +17,8 @@ class mcToBitmapQueue;
 namespace raster {
 
 std::shared_ptr<torvik::mcToBitmapQueue> newQueue();
+// Told of every clip handed to convert, as it is then (tests read the texts drawn into bitmaps).
+inline std::function<void(const rt::MovieClip&)> vOnConvert;
 // A converter of the clip waiting in the queue.
 std::shared_ptr<torvik::mcToBitmapMk2> convert(std::shared_ptr<rt::MovieClip> clip, torvik::mcToBitmapQueue& queue,
                                                double margin = 0);

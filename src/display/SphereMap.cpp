@@ -27,6 +27,13 @@ void SphereMap::loop(rt::Event&) {
     vAngle = std::fmod(vAngle + vSpeed, 360);
 }
 
+void SphereMap::setTurning(bool on) {
+    if (!v3DSphere || on == vTurning) return;
+    vTurning = on;
+    if (on) addEventListener(rt::Event::ENTER_FRAME, this, &SphereMap::loop);
+    else removeEventListener(rt::Event::ENTER_FRAME, this, &SphereMap::loop);
+}
+
 void SphereMap::onRemoved(rt::Event& e) {
     if (e.target() == this) destroy(&e);
 }
@@ -34,6 +41,7 @@ void SphereMap::onRemoved(rt::Event& e) {
 void SphereMap::destroy(rt::Event*) {
     if (v3DSphere) v3DSphere->destroy();
     v3DSphere = nullptr;
+    vTurning = false;
     removeEventListener(rt::Event::ENTER_FRAME, this, &SphereMap::loop);
     removeEventListener(rt::Event::REMOVED_FROM_STAGE, this, &SphereMap::onRemoved);
 }

@@ -23,11 +23,16 @@ public:
     double vAngle = 0;
 
     void loop(rt::Event& e);
+    // Stops or starts the turn (the sphere keeps its angle); a sphere that turns not is at
+    // rest: no frame listener keeps the game awake for it.
+    void setTurning(bool on);
+    bool turning() const { return vTurning; }
     // Stops spinning and frees the sphere; a second call does nothing.
     void destroy(rt::Event* e = nullptr);
 
 private:
     void onRemoved(rt::Event& e);
+    bool vTurning = true;
 };
 
 }  // namespace torvik

@@ -7,6 +7,7 @@
 
 #include "app/GAStats.h"
 #include "app/Global.h"
+#include "app/Main.h"
 #include "app/OnlineLink.h"
 #include "app/SoundList.h"
 #include "display/bitmapClip.h"
@@ -473,12 +474,14 @@ void VRN_Main::onTimebankDeactivate() { MatchContext::onTimebankDeactivate(rt::g
 
 void VRN_Main::onTimebankReactivate() {
     if (!MatchContext::onTimebankReactivate(rt::getTimer(), vRunning)) return;
-    // The bank ran out: the event goes to analytics, and the match stops; the online layer
+    // The bank ran out: the event goes to analytics, the player is told that the match is lost
+    // (the shell holds its reconnection until then), and the match stops; the online layer
     // (above this one) closes its connection through its own link.
     Global::myTrace("VRN_Main.onTimebankReactivate bank used up");
     MatchOnline* online = MatchOnline::current();
     if (Global::vStats)
         Global::vStats->Stats_Event("TimeBank", "Timeout", "UserId", userIdValue(online ? online->userId() : ""));
+    if (Global::vRoot) Global::vRoot->onTimeBankLost();
     if (SessionLink* s = Global::serverLink()) s->forceDisconnect();
     else stopRunning();
 }

@@ -129,16 +129,25 @@ TEST_F(LangTest, AFileThatCannotBeLoadedFallsBackToEnglish) {
 }
 
 TEST_F(LangTest, SansFontSizes) {
+    // A text the field's font cannot draw goes to the sans font, as large to the eye as the
+    // English text: the title font's small letters are about 11/15 of the sans font's. A text
+    // the font draws (a name, a number) stays as in English. A field adapted again (a count
+    // refreshed every second) keeps its size and its place.
     struct Case {
         std::string lang, font;
         double size;
-        std::string expectedFont;
-        double expectedSize, dy;
+        std::string text, expectedFont;
+        double expectedSize;
     };
     const Case cases[] = {
-        {"ja", "Edit Undo BRK", 30, "_sans", 22, 0},         {"ru", "Edit Undo BRK", 30, "_sans", 18, 5},
-        {"ko", "OpenDyslexic", 20, "_sans", 22, 0},          {"zh", "Arial", 15, "_sans", 15, 0},
-        {"en", "Edit Undo BRK", 30, "Edit Undo BRK", 30, 0},
+        {"ja", "Edit Undo BRK", 30, "\u30ab\u30fc\u30c9", "_sans", 22},
+        {"ru", "Edit Undo BRK", 30, "\u041a\u0430\u0440\u0442\u044b", "_sans", 22},
+        {"ru", "_sans", 15, "\u041a\u0430\u0440\u0442\u044b", "_sans", 15},
+        {"ru", "Edit Undo BRK", 18, "x2", "Edit Undo BRK", 18},
+        {"ja", "Edit Undo BRK", 18, "Marcelo 1234", "Edit Undo BRK", 18},
+        {"ko", "OpenDyslexic", 20, "\uce74\ub4dc", "_sans", 22},
+        {"zh", "Arial", 15, "\u5361\u724c", "_sans", 15},
+        {"en", "Edit Undo BRK", 30, "Cards", "Edit Undo BRK", 30},
     };
     for (const auto& c : cases) {
         auto lang = load(c.lang);
@@ -146,11 +155,14 @@ TEST_F(LangTest, SansFontSizes) {
         field.setWidth(2000);
         field.setHeight(200);
         field.setDefaultTextFormat(rt::TextFormat(c.font, c.size));
-        field.setText("Hi");
-        lang->checkSans(field, false);
-        EXPECT_EQ(field.defaultTextFormat().font.value_or(""), c.expectedFont) << c.lang;
-        EXPECT_EQ(field.getTextFormat().size.value_or(0), c.expectedSize) << c.lang;
-        EXPECT_EQ(field.y(), c.dy) << c.lang;
+        for (int refresh = 0; refresh < 3; ++refresh) {
+            field.setHtmlText(lang->isSans ? "<FONT FACE=\"_sans\">" + c.text + "</FONT>" : c.text);
+            lang->checkSans(field, false);
+            EXPECT_EQ(field.defaultTextFormat().font.value_or(""), c.expectedFont) << c.lang << " " << c.text;
+            EXPECT_EQ(field.getTextFormat().size.value_or(0), c.expectedSize)
+                << c.lang << " " << c.text << " " << refresh;
+            EXPECT_EQ(field.y(), 0) << c.lang;
+        }
     }
 }
 

@@ -388,4 +388,50 @@ TEST(Render, AGradientSquashedAlmostFlatLeavesTheTargetUsable) {
     }
 }
 
+// A bitmap shown at a scale of almost nothing (the first frames of a clip that grows from a
+// scale of 0, a card turning edge on) covers less than a pixel: the rasteriser cannot hold the
+// map from the target's pixels to the bitmap's, and a failed paint would cost the window its
+// picture. Such a bitmap is left out; the target stays usable and the drawing is not traced
+// as failed. A bitmap shown small but whole still draws.
+TEST(Render, ABitmapScaledToAlmostNothingLeavesTheTargetUsable) {
+    auto pixels = std::make_shared<BitmapData>(532, 314, true, 0xFFFF0000u);
+    auto bitmap = make<Bitmap>(pixels);
+    bitmap->setSmoothing(true);
+    auto filled = make<Shape>();
+    filled->graphics().beginBitmapFill(pixels, Matrix(), false, true);
+    filled->graphics().drawRect(0, 0, 532, 314);
+    filled->graphics().endFill();
+    auto mesh = make<Shape>();
+    mesh->graphics().beginBitmapFill(pixels, Matrix(), false, true);
+    mesh->graphics().drawTriangles({0, 0, 532, 0, 0, 314}, {0, 1, 2}, {0, 0, 1, 0, 0, 1});
+    mesh->graphics().endFill();
+    struct Case {
+        const char* what;
+        DisplayObject* object;
+        Matrix at;
+    };
+    const Case cases[] = {
+        {"a bitmap growing from nothing", bitmap.get(), Matrix(2.34628e-05, 0, 0, 2.34628e-05, 306.994, 40.496)},
+        {"a bitmap at a millionth", bitmap.get(), Matrix(3.88774e-06, 0, 0, 3.88774e-06, 40, 30)},
+        {"a bitmap turned edge on", bitmap.get(), Matrix(0.1, 0, 0, 1e-6, 10, 30)},
+        {"a bitmap fill growing from nothing", filled.get(), Matrix(2e-5, 0, 0, 2e-5, 40, 30)},
+        {"a textured triangle growing from nothing", mesh.get(), Matrix(2e-5, 0, 0, 2e-5, 40, 30)},
+    };
+    std::vector<std::string> traces;
+    TraceSink previous = setTraceSink([&](std::string_view s) { traces.emplace_back(s); });
+    for (const Case& c : cases) {
+        BitmapData target(320, 60, true, 0);
+        target.draw(*c.object, c.at);
+        EXPECT_EQ(cairo_surface_status(target.surface()), CAIRO_STATUS_SUCCESS) << c.what;
+        target.draw(*square(10, 0x0000FF), Matrix(1, 0, 0, 1, 2, 2));
+        EXPECT_EQ(target.getPixel32(5, 5), 0xFF0000FFu) << c.what << ": later drawings land";
+    }
+    setTraceSink(previous);
+    for (const auto& line : traces) ADD_FAILURE() << line;
+    // Small but whole: 5 x 3 pixels of red.
+    BitmapData target(40, 40, true, 0);
+    target.draw(*bitmap, Matrix(0.01, 0, 0, 0.01, 10, 10));
+    EXPECT_EQ(target.getPixel32(12, 11) >> 24, 0xFFu);
+}
+
 }  // namespace rt

@@ -103,6 +103,10 @@ WindowGame::~WindowGame() { stop(); }
 void WindowGame::store(const nlohmann::json& values) { data_.write("store/VX_SO_1_0_0.json", values.dump()); }
 
 std::string WindowGame::start(const LocalBackend* backend) {
+    return backend ? start(backend->url, backend->caFile, backend->secret) : start("", "", "");
+}
+
+std::string WindowGame::start(const std::string& url, const std::string& caFile, const std::string& secret) {
     if (!useVirtualDisplay()) return "Xvfb did not start";
     for (const auto& [name, value] : testsupport::windowEnvironment()) setenv(name.c_str(), value.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
@@ -115,9 +119,9 @@ std::string WindowGame::start(const LocalBackend* backend) {
     std::vector<std::string> args = {"brobs", "--data-dir", data_.str(), "--assets-dir",
                                      std::string(BROBS_SOURCE_DIR) + "/assets"};
     std::vector<std::string> env;
-    if (backend) {
-        args.insert(args.end(), {"--backend-url", backend->url, "--ca-file", backend->caFile});
-        env.push_back("BROBS_APP_SECRET=" + backend->secret);
+    if (!url.empty()) {
+        args.insert(args.end(), {"--backend-url", url, "--ca-file", caFile});
+        env.push_back("BROBS_APP_SECRET=" + secret);
     }
     auto outcome = settings_->load(args, env);
     if (outcome.exit) return outcome.error;

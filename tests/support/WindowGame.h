@@ -41,6 +41,8 @@ public:
     void store(const nlohmann::json& values);
     // Opens the window and starts the game (against `backend` when given); "" or why not.
     std::string start(const LocalBackend* backend);
+    // The same against the backend at `url` (its certificate authority and app secret).
+    std::string start(const std::string& url, const std::string& caFile, const std::string& secret);
     // Ends the game (the data folder stays for the next start).
     void stop();
 

@@ -4,14 +4,19 @@
 // afresh at the window's scale, every cached picture left aside: a window that keeps showing
 // an old picture while the game runs on underneath fails here. The sessions: a first start
 // (the welcome, the tutorial's boxes and its first step), the tutorial's match against the
-// bot, a returning player's start up to the hub (against the local backend), a message box
+// bot and its turns (every picture of them drawn: none lost to a drawing that failed), a
+// returning player's start up to the hub (against the local backend), a message box
 // over the hub, and a match started from the matchmaking screen.
 //
 // Each test runs the whole game in this process; CTest runs every test in a process of its
 // own, so the shell's state is one per game.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cairo.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -21,9 +26,11 @@
 #include <vector>
 
 #include "app/MsgBox.h"
+#include "runtime/window/WindowHost.h"
 #include "screens/account/Home.h"
 #include "screens/match/Matchmaking.h"
 #include "support/Pictures.h"
+#include "support/TraceLog.h"
 #include "support/WindowGame.h"
 
 namespace {
@@ -118,7 +125,10 @@ TEST_F(WindowSession, AFirstStartShowsTheWelcomeTheTutorialsBoxesAndItsFirstStep
     expectWindowShowsStage("first_start_step_one");
 }
 
-TEST_F(WindowSession, TheTutorialsMatchShowsItsBoxesAndTheBoard) {
+TEST_F(WindowSession, TheTutorialsMatchShowsItsBoxesAndTheBoardAndDrawsEveryPictureOfItsTurns) {
+    // Every picture of the window is drawn: a drawing that leaves Cairo in an error state
+    // costs the window its picture and is traced.
+    testsupport::TraceLog traces;
     // Back in the tutorial at its match: the match's box, then "score against the bot".
     game.store({{"lang2", "en"}, {"tuto_step", 3}});
     ASSERT_NO_FATAL_FAILURE(start(false));
@@ -133,6 +143,26 @@ TEST_F(WindowSession, TheTutorialsMatchShowsItsBoxesAndTheBoard) {
     ASSERT_TRUE(runUntil([&] { return find("mcButtonLaunch") != nullptr && !topOf<MsgBox>(); }));
     run(1500);
     expectWindowShowsStage("tutorial_bot_match");
+
+    // Turns against the bot: the launch button whenever it shows, the tutorial's boxes closed.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    int turns = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (topOf<MsgBox>()) {
+            run(600);
+            closeBox();
+        } else if (auto* launch = find("mcButtonLaunch")) {
+            rt::Point p = launch->localToGlobal(rt::Point(-62, 0));
+            game.click(p.x, p.y);
+            ++turns;
+        }
+        run(200);
+    }
+    EXPECT_GE(turns, 5) << "the match did not go on";
+    for (const auto& line : traces.lines)
+        EXPECT_TRUE(line.find("could not be drawn") == std::string::npos &&
+                    line.find("drawing failed") == std::string::npos)
+            << line;
 }
 
 TEST_F(WindowSession, AReturningPlayerSeesTheHubAndItsBoxesThenAMatchFromMatchmaking) {
@@ -163,6 +193,33 @@ TEST_F(WindowSession, AReturningPlayerSeesTheHubAndItsBoxesThenAMatchFromMatchma
     ASSERT_TRUE(runUntil([&] { return find("mcButtonLaunch") != nullptr && !topOf<MsgBox>(); }, 30));
     run(1500);
     expectWindowShowsStage("matchmaking_training_match");
+}
+
+// No game server to reach: the box that says so waits over the loading screen, and while it
+// waits nothing on the screen moves, so the window draws no picture (bench/window measures
+// what the game costs then).
+TEST_F(WindowSession, TheBoxThatSaysTheServerCannotBeReachedWaitsAtRest) {
+    // An address where nothing listens: a port taken from the system and given back.
+    int port = 0;
+    {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&a), &n), 0);
+        port = ntohs(a.sin_port);
+        close(s);
+    }
+    game.store({{"lang2", "en"}, {"tuto_step", 5}, {"login_type", "tutorialdone"}});
+    ASSERT_EQ(game.start("wss://127.0.0.1:" + std::to_string(port) + "/ws/key", "/nonexistent/ca.pem", "secret"), "");
+    ASSERT_TRUE(runUntil([&] { return topOf<MsgBox>() != nullptr; }, 60));
+    run(2500);
+    expectWindowShowsStage("cant_reach_box");
+    const uint64_t pictures = game.window().pictures();
+    run(2000);
+    EXPECT_EQ(game.window().pictures(), pictures) << "the waiting box's screen is drawn again and again";
 }
 
 // A returning player whose account the device already holds: the loading screen, then the hub,

@@ -19,6 +19,14 @@ std::shared_ptr<DisplayObject> Stage::focus() const {
     return object && object->stage() == this ? object : nullptr;
 }
 
+void Stage::setFocus(const std::shared_ptr<DisplayObject>& object) {
+    auto before = focus_.lock();
+    if (before == object) return;
+    focus_ = object;
+    if (before) before->contentChanged();
+    if (object) object->contentChanged();
+}
+
 void Stage::setStageSize(double width, double height) {
     if (!(width > 0) || !(height > 0)) return;
     width_ = width;

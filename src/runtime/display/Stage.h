@@ -45,9 +45,9 @@ public:
 
     // The object that has the keyboard focus: typed text goes to it when it is an input
     // text field on this stage. Null when nothing has the focus, or once the object has
-    // left the stage.
+    // left the stage. The object that gets or loses the focus draws anew (a field's caret).
     std::shared_ptr<DisplayObject> focus() const;
-    void setFocus(const std::shared_ptr<DisplayObject>& object) { focus_ = object; }
+    void setFocus(const std::shared_ptr<DisplayObject>& object);
 
 private:
     double width_, height_;

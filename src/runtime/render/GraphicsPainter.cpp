@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "runtime/display/BitmapData.h"
+#include "runtime/render/DrawingFault.h"
+#include "runtime/render/RasterLimits.h"
 #include "runtime/render/Renderer.h"
 
 namespace rt {
@@ -168,6 +170,31 @@ void trianglePath(cairo_t* cr, const Triangle& t) {
     cairo_close_path(cr);
 }
 
+// The box of a path's points, for a report.
+std::string pointsBox(const std::vector<PathOp>& ops) {
+    double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+    for (const auto& op : ops) {
+        if (op.kind == PathOp::Close) continue;
+        x1 = std::min(x1, op.x), y1 = std::min(y1, op.y), x2 = std::max(x2, op.x), y2 = std::max(y2, op.y);
+    }
+    return DrawingFault::numbers({x1, y1, x2, y2});
+}
+
+// What a fill paints with, for a report.
+std::string fillKind(const FillStyle& f) {
+    if (std::holds_alternative<SolidFill>(f)) return "a solid colour";
+    if (const auto* g = std::get_if<GradientFill>(&f)) {
+        const Matrix& m = g->matrix;
+        return std::string(g->radial ? "a radial" : "a linear") + " gradient under " +
+               DrawingFault::numbers({m.a, m.b, m.c, m.d, m.tx, m.ty});
+    }
+    const auto& b = std::get<BitmapFill>(f);
+    const Matrix& m = b.matrix;
+    return "a bitmap " +
+           (b.bitmap ? std::to_string(b.bitmap->width()) + "x" + std::to_string(b.bitmap->height()) : "") + " under " +
+           DrawingFault::numbers({m.a, m.b, m.c, m.d, m.tx, m.ty});
+}
+
 struct PaintSink {
     cairo_t* cr;
     const ColorTransform& ct;
@@ -177,7 +204,9 @@ struct PaintSink {
         if (!GraphicsPainter::setFillSource(cr, f, ct, opt)) return;
         replay(cr, ops);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        DrawingFault::Watch watch(cr);
         cairo_fill(cr);
+        watch.check("cairo_fill", [&] { return "of a path within " + pointsBox(ops) + " with " + fillKind(f); });
     }
     void stroke(const std::vector<PathOp>& ops, const LineStyle& l) {
         uint32_t c = ct.apply((uint32_t(std::lround(l.alpha * 255)) << 24) | l.color);
@@ -185,7 +214,11 @@ struct PaintSink {
         cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
                               (c >> 24) / 255.0);
         replay(cr, ops);
+        DrawingFault::Watch watch(cr);
         strokeCurrentPath(cr, l);
+        watch.check("cairo_stroke", [&] {
+            return "of a path within " + pointsBox(ops) + " of thickness " + DrawingFault::numbers({l.thickness});
+        });
     }
     void triangles(const TrianglesOp& t, const FillStyle* f, const LineStyle* l) {
         const BitmapFill* bf = f ? std::get_if<BitmapFill>(f) : nullptr;
@@ -222,7 +255,7 @@ struct PaintSink {
                 double tx = tri.x[0] - a * u0 - c * v0, ty = tri.y[0] - b * u0 - d * v0;
                 cairo_matrix_t m;
                 cairo_matrix_init(&m, a, b, c, d, tx, ty);
-                if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;
+                if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS || !patternFits(cr, m)) return;
                 cairo_pattern_t* p = cairo_pattern_create_for_surface(tex);
                 cairo_pattern_set_matrix(p, &m);
                 cairo_pattern_set_extend(p, bf->repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
@@ -230,6 +263,7 @@ struct PaintSink {
                                          (bf->smooth && opt.smoothing) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
                 cairo_set_source(cr, p);
                 trianglePath(cr, tri);
+                DrawingFault::Watch watch(cr);
                 if (ct.alphaMultiplier < 1) {
                     cairo_save(cr);
                     cairo_clip(cr);
@@ -238,6 +272,10 @@ struct PaintSink {
                 } else {
                     cairo_fill(cr);
                 }
+                watch.check("the fill of a textured triangle", [&] {
+                    return DrawingFault::numbers({tri.x[0], tri.y[0], tri.x[1], tri.y[1], tri.x[2], tri.y[2]}) +
+                           " with the pattern matrix " + DrawingFault::numbers({m.xx, m.yx, m.xy, m.yy, m.x0, m.y0});
+                });
                 cairo_pattern_destroy(p);
             } else if (f && !bf) {
                 if (GraphicsPainter::setFillSource(cr, *f, ct, opt)) {
@@ -344,22 +382,6 @@ bool patternMatrix(const Matrix& fill, cairo_matrix_t& out) {
     return cairo_matrix_invert(&out) == CAIRO_STATUS_SUCCESS;
 }
 
-// Whether a gradient with this pattern matrix can be drawn in the context's current space.
-// The rasteriser holds the map from device pixels to the gradient in 16.16 fixed point: a
-// shape squashed almost flat (a 3D marker seen edge on) makes that map overflow, and the
-// failure is not the drawing's alone: it leaves the target surface in an error state for
-// good (a window's picture would never change again).
-bool gradientFits(cairo_t* cr, const cairo_matrix_t& pattern) {
-    cairo_matrix_t toUser;
-    cairo_get_matrix(cr, &toUser);
-    if (cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS) return false;
-    cairo_matrix_t toPattern;
-    cairo_matrix_multiply(&toPattern, &toUser, &pattern);
-    constexpr double kLinear = 16384, kOffset = 1e7;  // well inside the fixed-point range
-    return std::abs(toPattern.xx) < kLinear && std::abs(toPattern.yx) < kLinear && std::abs(toPattern.xy) < kLinear &&
-           std::abs(toPattern.yy) < kLinear && std::abs(toPattern.x0) < kOffset && std::abs(toPattern.y0) < kOffset;
-}
-
 // The even mix of a gradient's colours: what a gradient squeezed into less than a pixel shows.
 uint32_t meanColour(const GradientFill& g, const ColorTransform& ct) {
     double sum[4] = {0, 0, 0, 0};
@@ -403,7 +425,7 @@ bool GraphicsPainter::setFillSource(cairo_t* cr, const FillStyle& fill, const Co
             cairo_pattern_destroy(p);
             return false;
         }
-        if (!gradientFits(cr, m)) {
+        if (!patternFits(cr, m)) {
             cairo_pattern_destroy(p);
             uint32_t c = meanColour(*g, ct);
             cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
@@ -424,7 +446,7 @@ bool GraphicsPainter::setFillSource(cairo_t* cr, const FillStyle& fill, const Co
         own = true;
     }
     cairo_matrix_t m;
-    if (!patternMatrix(b.matrix, m)) {
+    if (!patternMatrix(b.matrix, m) || !patternFits(cr, m)) {
         if (own) cairo_surface_destroy(surf);
         return false;
     }

@@ -6,7 +6,9 @@
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/Stage.h"
+#include "runtime/render/DrawingFault.h"
 #include "runtime/render/FilterPainter.h"
+#include "runtime/render/RasterLimits.h"
 
 namespace rt {
 
@@ -58,7 +60,13 @@ void renderBody(cairo_t* cr, const DisplayObject& o, const Matrix& M, const Colo
             cairo_rectangle(cr, b.x, b.y, b.width, b.height);
             cairo_fill(cr);
         }
+        DrawingFault::Watch watch(cr);
         o.renderContent(cr, ct, pass.opt);
+        watch.check("the content", [&] {
+            Rectangle b = o.contentBounds();
+            return "of bounds " + DrawingFault::numbers({b.x, b.y, b.width, b.height}) + " and alpha " +
+                   DrawingFault::numbers({ct.alphaMultiplier});
+        });
     }
     if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
         // A copy: drawing runs no script, but a child list must not move under the loop.
@@ -135,8 +143,13 @@ void renderOffscreen(cairo_t* cr, const DisplayObject& o, const Matrix& M, const
     cairo_identity_matrix(cr);
     Renderer::setBlend(cr, o.blendMode());
     cairo_set_source_surface(cr, layer, rx, ry);
+    DrawingFault::Watch watch(cr);
     if (maskLayer) cairo_mask_surface(cr, maskLayer, rx, ry);
     else cairo_paint(cr);
+    watch.check(maskLayer ? "cairo_mask_surface of a layer" : "cairo_paint of a layer", [&] {
+        return "of " + std::to_string(w) + "x" + std::to_string(h) + " at " +
+               DrawingFault::numbers({double(rx), double(ry)});
+    });
     cairo_restore(cr);
     if (maskLayer) cairo_surface_destroy(maskLayer);
     cairo_surface_destroy(layer);
@@ -146,6 +159,7 @@ void renderTree(cairo_t* cr, const DisplayObject& o, const Matrix& M, const Colo
                 const Pass& pass, bool isRoot) {
     if (!isRoot && (!o.visible() || o.isMask())) return;
     if (ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0) return;
+    DrawingFault::Drawing drawing(o);
     bool filtered = FilterPainter::drawsAny(o.filtersRef());
     BlendMode bm = o.blendMode();
     bool blended = bm != BlendMode::Normal && bm != BlendMode::Layer;
@@ -224,21 +238,32 @@ void Renderer::paintBitmap(cairo_t* cr, const BitmapData& bitmap, const Matrix& 
                            bool smoothing) {
     if (bitmap.disposed() || singular(m)) return;
     if (ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0) return;
+    cairo_save(cr);
+    setMatrix(cr, m);
+    // Shown at a scale of almost nothing, it covers a fraction of a pixel and is left out.
+    const cairo_matrix_t atOrigin = {1, 0, 0, 1, 0, 0};
+    if (!patternFits(cr, atOrigin)) {
+        cairo_restore(cr);
+        return;
+    }
     cairo_surface_t* src = bitmap.surface();
     bool own = false;
     if (!ct.isAlphaOnly()) {
         src = transformedCopy(src, ct);
         own = true;
     }
-    cairo_save(cr);
-    setMatrix(cr, m);
     cairo_set_source_surface(cr, src, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), smoothing ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
     // The source does not extend beyond its pixels, so the paint stays within the
     // transformed bitmap without a (costly, unaligned) clip.
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
+    DrawingFault::Watch watch(cr);
     if (!own && ct.alphaMultiplier < 1) cairo_paint_with_alpha(cr, ct.alphaMultiplier);
     else cairo_paint(cr);
+    watch.check("the paint of a bitmap", [&] {
+        return "of " + std::to_string(bitmap.width()) + "x" + std::to_string(bitmap.height()) + " at alpha " +
+               DrawingFault::numbers({ct.alphaMultiplier});
+    });
     cairo_restore(cr);
     if (own) cairo_surface_destroy(src);
 }

@@ -1,10 +1,32 @@
 #include "runtime/text/FontTable.h"
 
+#include <pango/pangocairo.h>
+
+#include <map>
+
 namespace rt {
 
 namespace {
 const char* kCjk = "Noto Sans CJK JP";
+
+// The font first in a name's list, loaded once per name (fonts live as long as the program).
+PangoFont* firstFont(const std::string& name) {
+    static std::map<std::string, PangoFont*> loaded;
+    if (auto it = loaded.find(name); it != loaded.end()) return it->second;
+    static PangoFontMap* map = pango_cairo_font_map_new();
+    static PangoContext* context = pango_font_map_create_context(map);
+    FontChoice choice = FontTable::lookup(name);
+    std::string first = choice.family.substr(0, choice.family.find(','));
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, first.c_str());
+    pango_font_description_set_absolute_size(description, 12 * PANGO_SCALE);
+    if (choice.forceBold) pango_font_description_set_weight(description, PANGO_WEIGHT_BOLD);
+    PangoFont* font = pango_font_map_load_font(map, context, description);
+    pango_font_description_free(description);
+    loaded[name] = font;
+    return font;
 }
+}  // namespace
 
 FontChoice FontTable::lookup(const std::string& name) {
     if (name == "Edit Undo BRK") return {std::string("League Spartan, DejaVu Sans, ") + kCjk, true};
@@ -17,6 +39,18 @@ FontChoice FontTable::lookup(const std::string& name) {
     for (char c : name)
         if (c != ',' && c != ';') clean += c;
     return {clean + ", DejaVu Sans, " + kCjk, false};
+}
+
+bool FontTable::draws(const std::string& name, const std::string& text) {
+    PangoFont* font = firstFont(name);
+    if (!font) return false;
+    if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return false;
+    for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+        gunichar c = g_utf8_get_char(p);
+        if (g_unichar_isspace(c)) continue;
+        if (!pango_font_has_char(font, c)) return false;
+    }
+    return true;
 }
 
 }  // namespace rt

@@ -19,6 +19,9 @@ struct FontChoice {
 class FontTable {
 public:
     static FontChoice lookup(const std::string& name);
+    // Whether the font a name stands for (the first of its list, without the fallbacks) has a
+    // glyph for every character of the UTF-8 text; line breaks and blanks count as drawn.
+    static bool draws(const std::string& name, const std::string& text);
 };
 
 }  // namespace rt

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/display/Stage.h"
 #include "runtime/platform/Trace.h"
 #include "runtime/text/FontTable.h"
 
@@ -120,6 +121,8 @@ void TextField::setRuns(std::vector<TextRun> runs, bool toTop) {
 void TextField::setDefaultTextFormat(const TextFormat& f) {
     default_.merge(f);
     if (default_.size && *default_.size < 1) default_.size = 1;
+    // An empty field's line (and caret) takes the default format.
+    if (runs_.empty()) relayout();
 }
 
 TextFormat TextField::getTextFormat(int begin, int end) const {
@@ -267,6 +270,14 @@ void TextField::relayout() {
     if (!layout_) layout_ = pango_layout_new(measureContext());
     std::string t = text();
     pango_layout_set_text(layout_, t.c_str(), int(t.size()));
+    // The default format gives an empty field its line (where an input field's caret stands).
+    FontChoice font = FontTable::lookup(default_.font.value_or("_sans"));
+    PangoFontDescription* description = pango_font_description_from_string(font.family.c_str());
+    pango_font_description_set_absolute_size(description, std::max(1.0, default_.size.value_or(12)) * PANGO_SCALE);
+    pango_font_description_set_weight(
+        description, (font.forceBold || default_.bold.value_or(false)) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout_, description);
+    pango_font_description_free(description);
     applyAttributes(layout_, nullptr);
     const TextFormat& first = runs_.empty() ? default_ : runs_.front().format;
     std::string align = first.align.value_or("left");
@@ -360,6 +371,25 @@ double TextField::alignOffset() const {
     return 0;
 }
 
+bool TextField::showsCaret() const {
+    const Stage* st = stage();
+    return type_ == "input" && st && st->focus().get() == this;
+}
+
+void TextField::drawCaret(cairo_t* cr, const ColorTransform& ct) const {
+    // The caret stands after the last character (typing adds at the end), as tall as its line.
+    PangoRectangle at;
+    pango_layout_get_cursor_pos(layout_, int(text().size()), &at, nullptr);
+    uint32_t rgb = runs_.empty() ? default_.color.value_or(0) : runs_.back().format.color.value_or(0);
+    uint32_t c = ct.apply(0xFF000000u | rgb);
+    cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+                          (c >> 24) / 255.0);
+    const TextFormat& last = runs_.empty() ? default_ : runs_.back().format;
+    double width = std::max(1.0, last.size.value_or(12) / 12);
+    cairo_rectangle(cr, double(at.x) / PANGO_SCALE, double(at.y) / PANGO_SCALE, width, double(at.height) / PANGO_SCALE);
+    cairo_fill(cr);
+}
+
 void TextField::renderContent(cairo_t* cr, const ColorTransform& ct, const RenderOptions&) const {
     auto rgba = [&](uint32_t rgb) {
         uint32_t c = ct.apply(0xFF000000u | rgb);
@@ -372,21 +402,23 @@ void TextField::renderContent(cairo_t* cr, const ColorTransform& ct, const Rende
         cairo_rectangle(cr, 0, 0, w_, h_);
         cairo_fill(cr);
     }
-    if (!runs_.empty() && layout_) {
+    const bool caret = layout_ && showsCaret();
+    if ((!runs_.empty() || caret) && layout_) {
         cairo_save(cr);
         cairo_rectangle(cr, 0, 0, w_, h_);
         cairo_clip(cr);
         double top = lineTops_.empty() ? 0 : lineTops_[std::clamp(scrollV_ - 1, 0, int(lineTops_.size()) - 1)];
-        const TextFormat& first = runs_.front().format;
+        const TextFormat& first = runs_.empty() ? default_ : runs_.front().format;
         cairo_translate(cr, 2 + first.leftMargin.value_or(0) + alignOffset() - scrollH_, 2 - top);
-        if (ct.isIdentity()) {
+        if (!runs_.empty() && ct.isIdentity()) {
             pango_cairo_show_layout(cr, layout_);
-        } else {
+        } else if (!runs_.empty()) {
             PangoLayout* tinted = pango_layout_copy(layout_);
             applyAttributes(tinted, &ct);
             pango_cairo_show_layout(cr, tinted);
             g_object_unref(tinted);
         }
+        if (caret) drawCaret(cr, ct);
         cairo_restore(cr);
     }
     if (border_) {

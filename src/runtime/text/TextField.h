@@ -11,6 +11,9 @@
 // Character positions (getTextFormat, setTextFormat) count Unicode code points. Line breaks
 // are "\n" ("\r" is read as one). embedFonts is kept but every font is drawn from the
 // installed fonts (see FontTable).
+//
+// An input field that has the stage's keyboard focus draws a caret after its text, where
+// typed text goes (see TextInputFocus); maxChars bounds what typing may add.
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +39,8 @@ public:
     std::string htmlText() const;
     void setHtmlText(const std::string& html);
     int length() const;
+    // The text as laid out: its runs of one format each, in order.
+    const std::vector<TextRun>& runs() const { return runs_; }
 
     TextFormat defaultTextFormat() const { return default_; }
     // Fields left unset keep their current default.
@@ -71,6 +76,11 @@ public:
     void setBackgroundColor(uint32_t c) { setLook(backgroundColor_, c & 0xFFFFFF); }
     const std::string& type() const { return type_; }
     void setType(const std::string& t) { type_ = t; }
+    // The most characters typing may bring the text to; 0: no limit.
+    int maxChars() const { return maxChars_; }
+    void setMaxChars(int n) { maxChars_ = n > 0 ? n : 0; }
+    // Whether the field shows its caret now: an input field with the stage's keyboard focus.
+    bool showsCaret() const;
     // The colour of the first character; setting colours all the text and the default.
     uint32_t textColor() const;
     void setTextColor(uint32_t c);
@@ -100,6 +110,7 @@ private:
     void setLook(uint32_t& field, uint32_t v);
     void applyAttributes(PangoLayout* layout, const ColorTransform* ct) const;
     double alignOffset() const;
+    void drawCaret(cairo_t* cr, const ColorTransform& ct) const;
 
     std::vector<TextRun> runs_;
     TextFormat default_ = TextFormat::defaults();
@@ -109,6 +120,7 @@ private:
     bool border_ = false, background_ = false;
     uint32_t borderColor_ = 0, backgroundColor_ = 0xFFFFFF;
     std::string type_ = "dynamic";
+    int maxChars_ = 0;
     int scrollH_ = 0, scrollV_ = 1;
 
     PangoLayout* layout_ = nullptr;

@@ -1,5 +1,7 @@
 #include "runtime/window/TextInputFocus.h"
 
+#include <algorithm>
+
 #include "runtime/display/Stage.h"
 #include "runtime/events/Event.h"
 #include "runtime/input/InputRouter.h"
@@ -25,12 +27,27 @@ std::shared_ptr<TextField> TextInputFocus::focused() const {
 
 void TextInputFocus::clear() { stage_.setFocus(nullptr); }
 
-void TextInputFocus::changed(TextField& f) { f.dispatchEvent(Event(Event::CHANGE, true)); }
+void TextInputFocus::changed(TextField& f) {
+    f.setScrollH(f.maxScrollH());
+    f.dispatchEvent(Event(Event::CHANGE, true));
+}
 
 void TextInputFocus::text(const std::string& utf8) {
     auto f = focused();
     if (!f || utf8.empty()) return;
-    f->appendText(utf8);
+    std::string added = utf8;
+    if (f->maxChars() > 0) {
+        // Whole characters only, as many as the limit leaves room for.
+        int room = std::max(0, f->maxChars() - f->length());
+        size_t end = 0;
+        for (int kept = 0; end < added.size() && kept < room; ++kept) {
+            ++end;
+            while (end < added.size() && (static_cast<unsigned char>(added[end]) & 0xC0) == 0x80) ++end;
+        }
+        added.resize(end);
+    }
+    if (added.empty()) return;
+    f->appendText(added);
     changed(*f);
 }
 

@@ -2,8 +2,10 @@
 // Keyboard text for the text fields that take input. The focus is the stage's: the game
 // gives it to a field (Stage::setFocus), a touch that begins on such a field gives it to
 // that field, a touch anywhere else takes it away. Typed text is added at the end of the
-// focused field, Backspace removes its last character, Return starts a new line in a
-// multiline field; each change sends the field CHANGE, as typing does.
+// focused field, up to its maxChars (what goes past is dropped), Backspace removes its last
+// character, Return starts a new line in a multiline field; each change sends the field
+// CHANGE, as typing does, and scrolls a text wider than its field so that its end (where the
+// caret stands) shows.
 #include <memory>
 #include <string>
 

@@ -140,6 +140,9 @@ void Home::addProfileBlock() {
     onPress(block->bSettings, this, &Home::goSettings);
     onPress(block->bProfile, this, &Home::goProfile);
     onPress(block->bLeaderboard, this, &Home::goTrophies);
+    // The player's avatar at the block's left end looks like a button: it opens the
+    // player's profile, as the profile button does.
+    onPress(block->mcParam, this, &Home::goProfile);
 }
 
 std::shared_ptr<rt::MovieClip> Home::getStartButton() {

@@ -3,6 +3,8 @@
 #include "app/Global.h"
 #include "art/ArtClasses.h"
 #include "display/SphereMap.h"
+#include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/events/Event.h"
 #include "screens/ScreenKit.h"
 
 namespace {
@@ -33,6 +35,7 @@ void Loading::init() {
     auto earth = rt::make<torvik::SphereMap>(symbols::earth360::create(), symbols::earth2d::create(), EARTH_SCALE,
                                              spots, EARTH_SPEED);
     place(*this, earth, 0.5 * W, 0.42 * H, 0, -0.5);
+    vEarth = earth;
 
     auto logo = symbols::Logo_Vexlane::create();
     if (logo) {
@@ -49,6 +52,39 @@ void Loading::init() {
                                                   Global::getText("txtLoadingConnection") + "</b>");
     }
     Global::vLoading = std::dynamic_pointer_cast<MenuXXX>(shared());
+    watchLayer(true);
 }
 
 void Loading::addInfo(const std::string&) {}
+
+void Loading::watchLayer(bool on) {
+    if (auto layer = vLayer.lock()) {
+        layer->removeEventListener(rt::Event::ADDED, this, &Loading::onLayerChanged);
+        layer->removeEventListener(rt::Event::REMOVED, this, &Loading::onLayerChanged);
+    }
+    vLayer.reset();
+    if (!on || !parent()) return;
+    vLayer = parent()->weak_from_this();
+    parent()->addEventListener(rt::Event::ADDED, this, &Loading::onLayerChanged);
+    parent()->addEventListener(rt::Event::REMOVED, this, &Loading::onLayerChanged);
+    rt::Event none(rt::Event::ADDED);
+    onLayerChanged(none);
+}
+
+void Loading::onLayerChanged(rt::Event& event) {
+    rt::DisplayObjectContainer* layer = parent();
+    if (!vEarth || !layer) return;
+    // A child that is leaving is still in the layer while its removal is told.
+    const bool leaving = event.type() == rt::Event::REMOVED;
+    bool covered = false;
+    for (int i = layer->getChildIndex(this) + 1; i < layer->numChildren(); ++i) {
+        rt::DisplayObject* above = layer->getChildAt(i).get();
+        if (!(leaving && above == event.target())) covered = true;
+    }
+    vEarth->setTurning(!covered);
+}
+
+void Loading::onStageRemoved() {
+    watchLayer(false);
+    MenuXXX::onStageRemoved();
+}

@@ -278,8 +278,9 @@ void Settings::askPseudo() {
     setHtmlToFit(vScreen->txtPseudoLengthMin, bold(Global::getText("txtPseudoLengthMin")));
     if (vScreen->txtPseudo) {
         vScreen->txtPseudo->setType("input");
-        // The player types at once: the entry takes the keyboard focus.
-        if (rt::Stage* st = stage()) st->setFocus(vScreen->txtPseudo);
+        // Typing stops at the longest name the backend keeps.
+        vScreen->txtPseudo->setMaxChars(names::MAX_CHARACTERS);
+        focusPseudo();
     }
     auto ok = rt::ArtLibrary::create("MenuButton_Ok");
     addButton(
@@ -294,8 +295,12 @@ void Settings::onPseudo(rt::Event*) {
     std::string problem = pseudoProblem(name);
     if (!problem.empty()) {
         vScreen->txtPseudo->setText(name);
-        screenkit::message(this,
-                           Global::fillText(Global::getText(problem), {{"#", std::to_string(PSEUDO_MAX_LENGTH)}}));
+        // Once the player has read why, the keyboard is back in the entry.
+        std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
+        screenkit::message(this, Global::fillText(Global::getText(problem), {{"#", std::to_string(PSEUDO_MAX_LENGTH)}}),
+                           [weak](bool, const MsgBox::ArgsPtr&) {
+                               if (auto self = std::dynamic_pointer_cast<Settings>(weak.lock())) self->focusPseudo();
+                           });
         return;
     }
     cleanScreen();
@@ -314,6 +319,12 @@ void Settings::onPseudo(rt::Event*) {
                                        });
                                }},
                               name);
+}
+
+void Settings::focusPseudo() {
+    // The player types at once: the entry takes the keyboard focus.
+    rt::Stage* st = stage();
+    if (st && vScreen && vScreen->txtPseudo) st->setFocus(vScreen->txtPseudo);
 }
 
 std::string Settings::pseudoProblem(const std::string& name) {

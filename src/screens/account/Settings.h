@@ -57,6 +57,8 @@ public:
     void askPseudo();
     void onPseudo(rt::Event* event = nullptr);
     void onNewPseudo();
+    // Gives the name entry the keyboard focus (when it is on the stage).
+    void focusPseudo();
     // What is wrong with a trimmed name, as the language key the player is shown; empty
     // when it may be sent (the backend's own display-name rule, shared with it).
     static std::string pseudoProblem(const std::string& name);

@@ -100,7 +100,8 @@ void CardManager::showMenu(int) {
                 c = -1;
             }
             auto title = teamui::art("ListTitle");
-            std::string line = Global::fillText(text("txtCardTitle"), {{"#", text("txtCardType" + entry.type)}});
+            // The kind is a language text with its own markup: inserted as it is.
+            std::string line = Global::fillText(text("txtCardTitle"), {{"#", text("txtCardType" + entry.type)}}, false);
             screenkit::setHtml(child<rt::TextField>(title, "txtListTitle"), screenkit::bold(line));
             y = first ? y - 30 : y + 130;
             title->setY(y + title->height() * 0.5);

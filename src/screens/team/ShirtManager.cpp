@@ -328,7 +328,8 @@ void ShirtManager::buyShirt(rt::Event& event) {
     }
     std::string html;
     if (has(entry, "Currency")) {
-        html = Global::fillText(text("txtBuyConfirmGold"), {{"µ", std::to_string(price)}, {"#", text("txtThisShirt")}});
+        html = Global::fillText(text("txtBuyConfirmGold"), {{"µ", std::to_string(price)}, {"#", text("txtThisShirt")}},
+                                false);
     } else if (has(entry, "Card")) {
         std::string card = textAt(entry, "Card");
         int held = user ? user->getCards(card) : 0;
@@ -339,8 +340,8 @@ void ShirtManager::buyShirt(rt::Event& event) {
             });
             return;
         }
-        html =
-            Global::fillText(text("txtBuyConfirmCard"), {{"#", std::to_string(price)}, {"µ", text("txtCard" + card)}});
+        html = Global::fillText(text("txtBuyConfirmCard"),
+                                {{"#", std::to_string(price)}, {"µ", text("txtCard" + card)}}, false);
     } else {
         Global::addLogTrace("buyShirt error : " + entry.dump(-1, ' ', false, Json::error_handler_t::replace));
         return;

@@ -227,7 +227,8 @@ void Buyable::buyGood(rt::Event&) {
         screenkit::message(this, Global::fillText(text("txtNotEnoughGold"), {{"#", std::to_string(missing)}}));
         return;
     }
-    std::string html = Global::fillText(text("txtBuyConfirmGold"), {{"µ", vPrice}, {"#", "'" + vTitle + "'"}});
+    std::string html = Global::fillText(text("txtBuyConfirmGold"),
+                                        {{"µ", Global::escapeHtml(vPrice)}, {"#", "'" + vTitle + "'"}}, false);
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
     screenkit::message(
         screenkit::currentScreen(), html,

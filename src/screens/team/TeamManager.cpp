@@ -517,8 +517,9 @@ void TeamManager::buyChar(rt::Event& event) {
     if (vPanel) vPanel->vPause = true;
     std::weak_ptr<TeamManager> weak = weakSelf();
     if (balance >= 0) {
-        std::string html = Global::fillText(text("txtBuyConfirmCard"), {{"#", std::to_string(piece->vCardNb)},
-                                                                        {"µ", text("txtCard" + piece->vCardPrice)}});
+        std::string html = Global::fillText(
+            text("txtBuyConfirmCard"),
+            {{"#", std::to_string(piece->vCardNb)}, {"µ", text("txtCard" + piece->vCardPrice)}}, false);
         std::string code = piece->vCharId;
         screenkit::message(
             this, html,

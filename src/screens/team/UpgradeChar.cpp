@@ -130,8 +130,9 @@ void UpgradeChar::showMenu(int) {
         } else if (piece.vStatus == "recruit") {
             status = text("txtStatusRecruit");
         } else if (piece.vStatus == "training") {
-            status = Global::fillText(text("txtStatusTraining"),
-                                      {{"#", text("txtAttribute" + screenkit::textAt(piece.vJob, "Attribute"))}});
+            status =
+                Global::fillText(text("txtStatusTraining"),
+                                 {{"#", text("txtAttribute" + screenkit::textAt(piece.vJob, "Attribute"))}}, false);
         } else {
             known = false;
         }
@@ -216,10 +217,12 @@ void UpgradeChar::startTraining(rt::Event& event) {
     if (attribute < 1 || attribute > 3) return;
     vTrainingAttribute = ATTRIBUTES[attribute - 1];
     std::string cardType = holder->getProperty("vCardType").toString();
-    std::string html = Global::fillText(text("txtUpgradeConfirm"), {{"#1", std::to_string(vUpgradePrice)},
-                                                                    {"#2", text("txtCard" + cardType)},
-                                                                    {"#3", vChar->vName},
-                                                                    {"#4", text("txtAttribute" + vTrainingAttribute)}});
+    std::string html = Global::fillText(text("txtUpgradeConfirm"),
+                                        {{"#1", std::to_string(vUpgradePrice)},
+                                         {"#2", text("txtCard" + cardType)},
+                                         {"#3", Global::escapeHtml(vChar->vName)},
+                                         {"#4", text("txtAttribute" + vTrainingAttribute)}},
+                                        false);
     std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
     screenkit::message(
         this, html,

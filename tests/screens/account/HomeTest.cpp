@@ -256,6 +256,8 @@ TEST_F(HomeTest, TheProfileButtonsOpenTheirPopups) {
         {"bSettings", [this] { return popup<Settings>() != nullptr; }},
         {"bProfile", [this] { return popup<Profile>() != nullptr && Profile::vId == "U1"; }},
         {"bLeaderboard", [this] { return popup<Leaderboard>() != nullptr; }},
+        // The player's avatar beside them opens the player's profile too.
+        {"mcParam", [this] { return popup<Profile>() != nullptr && Profile::vId == "U1"; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
@@ -265,6 +267,21 @@ TEST_F(HomeTest, TheProfileButtonsOpenTheirPopups) {
         root->quitPopup();
         advance(600);
     }
+    // Every round button the block draws answers a press: none is a picture that does nothing.
+    auto* block = dynamic_cast<rt::DisplayObjectContainer*>(find("mcProfile"));
+    ASSERT_NE(block, nullptr);
+    int round = 0;
+    for (const auto& child : block->children()) {
+        if (!child->visible() || child->className().rfind("ProfileGraf_", 0) != 0) continue;
+        SCOPED_TRACE(child->className());
+        ++round;
+        press(*child);
+        advance(400);
+        EXPECT_NE(popup<rt::DisplayObject>(), nullptr) << "a press opens a popup";
+        root->quitPopup();
+        advance(600);
+    }
+    EXPECT_EQ(round, 4);
 }
 
 }  // namespace

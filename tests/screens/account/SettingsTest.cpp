@@ -9,6 +9,7 @@
 #include "runtime/display/Stage.h"
 #include "runtime/input/InputRouter.h"
 #include "runtime/text/TextField.h"
+#include "runtime/window/TextInputFocus.h"
 #include "screens/account/AccountTest.h"
 #include "screens/account/Home.h"
 #include "screens/account/Login.h"
@@ -97,15 +98,32 @@ TEST_F(SettingsTest, TheNameEntryRefusesShortNamesAndKeepsTheOldNameWhenRefused)
     ASSERT_NE(settings, nullptr);
     ASSERT_EQ(settings->vScreen->currentFrame(), Settings::FRAME_PSEUDO);
     EXPECT_FALSE(Settings::vAskPseudo);
-    // The entry has the keyboard: typed text goes to it without a touch.
+    // The entry has the keyboard: typed text goes to it without a touch, up to the longest
+    // name the backend keeps.
     EXPECT_EQ(stage->focus(), settings->vScreen->txtPseudo);
+    EXPECT_EQ(settings->vScreen->txtPseudo->maxChars(), 16);
 
-    settings->vScreen->txtPseudo->setText("  Abcd \n");
-    ASSERT_TRUE(press("btOk"));
+    // Keys as the window gives them: a click anywhere but on the entry takes the keyboard.
+    rt::TextInputFocus keys(*stage);
+    auto click = [&](const std::string& name) {
+        rt::DisplayObject* target = find(name);
+        ASSERT_NE(target, nullptr) << name;
+        rt::Point at = centreOf(*target);
+        keys.pointerDown(at.x, at.y);
+        press(*target);
+    };
+    keys.text("  Abcd ");
+    click("btOk");
     EXPECT_EQ(settings->vScreen->txtPseudo->text(), "Abcd");
     EXPECT_EQ(boxText(), Global::getText("txtPseudoLengthMin"));
     EXPECT_EQ(lastOf(".ChangeUserDetailsRequest"), Json());
+    EXPECT_EQ(keys.focused(), nullptr);
     ASSERT_TRUE(answerBox());
+    advance(500);
+    // The box read, the keyboard is back in the entry.
+    EXPECT_EQ(keys.focused(), settings->vScreen->txtPseudo);
+    keys.text("e");
+    EXPECT_EQ(settings->vScreen->txtPseudo->text(), "Abcde");
 
     // A name of five characters, one of them outside ASCII.
     settings->vScreen->txtPseudo->setText("Zo\xC3\xABla");

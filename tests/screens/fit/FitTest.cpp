@@ -1,10 +1,14 @@
 // Every screen and popup of the game, in each of the ten languages, keeps its buttons and its
-// texts on the stage (the 640 x 960 design area): the account screens and the hub's popups,
-// the squad and the shop, the tutorial, matchmaking and its bot match, the online match with
-// its boxes and rewards, and the local matches. Each state is walked on the headless host
-// with a session whose backend the test plays; what leaves the stage is listed (see
-// StageFit.h for what counts), and a picture of each state goes to the build folder
-// (screenshots/fit/<language>/).
+// texts on the stage (the 640 x 960 design area), shows no markup as characters, and draws no
+// text at less than half the size of the same text in English: the account screens and the
+// hub's popups, the squad and the shop, the tutorial, matchmaking and its bot match, the
+// online match with its boxes and rewards, and the local matches. Each state is walked on the
+// headless host with a session whose backend the test plays; what leaves the stage is listed
+// (see StageFit.h for what counts), and a picture of each state goes to the build folder
+// (screenshots/fit/<language>/). Outside English each walk runs twice, first in English to note
+// the size of every text, then in the language.
+#include <functional>
+#include <map>
 #include <set>
 
 #include "app/Init.h"
@@ -110,13 +114,23 @@ struct FitTest : accounttest::AccountTest, ::testing::WithParamInterface<std::st
     std::vector<std::string> faults;
     std::set<std::string> seen;
 
-    void SetUp() override {
+    // The English pass of a walk in another language: it only notes the texts' sizes.
+    bool english = false;
+    // The smallest size a text is drawn at in English, by state and path.
+    std::map<std::string, double> englishSizes;
+    // The texts drawn into bitmaps (message boxes, labelled buttons) since the last state.
+    std::vector<ShownText> drawnTexts;
+
+    void SetUp() override { start("en"); }
+    void start(const std::string& code) {
         AccountTest::SetUp();
+        raster::vOnConvert = [this](const rt::MovieClip& clip) {
+            for (auto& t : textsIn(clip)) drawnTexts.push_back({"bitmap " + t.path, t.text, t.size});
+        };
         match::linkCoreToGlobal();
         match::registerPersoClasses();
         registerMatchScreens();
         registerTeamScreens();
-        const std::string code = GetParam();
         Lang::vDeviceLanguage = [code] { return std::string(code); };
         Global::vLang = std::make_shared<Lang>(code, nullptr);
         step(1);
@@ -130,15 +144,35 @@ struct FitTest : accounttest::AccountTest, ::testing::WithParamInterface<std::st
             return true;
         }));
     }
-    void TearDown() override {
-        std::string list;
-        for (const auto& f : faults) list += "\n  " + f;
-        EXPECT_TRUE(faults.empty()) << faults.size() << " outside the stage in " << GetParam() << ":" << list;
+    void stop() {
+        raster::vOnConvert = nullptr;
+        drawnTexts.clear();
         UpgradeChar::vChar = nullptr;
         UpgradeChar::vTeamManager.reset();
         InstantReplay::vReplay.clear();
         AccountTest::TearDown();
         Global::vImages.reset();
+    }
+    void TearDown() override {
+        std::string list;
+        for (const auto& f : faults) list += "\n  " + f;
+        EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << GetParam() << ":" << list;
+        stop();
+    }
+
+    // Runs a walk through the game's states: in English, or first in English and then again,
+    // from a new start, in the language.
+    void walk(const std::function<void()>& states) {
+        if (GetParam() != "en") {
+            english = true;
+            states();
+            english = false;
+            if (HasFatalFailure()) return;
+            stop();
+            start(GetParam());
+            if (HasFatalFailure()) return;
+        }
+        states();
     }
 
     template <class F>
@@ -150,9 +184,32 @@ struct FitTest : accounttest::AccountTest, ::testing::WithParamInterface<std::st
         return done();
     }
 
-    // Lists what leaves the stage in the state reached, and keeps its picture.
+    // Lists what leaves the stage, what shows markup and what is drawn at less than half its
+    // English size in the state reached, and keeps its picture.
     void check(const std::string& state) {
         step(1);
+        std::map<std::string, double> sizes;
+        std::vector<ShownText> texts = shownTexts(*stage);
+        texts.insert(texts.end(), drawnTexts.begin(), drawnTexts.end());
+        drawnTexts.clear();
+        for (const auto& t : texts) {
+            if (t.text.empty() || t.size <= 0) continue;
+            auto [at, added] = sizes.emplace(t.path, t.size);
+            if (!added) at->second = std::min(at->second, t.size);
+            if (!english && showsMarkup(t.text) && seen.insert("markup " + t.path).second)
+                faults.push_back("text " + t.path + " shows markup: \"" + t.text + "\" (" + state + ")");
+        }
+        if (english) {
+            for (const auto& [path, size] : sizes) englishSizes[state + " " + path] = size;
+            return;
+        }
+        for (const auto& [path, size] : sizes) {
+            auto en = englishSizes.find(state + " " + path);
+            if (en == englishSizes.end() || size >= en->second / 2 || !seen.insert("size " + path).second) continue;
+            char numbers[80];
+            std::snprintf(numbers, sizeof numbers, " drawn at %.1f, in English at %.1f", size, en->second);
+            faults.push_back("text " + path + numbers + " (" + state + ")");
+        }
         for (const auto& f : outsideTheStage(*stage))
             if (seen.insert(f.kind + " " + f.path).second) faults.push_back(f.describe() + " (" + state + ")");
         auto picture = rt::Renderer::stageToBitmap(*stage);
@@ -200,298 +257,323 @@ struct FitTest : accounttest::AccountTest, ::testing::WithParamInterface<std::st
 };
 
 TEST_P(FitTest, TheHubAndItsPopups) {
-    signInGuest();
-    open("Home");
-    advance(1500);
-    check("home");
+    walk([&] {
+        signInGuest();
+        open("Home");
+        advance(1500);
+        check("home");
 
-    Global::vTopBar->showHelpXP();
-    advance(800);
-    check("home_xp_help");
-    closeBoxes();
-    Global::vTopBar->setNewXP(6, 2, std::nullopt, std::string("AF"));
-    advance(2500);
-    check("home_level_up");
-    closeBoxes();
-    advance(1500);
+        Global::vTopBar->showHelpXP();
+        advance(800);
+        check("home_xp_help");
+        closeBoxes();
+        Global::vTopBar->setNewXP(6, 2, std::nullopt, std::string("AF"));
+        advance(2500);
+        check("home_level_up");
+        closeBoxes();
+        advance(1500);
 
-    root->launchPopup("Settings", rt::Point(144, 114));
-    advance(1500);
-    check("settings");
-    if (auto* list = dynamic_cast<LangChoice*>(find("mcLangChoice"))) {
-        list->onStart();
-        advance(300);
-        check("settings_languages");
-        list->onStart();
-    } else {
-        ADD_FAILURE() << "no language list";
-    }
-    closePopup();
+        root->launchPopup("Settings", rt::Point(144, 114));
+        advance(1500);
+        check("settings");
+        if (auto* list = dynamic_cast<LangChoice*>(find("mcLangChoice"))) {
+            list->onStart();
+            advance(300);
+            check("settings_languages");
+            list->onStart();
+        } else {
+            ADD_FAILURE() << "no language list";
+        }
+        closePopup();
 
-    Profile::vId = "U2";
-    root->launchPopup("Profile", rt::Point(244, 114));
-    advance(100);
-    Json pieces;
-    for (auto [code, position] : {std::pair{"PA_001", 1}, std::pair{"PB_004", 2}, std::pair{"PC_007", 3}})
-        pieces[code] = {{"Name", "Maximiliano"},
-                        {"Attributes", {{"Force", 3}, {"Speed", 5}, {"Vitality", 2}}},
-                        {"Position", position},
-                        {"Categ", std::string(1, code[1])}};
-    rig->answerData(rig->lastEvent("User_GetInfos"), {{"displayName", "Maximiliano Rodriguez"},
-                                                      {"levelXP", 16},
-                                                      {"trophies", 12345},
-                                                      {"stats", {{"maxTrophies", 23456}, {"victories", 999}}},
-                                                      {"team", pieces}});
-    advance(1500);
-    check("profile");
-    closePopup();
+        Profile::vId = "U2";
+        root->launchPopup("Profile", rt::Point(244, 114));
+        advance(100);
+        Json pieces;
+        for (auto [code, position] : {std::pair{"PA_001", 1}, std::pair{"PB_004", 2}, std::pair{"PC_007", 3}})
+            pieces[code] = {{"Name", "Maximiliano"},
+                            {"Attributes", {{"Force", 3}, {"Speed", 5}, {"Vitality", 2}}},
+                            {"Position", position},
+                            {"Categ", std::string(1, code[1])}};
+        rig->answerData(rig->lastEvent("User_GetInfos"), {{"displayName", "Maximiliano Rodriguez"},
+                                                          {"levelXP", 16},
+                                                          {"trophies", 12345},
+                                                          {"stats", {{"maxTrophies", 23456}, {"victories", 999}}},
+                                                          {"team", pieces}});
+        advance(1500);
+        check("profile");
+        closePopup();
 
-    root->launchPopup("Leaderboard", rt::Point(496, 114));
-    advance(100);
-    Json rows = Json::array();
-    for (int i = 1; i <= 14; ++i)
-        rows.push_back({{"rank", i * 1000},
-                        {"userId", i == 4 ? "U1" : "U" + std::to_string(100 + i)},
-                        {"userName", i == 4 ? "Marcelo" : "Maximiliano Rodriguez " + std::to_string(i)},
-                        {"XP", 20 - i},
-                        {"trophies", 40000 - 17 * i}});
-    rig->answer(lastOf(".LeaderboardDataRequest"), {{"@class", ".LeaderboardDataResponse"}, {"data", rows}});
-    rig->answer(lastOf(".LeaderboardsEntriesRequest"),
-                {{"@class", ".LeaderboardsEntriesResponse"},
-                 {"Trophies", {{{"rank", 4000}, {"trophies", 33200}, {"userName", "Marcelo"}}}}});
-    advance(1500);
-    check("leaderboard_world");
-    auto board = popup<Leaderboard>();
-    ASSERT_NE(board, nullptr);
-    board->loadLeaderboard(Leaderboard::CATEGORY_LOCAL);
-    advance(100);
-    rig->answer(lastOf(".LeaderboardDataRequest"), {{"@class", ".LeaderboardDataResponse"}, {"data", rows}});
-    rig->answer(lastOf(".LeaderboardsEntriesRequest"), {{"@class", ".LeaderboardsEntriesResponse"}});
-    advance(1500);
-    check("leaderboard_country");
-    board->loadLeaderboard(Leaderboard::CATEGORY_FRIENDS);
-    advance(1500);
-    check("leaderboard_friends");
+        root->launchPopup("Leaderboard", rt::Point(496, 114));
+        advance(100);
+        Json rows = Json::array();
+        for (int i = 1; i <= 14; ++i)
+            rows.push_back({{"rank", i * 1000},
+                            {"userId", i == 4 ? "U1" : "U" + std::to_string(100 + i)},
+                            {"userName", i == 4 ? "Marcelo" : "Maximiliano Rodriguez " + std::to_string(i)},
+                            {"XP", 20 - i},
+                            {"trophies", 40000 - 17 * i}});
+        rig->answer(lastOf(".LeaderboardDataRequest"), {{"@class", ".LeaderboardDataResponse"}, {"data", rows}});
+        rig->answer(lastOf(".LeaderboardsEntriesRequest"),
+                    {{"@class", ".LeaderboardsEntriesResponse"},
+                     {"Trophies", {{{"rank", 4000}, {"trophies", 33200}, {"userName", "Marcelo"}}}}});
+        advance(1500);
+        check("leaderboard_world");
+        auto board = popup<Leaderboard>();
+        ASSERT_NE(board, nullptr);
+        board->loadLeaderboard(Leaderboard::CATEGORY_LOCAL);
+        advance(100);
+        rig->answer(lastOf(".LeaderboardDataRequest"), {{"@class", ".LeaderboardDataResponse"}, {"data", rows}});
+        rig->answer(lastOf(".LeaderboardsEntriesRequest"), {{"@class", ".LeaderboardsEntriesResponse"}});
+        advance(1500);
+        check("leaderboard_country");
+        board->loadLeaderboard(Leaderboard::CATEGORY_FRIENDS);
+        advance(1500);
+        check("leaderboard_friends");
+    });
 }
 
 TEST_P(FitTest, TheAccountScreens) {
-    open("Loading");
-    advance(1000);
-    check("loading");
-    store::write("login_type", "tutorialdone");
-    open("Login");
-    advance(1000);
-    check("login_choice");
+    walk([&] {
+        open("Loading");
+        advance(1000);
+        check("loading");
+        store::write("login_type", "tutorialdone");
+        open("Login");
+        advance(1000);
+        check("login_choice");
 
-    signInGuest();
-    Settings::vAskPseudo = true;
-    open("Settings");
-    advance(1500);
-    check("settings_name");
-    screen<Settings>()->vFacebookToken = "T";
-    screen<Settings>()->onFacebookLink(true, false, "U2", "Maximiliano Rodriguez");
-    advance(1500);
-    check("settings_choice");
-    open("MenuDev");
-    advance(1000);
-    check("menu_dev");
-    open("MenuOptions");
-    advance(1000);
-    check("menu_options");
+        signInGuest();
+        Settings::vAskPseudo = true;
+        open("Settings");
+        advance(1500);
+        check("settings_name");
+        screen<Settings>()->vFacebookToken = "T";
+        screen<Settings>()->onFacebookLink(true, false, "U2", "Maximiliano Rodriguez");
+        advance(1500);
+        check("settings_choice");
+        open("MenuDev");
+        advance(1000);
+        check("menu_dev");
+        open("MenuOptions");
+        advance(1000);
+        check("menu_options");
+    });
 }
 
 TEST_P(FitTest, TheSquadScreens) {
-    signInGuest();
-    openTopBar();
-    open("TeamManager");
-    auto offer = [](const std::string& code, const std::string& categ, int price, int level, int minutes) {
-        return Json{
-            {"Code", code},     {"Name", "Maximiliano"}, {"Attributes", {{"Force", 3}, {"Speed", 3}, {"Vitality", 3}}},
-            {"Categ", categ},   {"Card", "P" + categ},   {"Price", price},
-            {"XPLevel", level}, {"Time", minutes}};
-    };
-    reply("Char_GetList", {{"categ", "ABC"},
-                           {"chars",
-                            {offer("PA_010", "A", 3, 1, 30), offer("PA_011", "A", 3, 1, 30),
-                             offer("PB_010", "B", 5, 4, 120), offer("PC_010", "C", 8, 9, 1500)}}});
-    advance(1500);
-    check("team_manager_help");
-    closePopup();
-    check("team_manager");
-    ASSERT_TRUE(tap("form_PA_004"));
-    advance(400);
-    check("team_manager_selected");
-    ASSERT_TRUE(tap("btDetails"));
-    advance(1000);
-    check("training_popup");
-    closePopup();
-    // The roster is longer than its window: the wheel scrolls it, as a drag does.
-    auto list = dynamic_cast<SlidePanel*>(find("mcList"));
-    ASSERT_NE(list, nullptr);
-    rt::Point middle = list->localToGlobal(rt::Point(0, 0));
-    double top = list->vContent->y();
-    stage->input().wheel(middle.x, middle.y, -3);
-    EXPECT_LT(list->vContent->y(), top) << "the wheel scrolls the roster";
-    list->vContent->setY(list->vContent->y() - 2000);
-    advance(1500);
-    check("team_manager_offers");
-    UpgradeChar::vChar = online().vUser->getChar("PB_005");
-    root->launchPopup("UpgradeChar");
-    advance(1000);
-    check("training_popup_busy");
-    closePopup();
+    walk([&] {
+        signInGuest();
+        openTopBar();
+        open("TeamManager");
+        auto offer = [](const std::string& code, const std::string& categ, int price, int level, int minutes) {
+            return Json{{"Code", code},
+                        {"Name", "Maximiliano"},
+                        {"Attributes", {{"Force", 3}, {"Speed", 3}, {"Vitality", 3}}},
+                        {"Categ", categ},
+                        {"Card", "P" + categ},
+                        {"Price", price},
+                        {"XPLevel", level},
+                        {"Time", minutes}};
+        };
+        reply("Char_GetList", {{"categ", "ABC"},
+                               {"chars",
+                                {offer("PA_010", "A", 3, 1, 30), offer("PA_011", "A", 3, 1, 30),
+                                 offer("PB_010", "B", 5, 4, 120), offer("PC_010", "C", 8, 9, 1500)}}});
+        advance(1500);
+        check("team_manager_help");
+        closePopup();
+        check("team_manager");
+        ASSERT_TRUE(tap("form_PA_004"));
+        advance(400);
+        check("team_manager_selected");
+        ASSERT_TRUE(tap("btDetails"));
+        advance(1000);
+        check("training_popup");
+        ASSERT_TRUE(tap("btGo1"));
+        advance(800);
+        check("training_confirm");
+        closeBoxes();
+        closePopup();
+        // The roster is longer than its window: the wheel scrolls it, as a drag does.
+        auto list = dynamic_cast<SlidePanel*>(find("mcList"));
+        ASSERT_NE(list, nullptr);
+        rt::Point middle = list->localToGlobal(rt::Point(0, 0));
+        double top = list->vContent->y();
+        stage->input().wheel(middle.x, middle.y, -3);
+        EXPECT_LT(list->vContent->y(), top) << "the wheel scrolls the roster";
+        list->vContent->setY(list->vContent->y() - 2000);
+        advance(1500);
+        check("team_manager_offers");
+        UpgradeChar::vChar = online().vUser->getChar("PB_005");
+        root->launchPopup("UpgradeChar");
+        advance(1000);
+        check("training_popup_busy");
+        closePopup();
+    });
 }
 
 TEST_P(FitTest, TheShopCardsAndShirts) {
-    signInGuest();
-    openTopBar();
-    open("Shop");
-    reply("Shop_GetVG",
-          {{"Cards",
-            {{{"_id", "AF"}, {"Price", 20}, {"Time", 0}},
-             {{"_id", "AS"}, {"Price", 20}, {"Time", 0}},
-             {{"_id", "BV"}, {"Price", 150}, {"Time", 0}},
-             {{"_id", "PA"}, {"Price", 40}, {"Time", 5400}}}},
-           {"Packs", {{{"_id", "PACK1"}, {"Price", 10}, {"Nb", 1}}, {{"_id", "PACK5"}, {"Price", 45}, {"Nb", 5}}}}});
-    advance(800);
-    check("shop");
-    ASSERT_TRUE(tap("good_AS"));
-    advance(800);
-    check("shop_confirm");
-    ASSERT_TRUE(answerBox(true));
-    reply("Shop_Buy", {{"BoughtCards", {"AS"}}, {"NewBalance", 120}});
-    advance(1500);
-    check("shop_new_card");
-    closeBoxes();
+    walk([&] {
+        signInGuest();
+        openTopBar();
+        open("Shop");
+        reply(
+            "Shop_GetVG",
+            {{"Cards",
+              {{{"_id", "AF"}, {"Price", 20}, {"Time", 0}},
+               {{"_id", "AS"}, {"Price", 20}, {"Time", 0}},
+               {{"_id", "BV"}, {"Price", 150}, {"Time", 0}},
+               {{"_id", "PA"}, {"Price", 40}, {"Time", 5400}}}},
+             {"Packs", {{{"_id", "PACK1"}, {"Price", 10}, {"Nb", 1}}, {{"_id", "PACK5"}, {"Price", 45}, {"Nb", 5}}}}});
+        advance(800);
+        check("shop");
+        ASSERT_TRUE(tap("good_AS"));
+        advance(800);
+        check("shop_confirm");
+        ASSERT_TRUE(answerBox(true));
+        reply("Shop_Buy", {{"BoughtCards", {"AS"}}, {"NewBalance", 120}});
+        advance(1500);
+        check("shop_new_card");
+        closeBoxes();
 
-    open("CardManager");
-    advance(500);
-    check("card_manager");
-    ASSERT_TRUE(tap("card_AF"));
-    advance(800);
-    check("card_help");
-    closeBoxes();
+        open("CardManager");
+        advance(500);
+        check("card_manager");
+        ASSERT_TRUE(tap("card_AF"));
+        advance(800);
+        check("card_help");
+        closeBoxes();
 
-    open("ShirtManager");
-    reply("Shirt_GetList",
-          {{"shirts",
-            {{{"Code", "SA_002"}, {"Categ", "A"}, {"XPLevel", 1}, {"Price", 50}, {"Currency", "Currency1"}},
-             {{"Code", "SA_004"}, {"Categ", "A"}, {"XPLevel", 2}, {"Price", 200}, {"Currency", "Currency1"}},
-             {{"Code", "SB_005"}, {"Categ", "B"}, {"XPLevel", 3}, {"Price", 3}, {"Card", "SB"}},
-             {{"Code", "SC_001"}, {"Categ", "C"}, {"XPLevel", 9}, {"Price", 900}, {"Currency", "Currency1"}}}}});
-    advance(800);
-    check("shirt_manager");
+        open("ShirtManager");
+        reply("Shirt_GetList",
+              {{"shirts",
+                {{{"Code", "SA_002"}, {"Categ", "A"}, {"XPLevel", 1}, {"Price", 50}, {"Currency", "Currency1"}},
+                 {{"Code", "SA_004"}, {"Categ", "A"}, {"XPLevel", 2}, {"Price", 200}, {"Currency", "Currency1"}},
+                 {{"Code", "SB_005"}, {"Categ", "B"}, {"XPLevel", 3}, {"Price", 3}, {"Card", "SB"}},
+                 {{"Code", "SC_001"}, {"Categ", "C"}, {"XPLevel", 9}, {"Price", 900}, {"Currency", "Currency1"}}}}});
+        advance(800);
+        check("shirt_manager");
+    });
 }
 
 TEST_P(FitTest, TheTutorial) {
-    open("Tutorial");
-    ASSERT_TRUE(until([&] { return find("btWelcome") != nullptr; }));
-    advance(600);
-    check("tutorial_welcome");
-    for (int stored : {0, 2, 3}) {
-        store::write("tuto_step", stored);
+    walk([&] {
         open("Tutorial");
-        auto tuto = screen<Tutorial>();
-        ASSERT_TRUE(until([&] { return tuto && tuto->vStep == stored + 1 && box(); }));
+        ASSERT_TRUE(until([&] { return find("btWelcome") != nullptr; }));
         advance(600);
-        check("tutorial_step" + std::to_string(stored + 1) + "_box");
-        answerBox();
-        advance(1500);
-        check("tutorial_step" + std::to_string(stored + 1));
-    }
+        check("tutorial_welcome");
+        for (int stored : {0, 2, 3}) {
+            store::write("tuto_step", stored);
+            open("Tutorial");
+            auto tuto = screen<Tutorial>();
+            ASSERT_TRUE(until([&] { return tuto && tuto->vStep == stored + 1 && box(); }));
+            advance(600);
+            check("tutorial_step" + std::to_string(stored + 1) + "_box");
+            answerBox();
+            advance(1500);
+            check("tutorial_step" + std::to_string(stored + 1));
+        }
+    });
 }
 
 TEST_P(FitTest, MatchmakingAndItsBotMatch) {
-    signInGuest();
-    open("Matchmaking");
-    auto mm = screen<Matchmaking>();
-    ASSERT_NE(mm, nullptr);
-    ASSERT_TRUE(until([&] { return mm->vStatus == "Matchmake"; }));
-    rig->answer(lastOf(".MatchmakingRequest"), {{"@class", ".MatchmakingResponse"}});
-    advance(3000);
-    check("matchmaking_map");
-    advance(7300);
-    check("matchmaking_invite");
-    advance(4500);
-    ASSERT_TRUE(until([&] { return mm->vBotStarted && mm->vGame->hasTouchControls(); }));
-    advance(600);
-    check("matchmaking_training");
+    walk([&] {
+        signInGuest();
+        open("Matchmaking");
+        auto mm = screen<Matchmaking>();
+        ASSERT_NE(mm, nullptr);
+        ASSERT_TRUE(until([&] { return mm->vStatus == "Matchmake"; }));
+        rig->answer(lastOf(".MatchmakingRequest"), {{"@class", ".MatchmakingResponse"}});
+        advance(3000);
+        check("matchmaking_map");
+        advance(7300);
+        check("matchmaking_invite");
+        advance(4500);
+        ASSERT_TRUE(until([&] { return mm->vBotStarted && mm->vGame->hasTouchControls(); }));
+        advance(600);
+        check("matchmaking_training");
+    });
 }
 
 TEST_P(FitTest, TheOnlineMatch) {
-    signInGuest();
-    for (bool won : {false, true}) {
-        online().vMatchId = "M1";
-        online().vSeat = 1;
-        PlayOnline::vSeat = 1;
-        open("PlayOnline");
-        auto game = screen<PlayOnline>();
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(until([&] { return game->vSendReadyDone; }));
-        Json start = {{"gameId", "G1"},
-                      {"team1", team("SA_001")},
-                      {"team2", team("SA_004")},
-                      {"name1", "Maximiliano Rodriguez"},
-                      {"name2", "Bartholomew Fitzgerald"},
-                      {"hitpoints", {{"HP_Start", 3}, {"HP_Regen", 1}}}};
-        game->onServerInfo("onGameStart", &start);
-        ASSERT_TRUE(until([&] { return game->vGame->hasTouchControls(); }));
-        advance(600);
-        if (!won) {
-            check("online_match");
-            game->vGame->vInterface->openChatMessage();
+    walk([&] {
+        signInGuest();
+        for (bool won : {false, true}) {
+            online().vMatchId = "M1";
+            online().vSeat = 1;
+            PlayOnline::vSeat = 1;
+            open("PlayOnline");
+            auto game = screen<PlayOnline>();
+            ASSERT_NE(game, nullptr);
+            ASSERT_TRUE(until([&] { return game->vSendReadyDone; }));
+            Json start = {{"gameId", "G1"},
+                          {"team1", team("SA_001")},
+                          {"team2", team("SA_004")},
+                          {"name1", "Maximiliano Rodriguez"},
+                          {"name2", "Bartholomew Fitzgerald"},
+                          {"hitpoints", {{"HP_Start", 3}, {"HP_Regen", 1}}}};
+            game->onServerInfo("onGameStart", &start);
+            ASSERT_TRUE(until([&] { return game->vGame->hasTouchControls(); }));
             advance(600);
-            check("online_chat");
-            game->vGame->vInterface->onChatMessage("U1", 10);
-            game->vGame->vInterface->onChatMessage("U2", 7);
-            advance(300);
-            check("online_chat_bubbles");
-            game->vGame->vInterface->closeChatBox();
-            advance(600);
-            game->vGame->vInterface->showCharsInfos();
-            advance(300);
-            check("online_labels");
-            game->vGame->vInterface->hideCharsInfos();
-            game->onButtonQuitGame();
-            advance(800);
-            check("online_forfeit_box");
-            answerBox(false);
-            game->vGame->sendOrders();
-            advance(800);
-            check("online_waiting");
+            if (!won) {
+                check("online_match");
+                game->vGame->vInterface->openChatMessage();
+                advance(600);
+                check("online_chat");
+                game->vGame->vInterface->onChatMessage("U1", 10);
+                game->vGame->vInterface->onChatMessage("U2", 7);
+                advance(300);
+                check("online_chat_bubbles");
+                game->vGame->vInterface->closeChatBox();
+                advance(600);
+                game->vGame->vInterface->showCharsInfos();
+                advance(300);
+                check("online_labels");
+                game->vGame->vInterface->hideCharsInfos();
+                game->onButtonQuitGame();
+                advance(800);
+                check("online_forfeit_box");
+                answerBox(false);
+                game->vGame->sendOrders();
+                advance(800);
+                check("online_waiting");
+            }
+            // A defeat brings no card; a victory brings one.
+            Json rewards = {{"winnerId", won ? "U1" : "U2"},
+                            {"NewTrophies", won ? 1264 : 1220},
+                            {"NewXP", {{"level", 6}, {"points", 12}}}};
+            if (won) rewards["GivenCard"] = "AF";
+            game->onRewards(&rewards);
+            advance(2500);
+            check(won ? "online_victory" : "online_defeat");
         }
-        // A defeat brings no card; a victory brings one.
-        Json rewards = {{"winnerId", won ? "U1" : "U2"},
-                        {"NewTrophies", won ? 1264 : 1220},
-                        {"NewXP", {{"level", 6}, {"points", 12}}}};
-        if (won) rewards["GivenCard"] = "AF";
-        game->onRewards(&rewards);
-        advance(2500);
-        check(won ? "online_victory" : "online_defeat");
-    }
+    });
 }
 
 TEST_P(FitTest, TheLocalMatches) {
-    signInGuest();
-    open("DemoSolo");
-    ASSERT_TRUE(until([&] { return screen<DemoSolo>() && screen<DemoSolo>()->vGame->hasTouchControls(); }));
-    advance(600);
-    check("demo_solo");
+    walk([&] {
+        signInGuest();
+        open("DemoSolo");
+        ASSERT_TRUE(until([&] { return screen<DemoSolo>() && screen<DemoSolo>()->vGame->hasTouchControls(); }));
+        advance(600);
+        check("demo_solo");
 
-    open("DemoOffline");
-    auto demo = screen<DemoOffline>();
-    ASSERT_TRUE(until([&] { return demo->vGame && demo->vGame->hasTouchControls(); }));
-    advance(600);
-    check("demo_offline");
-    auto piece = demo->vGame->brobs()[0];
-    piece->aimAt(match::DPoint{piece->vPos.x + 40, piece->vPos.y - 90});
-    demo->vGame->sendOrders();
-    step(1);
-    InstantReplay::vReplay = demo->vGame->getInstantReplayDesc();
-    open("InstantReplay");
-    ASSERT_TRUE(until([&] { return screen<InstantReplay>() && screen<InstantReplay>()->vGame; }));
-    advance(600);
-    check("instant_replay");
+        open("DemoOffline");
+        auto demo = screen<DemoOffline>();
+        ASSERT_TRUE(until([&] { return demo->vGame && demo->vGame->hasTouchControls(); }));
+        advance(600);
+        check("demo_offline");
+        auto piece = demo->vGame->brobs()[0];
+        piece->aimAt(match::DPoint{piece->vPos.x + 40, piece->vPos.y - 90});
+        demo->vGame->sendOrders();
+        step(1);
+        InstantReplay::vReplay = demo->vGame->getInstantReplayDesc();
+        open("InstantReplay");
+        ASSERT_TRUE(until([&] { return screen<InstantReplay>() && screen<InstantReplay>()->vGame; }));
+        advance(600);
+        check("instant_replay");
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FitTest,

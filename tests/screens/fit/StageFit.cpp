@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/DisplayObjectContainer.h"
@@ -96,9 +98,18 @@ bool showsText(const rt::DisplayObject& o) {
 // An object in a path: its instance name, else its class in brackets.
 std::string label(const rt::DisplayObject& o) { return o.name().empty() ? "[" + o.className() + "]" : o.name(); }
 
+// What a shown text field shows, and how large.
+ShownText shown(const rt::TextField& field, const std::string& path) {
+    double size = 0;
+    for (const auto& run : field.runs()) size = std::max(size, run.format.size.value_or(0));
+    const rt::Matrix m = field.matrixTo(nullptr);
+    return {path, field.text(), size * std::hypot(m.c, m.d)};
+}
+
 struct Walk {
     double width, height;
     std::vector<Fault> faults;
+    std::vector<ShownText> texts;
 
     bool inside(const rt::Rectangle& a) const {
         return a.x >= -TOLERANCE && a.y >= -TOLERANCE && a.right() <= width + TOLERANCE &&
@@ -120,6 +131,7 @@ struct Walk {
             // A text field may fill its whole box; anything else is measured by what it draws.
             if (!area.isEmpty() && !surface && !inside(area) && !text) area = drawnArea(o, area);
             if (!area.isEmpty() && !surface && !inside(area)) faults.push_back({path, text ? "text" : "button", area});
+            if (text && !area.isEmpty()) texts.push_back(shown(static_cast<const rt::TextField&>(o), path));
         }
         std::optional<rt::Rectangle> inner = clipOf(o, clip);
         if (const auto* c = dynamic_cast<const rt::DisplayObjectContainer*>(&o))
@@ -136,9 +148,34 @@ std::string Fault::describe() const {
 }
 
 std::vector<Fault> outsideTheStage(const rt::Stage& stage) {
-    Walk walk{stage.stageWidth(), stage.stageHeight(), {}};
+    Walk walk{stage.stageWidth(), stage.stageHeight(), {}, {}};
     walk.visit(stage, std::nullopt, "stage", 0);
     return walk.faults;
+}
+
+std::vector<ShownText> shownTexts(const rt::Stage& stage) {
+    Walk walk{stage.stageWidth(), stage.stageHeight(), {}, {}};
+    walk.visit(stage, std::nullopt, "stage", 0);
+    return walk.texts;
+}
+
+std::vector<ShownText> textsIn(const rt::DisplayObject& clip) {
+    std::vector<ShownText> texts;
+    std::function<void(const rt::DisplayObject&, const std::string&)> visit = [&](const rt::DisplayObject& o,
+                                                                                  const std::string& path) {
+        if (!o.visible() || o.isMask()) return;
+        if (const auto* field = dynamic_cast<const rt::TextField*>(&o); field && !field->text().empty())
+            texts.push_back(shown(*field, path));
+        if (const auto* c = dynamic_cast<const rt::DisplayObjectContainer*>(&o))
+            for (const auto& child : c->children()) visit(*child, path + "." + label(*child));
+    };
+    visit(clip, label(clip));
+    return texts;
+}
+
+bool showsMarkup(const std::string& text) {
+    static const std::regex markup(R"(</?[A-Za-z]+(\s[^<>]*)?/?>|&(#[0-9]+|#x[0-9A-Fa-f]+|[A-Za-z]+);)");
+    return std::regex_search(text, markup);
 }
 
 int markerPixels(const rt::BitmapData& picture) {

@@ -34,6 +34,21 @@ struct Fault {
 
 std::vector<Fault> outsideTheStage(const rt::Stage& stage);
 
+// A text field that shows something, with the size its text is drawn at on the stage: the
+// largest font size of its runs times the field's vertical scale.
+struct ShownText {
+    std::string path;
+    std::string text;
+    double size = 0;
+};
+std::vector<ShownText> shownTexts(const rt::Stage& stage);
+// The same for a clip drawn into a bitmap: its visible text fields, sized in the clip's units.
+std::vector<ShownText> textsIn(const rt::DisplayObject& clip);
+
+// Whether a text shows markup as characters: a tag such as <B>, </FONT> or <FONT FACE="x">,
+// or an entity such as &lt; (markup escaped twice).
+bool showsMarkup(const std::string& text);
+
 // How many pixels of a picture of the stage have the magenta of the art's position markers,
 // which hide themselves in the game and should never be seen.
 int markerPixels(const rt::BitmapData& picture);

@@ -11,7 +11,8 @@
 //
 // And a found match that the backend does not create (the other player, a bare session of
 // this process, dropped out before the creation): the game goes back to the hub, says so, and
-// can search again.
+// can search again. And an online match against such a session that the game loses on its
+// time bank while in the background: the player who comes back is told so.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -486,6 +487,71 @@ TEST_F(MatchmakingEndToEnd, AFoundMatchThatTheBackendDoesNotCreateLeadsBackToThe
     settle(500);
     ASSERT_TRUE(press("mcQuitButton"));
     ASSERT_TRUE(pump([&] { return screen<Home>() != nullptr; })) << trail();
+}
+
+// The game goes to the background during an online match and comes back after 43 s: its time
+// bank of 30 s ran out, so the match is lost. The player is told so on the match screen, and
+// only the answer takes the game back to the hub (signed in again); the opponent is told that
+// the player left.
+TEST_F(MatchmakingEndToEnd, AMatchLostOnItsTimeBankInTheBackgroundIsToldToThePlayerWhoComesBack) {
+    newOpponent();
+    if (HasFatalFailure()) return;
+    // The opponent: its account with its squad (which its ready sends); it gets ready once the
+    // match is created and sends no orders.
+    bool opponentTold = false;
+    std::optional<bool> loaded;
+    other->as([&] {
+        other->online->initMatch([this, &opponentTold](const std::string& info, const onlinetest::JsonPtr&) {
+            if (info == "onSeatChange") other->online->sendReady();
+            if (info == "onOpponentLeft") opponentTold = true;
+        });
+        other->online->loadUserDetails([&](bool ok) { loaded = ok; });
+    });
+    ASSERT_TRUE(pump([&] { return loaded.has_value(); }) && *loaded) << "the opponent's account did not load";
+    store::write("tuto_step", 5);
+    store::write("login_type", "tutorialdone");
+    root = Main::start(*stage);
+    ASSERT_TRUE(pump([&] { return screen<account::Login>() && find("btChoiceGuest"); }, 30)) << trail();
+    settle(500);
+    ASSERT_TRUE(press("btChoiceGuest"));
+    ASSERT_TRUE(pump([&] { return screen<Home>() && Global::vServer && Global::vServer->isLogged(); }, 30)) << trail();
+    settle(2500);
+    for (int i = 0; i < 6 && popup<MsgBox>(); ++i) {
+        answerBox();
+        settle(600);
+    }
+    // Both search (in the group of the game's version, which the game has set by now).
+    other->as([&] { other->online->startMatchmake([](const std::string&) {}); });
+    ASSERT_TRUE(press("btPlay")) << trail();
+    auto match = [&] { return screen<PlayOnline>(); };
+    ASSERT_TRUE(pump([&] { return match() && match()->vStatus == "Running" && find("mcButtonLaunch"); }, 60))
+        << "no online match: " << trail();
+    settle(500);
+
+    // 43 s in the background: the game runs on (as a hidden window does), its clock ahead of
+    // the real one.
+    host().setActive(false);
+    for (double away = 0; away < 43000; away += 50) {
+        host().advance(50);
+        if (static_cast<int>(away) % 1000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    host().setActive(true);
+    ASSERT_TRUE(pump([&] { return popup<MsgBox>() != nullptr || screen<Home>() != nullptr; }, 20)) << trail();
+    ASSERT_NE(popup<MsgBox>(), nullptr) << "the player came back to the hub without a word: " << trail();
+    // The box waits for the player on the match screen; the lost connection does not take the
+    // game away meanwhile.
+    settle(3000);
+    EXPECT_NE(match(), nullptr);
+    ASSERT_NE(popup<MsgBox>(), nullptr);
+    // The box of the lost match (its art is drawn as bitmaps: the text is the language's).
+    EXPECT_EQ(traced("onTimeBankLost"), 1) << trail();
+    EXPECT_EQ(Global::getText("txtTimeBankLost"),
+              "You were away from the match for too long, so it counts as a defeat.");
+    shoot("timebank_lost");
+    EXPECT_TRUE(pump([&] { return opponentTold; }, 30, false)) << "the opponent was not told that the player left";
+    ASSERT_TRUE(answerBox());
+    ASSERT_TRUE(pump([&] { return screen<Home>() && Global::vServer && Global::vServer->isLogged(); }, 30))
+        << "not back on the hub: " << trail();
 }
 
 }  // namespace

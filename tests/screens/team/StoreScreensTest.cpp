@@ -186,7 +186,7 @@ TEST_F(ShopTest, BuyingAndItsAnswers) {
     advance(400);
     tap(find("good_AF"));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].html, "Buy &apos;Force Training&apos; for 20 gold?");
+    EXPECT_EQ(boxes[0].html, "Buy 'Force Training' for 20 gold?");
     answer(true);
     ASSERT_EQ(sent("Shop_Buy").size(), 1u);
     EXPECT_EQ(sent("Shop_Buy")[0]["vgCode"], "AF");
