@@ -1,5 +1,6 @@
 #include "server/Backend.h"
 
+#include "server/AddressKey.h"
 #include "server/Crypto.h"
 
 #include <algorithm>
@@ -10,6 +11,9 @@ namespace {
 
 constexpr int64_t TOKEN_LIFETIME_MS = 24LL * 3600 * 1000;
 constexpr int64_t RETRY_INTERVAL_MS = 500;
+// The longest a connection's reading is held after a refusal (with the smallest rates the
+// allowance would take longer to refill).
+constexpr int64_t MAX_HOLD_MS = 10000;
 
 }  // namespace
 
@@ -24,7 +28,9 @@ Backend::Backend(Storage& storage, GameConfig config, BackendOptions options, Tr
       // An hour's allowance of new accounts per address, refilled over the hour.
       vCreation(std::max(1, vOptions.accountsPerAddressPerHour) / 3600.0,
                 std::max(1, vOptions.accountsPerAddressPerHour)),
-      vAllowance(vOptions.requestsPerSecond, vOptions.requestBurst) {
+      vAllowance(vOptions.requestsPerSecond, vOptions.requestBurst),
+      vUnsignedAllowance(vOptions.unsignedRequestsPerSecond, vOptions.unsignedRequestBurst),
+      vLargeMessages(vOptions.addressKbPerSecond, vOptions.addressKbBurst) {
     addRequest(".LogEventRequest", [this](Call& c) { return logEvent(c); });
 }
 
@@ -86,7 +92,7 @@ void Backend::onOpen(ConnId conn, std::string_view apiKey, const std::string& ad
     Conn& c = vConns[conn];
     vUnsigned.insert(conn);
     c.openedAt = steadyNow();
-    c.address = address;
+    c.address = addressKey(address);
     if (!Crypto::equalsConstantTime(apiKey, vOptions.apiKey)) {
         send(conn, {{"@class", ".AuthenticatedConnectResponse"}, {"error", {{"apiKey", "INVALID"}}}});
         c.closing = true;
@@ -113,20 +119,24 @@ void Backend::onText(ConnId conn, std::string_view text) {
         vTransport.close(conn);
         return;
     }
+    // Every message spends the sender's allowance by its size before anything is made of
+    // it, and its KB past the first spend its address's allowance of large messages, which
+    // the address's connections share. What comes faster than they refill is answered with
+    // an error (and not handled) instead of being read in silence, and costs no more than
+    // its reading.
+    int64_t t = steadyNow();
+    double cost = requestCost(text.size());
+    std::string key = allowanceKey(conn, c);
+    RateLimit& allowance = allowanceOf(c);
+    if (!allowance.holdsOne(key, t) || (cost > 1 && !vLargeMessages.holdsOne(c.address, t))) {
+        refuse(conn, c, text, cost);
+        return;
+    }
+    allowance.take(key, t, cost);
+    if (cost > 1) vLargeMessages.take(c.address, t, cost - 1);
     Request msg;
     if (nestingWithin(text, 32)) msg = Request::parse(text, nullptr, false);
     bool wellFormed = msg.is_object() && (c.authenticated || msg.size() <= MAX_HANDSHAKE_MEMBERS);
-    // Every message spends the sender's allowance; what comes faster than it refills is
-    // answered with an error (and not handled) instead of being read in silence.
-    std::string key = allowanceKey(conn, c);
-    if (!vAllowance.take(key, steadyNow())) {
-        if (wellFormed) {
-            answer(conn, msg, Reply::fail({{"request", "TOO_FAST"}}));
-        } else {
-            send(conn, {{"@class", ".ErrorResponse"}, {"error", {{"request", "TOO_FAST"}}}});
-        }
-        return;
-    }
     if (!wellFormed) {
         send(conn, {{"@class", ".ErrorResponse"}, {"error", {{"json", "MALFORMED"}}}});
         return;
@@ -136,10 +146,31 @@ void Backend::onText(ConnId conn, std::string_view text) {
         return;
     }
     // A request that writes to the database costs more, whether it succeeded or not: the
-    // writes it asked for are counted once it has been answered.
+    // writes it asked for are counted once it has been answered. A sign-in that made an
+    // account is not (new accounts have limits of their own): the allowance it was taken
+    // from is let go with it.
     uint64_t writesBefore = vWrites;
     dispatch(conn, c, msg);
-    if (vWrites != writesBefore && vOptions.writeCost > 1) vAllowance.charge(key, steadyNow(), vOptions.writeCost - 1);
+    if (vWrites == writesBefore || vOptions.writeCost <= 1) return;
+    auto after = vConns.find(conn);
+    if (after != vConns.end() && allowanceKey(conn, after->second) == key)
+        allowance.charge(key, steadyNow(), vOptions.writeCost - 1);
+}
+
+void Backend::refuse(ConnId conn, const Conn& c, std::string_view text, double cost) {
+    Request msg;
+    if (text.size() <= MAX_REFUSED_READ_BYTES && nestingWithin(text, 32)) msg = Request::parse(text, nullptr, false);
+    if (msg.is_object() && c.authenticated) {
+        answer(conn, msg, Reply::fail({{"request", "TOO_FAST"}}));
+    } else {
+        send(conn, {{"@class", ".ErrorResponse"}, {"error", {{"request", "TOO_FAST"}}}});
+    }
+    // What the connection sends meanwhile waits in the network's buffers, instead of being
+    // read only to be refused, until what refused this message has refilled.
+    int64_t t = steadyNow();
+    int64_t wait = allowanceOf(c).msUntilOne(allowanceKey(conn, c), t);
+    if (cost > 1) wait = std::max(wait, vLargeMessages.msUntilOne(c.address, t));
+    if (wait > 0) vTransport.holdReading(conn, std::min(wait, MAX_HOLD_MS));
 }
 
 void Backend::dispatch(ConnId conn, Conn& c, const Request& msg) {
@@ -193,6 +224,7 @@ void Backend::handshake(ConnId conn, Conn& c, const Request& msg) {
             c.signedIn = true;
             vUnsigned.erase(conn);
             vOnline[c.userId] = conn;
+            vUnsignedAllowance.forget("#" + std::to_string(conn));
             vTransport.signedIn(conn);
         }
     }
@@ -231,7 +263,7 @@ void Backend::onClosed(ConnId conn) {
     unbind(conn);
     vConns.erase(conn);
     vUnsigned.erase(conn);
-    vAllowance.forget("#" + std::to_string(conn));
+    vUnsignedAllowance.forget("#" + std::to_string(conn));
     if (!user.empty()) userGone(user);
 }
 
@@ -275,11 +307,8 @@ std::string Backend::signIn(ConnId conn, const std::string& userId) {
         vOnline[userId] = conn;
         userGone(userId);  // the session elsewhere has ended: its search and match end with it
     }
-    if (c.userId.empty()) {
-        // What the connection spent before the sign-in is the player's from now on.
-        std::string before = allowanceKey(conn, c);
-        vAllowance.forget(before);
-    }
+    // From now on the player's allowance counts; the connection's own is let go.
+    vUnsignedAllowance.forget("#" + std::to_string(conn));
     c.userId = userId;
     c.signedIn = true;
     vUnsigned.erase(conn);
@@ -445,6 +474,8 @@ void Backend::onTick() {
     }
     // Forget what no longer limits anybody: full allowances and expired tokens.
     if (vAllowance.size() > 4096 || (t / 1000) % 10 == 0) vAllowance.forgetFull(t);
+    if (vUnsignedAllowance.size() > 4096 || (t / 1000) % 10 == 0) vUnsignedAllowance.forgetFull(t);
+    if (vLargeMessages.size() > 4096 || (t / 1000) % 10 == 0) vLargeMessages.forgetFull(t);
     if (vCreation.size() > 1024 || (t / 1000) % 60 == 0) {
         vCreation.forgetFull(t);
         int64_t n = now();
@@ -472,9 +503,9 @@ BackendStats Backend::stats() const {
     s.onlineUsers = vOnline.size();
     s.cachedAccounts = vAccounts.size();
     s.pendingWrites = vPending.size();
-    s.addressBuckets = vCreation.size();
+    s.addressBuckets = vCreation.size() + vLargeMessages.size();
     s.sessionTokens = vTokens.size();
-    s.requestAllowances = vAllowance.size();
+    s.requestAllowances = vAllowance.size() + vUnsignedAllowance.size();
     s.heldLineups = vLineups.size();
     return s;
 }

@@ -36,6 +36,9 @@ public:
     virtual void abort(ConnId conn) = 0;
     // The connection has signed a player in (it no longer counts as a newcomer).
     virtual void signedIn(ConnId) {}
+    // Reads nothing more of the connection for `ms` milliseconds (what it sends meanwhile
+    // waits in the network's buffers).
+    virtual void holdReading(ConnId, int64_t /*ms*/) {}
 };
 
 struct BackendOptions {
@@ -56,10 +59,19 @@ struct BackendOptions {
     int accountsPerAddressPerHour = 60;
     double chatPerSecond = 2;  // quick-chat messages a sender may relay, with a burst of 4
     // Each player's allowance of requests: `requestBurst` at once, refilled at
-    // `requestsPerSecond`; a request that writes to the database costs `writeCost`.
+    // `requestsPerSecond`; a request costs one for each REQUEST_UNIT_BYTES of its text
+    // begun, and one that writes to the database `writeCost - 1` more.
     double requestsPerSecond = 20;
     int requestBurst = 100;
     int writeCost = 4;
+    // A connection that has not signed a player in has a small allowance of its own: enough
+    // for the challenge's answer and a few sign-ins.
+    double unsignedRequestsPerSecond = 1;
+    int unsignedRequestBurst = 8;
+    // The KB of large messages past their first that the connections of one address may
+    // send together: `addressKbBurst` at once, refilled at `addressKbPerSecond`.
+    double addressKbPerSecond = 64;
+    int addressKbBurst = 256;
 };
 
 // One request being handled.
@@ -176,6 +188,14 @@ public:
     static std::string responseClassFor(const std::string& requestClass);
     // Rejects texts nested deeper than `maxDepth` before they reach the JSON parser.
     static bool nestingWithin(std::string_view text, int maxDepth);
+    // What a message costs of its sender's allowance, from its size alone: one for each
+    // REQUEST_UNIT_BYTES begun.
+    static double requestCost(std::size_t bytes) {
+        return 1 + static_cast<double>(bytes > 0 ? (bytes - 1) / REQUEST_UNIT_BYTES : 0);
+    }
+    static constexpr std::size_t REQUEST_UNIT_BYTES = 1024;
+    // A refused message is read only when it is this small, for the request id of its answer.
+    static constexpr std::size_t MAX_REFUSED_READ_BYTES = 1024;
     // Before the challenge is answered only this small object is read.
     static constexpr std::size_t MAX_HANDSHAKE_BYTES = 1024;
     static constexpr std::size_t MAX_HANDSHAKE_MEMBERS = 8;
@@ -186,7 +206,7 @@ private:
         bool signedIn = false;  // has signed in at least once
         std::string nonce;
         std::string userId;
-        std::string address;
+        std::string address;   // its addressKey, by which the limits per address count
         int64_t openedAt = 0;  // steady clock
         int accountsCreated = 0;
         bool closing = false;
@@ -209,8 +229,13 @@ private:
 
     void handshake(ConnId conn, Conn& c, const Request& msg);
     void dispatch(ConnId conn, Conn& c, const Request& msg);
-    // The key of the request allowance: the player once signed in, the connection before.
+    // The key of the request allowance: the player once signed in, the connection before;
+    // and the allowance it is kept in.
     static std::string allowanceKey(ConnId conn, const Conn& c);
+    RateLimit& allowanceOf(const Conn& c) { return c.userId.empty() ? vUnsignedAllowance : vAllowance; }
+    // Answers a message refused for want of allowance (parsed only when it is small, for its
+    // request id), and reads nothing more of the connection until the allowance has refilled.
+    void refuse(ConnId conn, const Conn& c, std::string_view text, double cost);
     void answer(ConnId conn, const Request& msg, Reply reply);
     Reply logEvent(Call& call);
     void send(ConnId conn, const Json& message, bool droppable = false);
@@ -234,9 +259,11 @@ private:
     std::unordered_map<std::string, int> vPinned;  // accounts held in memory by pending writes
     std::deque<PendingWrite> vPending;
     int64_t vNextRetry = 0;
-    uint64_t vWrites = 0;  // writes asked of storage (commits, persisted work, new accounts)
-    RateLimit vCreation;   // account creation per address
-    RateLimit vAllowance;  // requests per player
+    uint64_t vWrites = 0;          // writes asked of storage (commits, persisted work, new accounts)
+    RateLimit vCreation;           // account creation per address
+    RateLimit vAllowance;          // requests per player
+    RateLimit vUnsignedAllowance;  // requests per connection before its sign-in
+    RateLimit vLargeMessages;      // KB of large messages per address
     std::unordered_map<std::string, std::vector<std::string>> vLineups;  // user id -> pieces in play
     std::unordered_map<std::string, Token> vTokens;                      // sha-256 of an auth token -> session
     std::unordered_map<std::string, std::string> vUserToken;             // user id -> its token's hash

@@ -118,9 +118,11 @@ std::optional<Json> MatchService::rewardOf(const std::string& matchId, const std
     return vBackend.storage().loadReward(matchId, userId);
 }
 
-std::optional<MatchRecord> MatchService::recordOf(const std::string& matchId) {
+std::optional<MatchRecord> MatchService::recordOf(const std::string& matchId, const std::string& userId) {
     auto r = vResults.find(matchId);
     if (r != vResults.end()) return r->second.record;
+    auto u = vUnstarted.find(userId);
+    if (u != vUnstarted.end() && u->second.record.matchId == matchId) return u->second.record;
     return vBackend.storage().loadMatch(matchId);
 }
 
@@ -173,7 +175,6 @@ void MatchService::start(const Search& a, const Search& b) {
     vWatched.insert(match.id());
     vUserMatch[a.userId] = match.id();
     vUserMatch[b.userId] = match.id();
-    save(match);
     Json participants = Json::array();
     for (int s = 1; s <= 2; ++s) {
         participants.push_back({{"id", match.side(s).userId}, {"displayName", match.side(s).name}});
@@ -203,7 +204,6 @@ Reply MatchService::create(Call& call) {
         return Reply::data({{"success", false}});
     }
     m->create(vBackend.now());
-    save(*m);
     Reply r = Reply::data({{"success", true}});
     std::string u1 = m->side(1).userId, u2 = m->side(2).userId;
     r.after.push_back([this, u1, u2] {
@@ -319,13 +319,10 @@ void MatchService::leave(Match& m, int leaverSeat) {
             abort(m);
             pushInfo(other, "onFatalError", {{"message", NOT_STARTED_MESSAGE}});
             return;
-        case Match::State::Decided: {
+        case Match::State::Decided:
             // The result is recorded; the side still there gets its game over.
-            Match copy = m;
-            release(id);
-            pushOrders(copy, "gameover");
+            closeDecided(m);
             return;
-        }
         case Match::State::Started: {
             if (otherGone) {
                 // Both sides dropped: nobody wins.
@@ -349,10 +346,33 @@ void MatchService::leave(Match& m, int leaverSeat) {
     }
 }
 
+void MatchService::closeDecided(Match& m) {
+    // What the game over needs is taken before the match goes.
+    std::string id = m.id(), u1 = m.side(1).userId, u2 = m.side(2).userId;
+    release(id);
+    Json args = {{"orders", "gameover"}};
+    pushInfo(u1, "onOrders", args);
+    pushInfo(u2, "onOrders", args);
+}
+
 void MatchService::abort(Match& m) {
+    bool started = m.started();
     m.abort();
     std::string id = m.id();
-    save(m);
+    if (started) {
+        save(m);
+    } else {
+        // A match that never started leaves no row: searches that end this way, however
+        // many, do not grow the database.
+        MatchRecord r;
+        r.matchId = id;
+        r.player1 = m.side(1).userId;
+        r.player2 = m.side(2).userId;
+        r.state = Match::stateName(Match::State::Aborted);
+        r.created = m.createdAt();
+        r.finished = vBackend.now();
+        for (const std::string& user : {r.player1, r.player2}) vUnstarted[user] = Unstarted{r, r.finished};
+    }
     release(id);
 }
 
@@ -430,9 +450,7 @@ Reply MatchService::forfeit(Call& call) {
             release(id);
             pushInfo(other, "onOpponentLeft");
         } else if (m->state() == Match::State::Decided) {
-            Match copy = *m;
-            release(id);
-            pushOrders(copy, "gameover");
+            closeDecided(*m);
         } else {
             // Nothing was played: the match ends without a result and nothing changes.
             leave(*m, seat);
@@ -442,7 +460,7 @@ Reply MatchService::forfeit(Call& call) {
         if (auto reward = rewardOf(matchId, call.userId)) r.scriptData = *reward;
         return r;
     }
-    std::optional<MatchRecord> stored = recordOf(matchId);
+    std::optional<MatchRecord> stored = recordOf(matchId, call.userId);
     if (stored && (stored->player1 == call.userId || stored->player2 == call.userId)) {
         if (stored->state == "finished") return Reply::data({{"warning", "ALREADY_FINISHED"}});
         // A match that ended without a result: nothing changes, but the player gets a
@@ -458,7 +476,7 @@ Reply MatchService::rewards(Call& call) {
     if (auto record = rewardOf(matchId, call.userId)) return Reply::data(*record);
     int seat = 0;
     if (find(call, seat)) return Reply::fail({{"match", "NOT_FINISHED"}});
-    std::optional<MatchRecord> stored = recordOf(matchId);
+    std::optional<MatchRecord> stored = recordOf(matchId, call.userId);
     if (stored && (stored->player1 == call.userId || stored->player2 == call.userId)) {
         return Reply::fail({{"match", "NO_RESULT"}});
     }
@@ -564,9 +582,7 @@ void MatchService::tick() {
         if (it == vMatches.end()) continue;
         Match& m = *it->second;
         if (m.state() == Match::State::Decided) {
-            Match copy = m;
-            release(id);
-            pushOrders(copy, "gameover");
+            closeDecided(m);
             continue;
         }
         std::string u1 = m.side(1).userId, u2 = m.side(2).userId;
@@ -581,6 +597,9 @@ void MatchService::tick() {
     }
     // Chat allowances that are full again hold nothing worth keeping.
     if (vChat.size() > 256 || (now / 1000) % 30 == 0) vChat.forgetFull(now);
+    if ((now / 1000) % 30 == 0) {
+        std::erase_if(vUnstarted, [now](const auto& u) { return now - u.second.endedAt > UNSTARTED_KEPT_MS; });
+    }
 }
 
 }  // namespace srv

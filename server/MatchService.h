@@ -52,14 +52,22 @@ private:
     // Records the result (winner 1 or 2) and both players' rewards; the match stays live
     // when the game-over exchange is still to come.
     void record(Match& match, int winnerSeat, bool decidedOnly = false);
+    // Ends a decided match whose game-over exchange is not coming: both sides get their game
+    // over (the result is recorded already).
+    void closeDecided(Match& match);
+    // Ends the match without a result. A match that started is stored so; one that never did
+    // leaves nothing in storage, and is remembered a while for its players' closing requests.
     void abort(Match& match);
+    // Stores the state of a match that has started.
     void save(const Match& match);
     void release(const std::string& matchId);
     void pushInfo(const std::string& userId, const std::string& info, const Json& args = Json());
     void pushOrders(const Match& match, const std::string& text);
     // A reward record, from the results not yet written or from storage.
     std::optional<Json> rewardOf(const std::string& matchId, const std::string& userId);
-    std::optional<MatchRecord> recordOf(const std::string& matchId);
+    // The record of a match of `userId`'s: its result not yet written, the stored one, or the
+    // player's last match that ended before it started.
+    std::optional<MatchRecord> recordOf(const std::string& matchId, const std::string& userId);
 
     Backend& vBackend;
     Rewards::Roll vRoll;
@@ -71,6 +79,14 @@ private:
     // Matches the tick looks at: not started yet, decided, or with a side that dropped (a
     // started match where both sides play needs nothing from the clock).
     std::unordered_set<std::string> vWatched;
+    // Each player's last match that ended before it started (user id -> its record), kept
+    // for UNSTARTED_KEPT_MS: nothing of it is stored.
+    struct Unstarted {
+        MatchRecord record;
+        int64_t endedAt = 0;
+    };
+    std::unordered_map<std::string, Unstarted> vUnstarted;
+    static constexpr int64_t UNSTARTED_KEPT_MS = 10 * 60 * 1000;
 };
 
 }  // namespace srv

@@ -1,9 +1,11 @@
 #pragma once
 // Allowances that refill with time (token buckets): each key (a player, a connection, an
 // address) holds up to `burst` tokens, which come back at `perSecond`; what an action costs
-// is taken from them. Every limit on how fast a client may do something (requests, quick
-// chat, new accounts) is one of these, and what exceeds it is refused with a clear answer.
+// is taken from them. Every limit on how fast a client may do something (requests, large
+// messages, quick chat, new accounts) is one of these, and what exceeds it is refused with a
+// clear answer.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -23,6 +25,11 @@ public:
         b.tokens -= cost;
         return true;
     }
+    // Whether `key` holds at least one token (what `take` asks).
+    bool holdsOne(const std::string& key, int64_t nowMs) const {
+        auto it = vBuckets.find(key);
+        return it == vBuckets.end() || level(it->second, nowMs) >= 1;
+    }
     // Takes tokens whatever the allowance holds (for a cost known only afterwards).
     void charge(const std::string& key, int64_t nowMs, double cost) { refill(key, nowMs).tokens -= cost; }
     // Forgets the keys whose allowance is full again: they limit nobody.
@@ -32,6 +39,13 @@ public:
         }
     }
     void forget(const std::string& key) { vBuckets.erase(key); }
+    // Milliseconds until `key` holds one token again; 0 when it does.
+    int64_t msUntilOne(const std::string& key, int64_t nowMs) const {
+        auto it = vBuckets.find(key);
+        if (it == vBuckets.end()) return 0;
+        double missing = 1 - level(it->second, nowMs);
+        return missing <= 0 ? 0 : static_cast<int64_t>(std::ceil(missing / vPerSecond * 1000));
+    }
     std::size_t size() const { return vBuckets.size(); }
 
 private:

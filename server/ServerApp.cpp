@@ -22,6 +22,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <iostream>
@@ -225,6 +226,7 @@ unsigned short ServerApp::start() {
 
     WsServer::Limits limits;
     limits.maxFrameBytes = s.maxFrameBytes;
+    limits.maxUnsignedFrameBytes = s.unsignedFrameBytes;
     limits.maxPendingRequests = s.maxPendingRequests;
     limits.maxConnections = connectionCap(s.maxConnections, s.quiet);
     limits.connectionsPerAddress = s.connectionsPerAddress;
@@ -254,6 +256,10 @@ unsigned short ServerApp::start() {
     o.requestsPerSecond = s.requestsPerSecond;
     o.requestBurst = s.requestBurst;
     o.writeCost = s.writeCost;
+    o.unsignedRequestsPerSecond = s.unsignedRequestsPerSecond;
+    o.unsignedRequestBurst = s.unsignedRequestBurst;
+    o.addressKbPerSecond = s.addressKbPerSecond;
+    o.addressKbBurst = static_cast<int>(std::min(1e9, 4 * s.addressKbPerSecond));
     m.backend = std::make_unique<Backend>(*m.storage, std::move(config), o, *m.network, m.clock, steadyClockMs);
     m.accounts = std::make_unique<AccountService>(*m.backend);
     m.matches = std::make_unique<MatchService>(*m.backend);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -148,6 +149,11 @@ const std::vector<Option>& options() {
         {"max-frame", "MAX_FRAME", "maxFrameBytes", "BYTES", "largest accepted WebSocket message (default 65536)",
          Kind::Int,
          [](ServerSettings& s, const std::string& v) { s.maxFrameBytes = std::strtoul(v.c_str(), nullptr, 10); }},
+        {"unsigned-frame", "UNSIGNED_FRAME", "unsignedFrameBytes", "BYTES",
+         "largest WebSocket message of a connection that has not signed a player in yet; a\n"
+         "larger one ends the connection (default 4096, at least 1024)",
+         Kind::Int,
+         [](ServerSettings& s, const std::string& v) { s.unsignedFrameBytes = std::strtoul(v.c_str(), nullptr, 10); }},
         {"max-pending", "MAX_PENDING", "maxPendingRequests", "N",
          "requests a connection may have unanswered before the server stops reading it (default 32)", Kind::Int,
          [](ServerSettings& s, const std::string& v) { s.maxPendingRequests = std::strtoul(v.c_str(), nullptr, 10); }},
@@ -156,13 +162,27 @@ const std::vector<Option>& options() {
          "are refused (default 2)",
          Kind::Rate, [](ServerSettings& s, const std::string& v) { s.chatPerSecond = std::atof(v.c_str()); }},
         {"request-rate", "REQUEST_RATE", "requestRate", "N",
-         "requests a player (or a connection before its sign-in) may send per second,\n"
-         "after a burst (--request-burst); the rest are answered with the error\n"
-         "{\"request\": \"TOO_FAST\"} and not handled (default 20)",
+         "requests a player may send per second, after a burst (--request-burst); a request\n"
+         "counts once for each KB of its text begun. The rest are answered with the error\n"
+         "{\"request\": \"TOO_FAST\"} and not handled, and the connection is not read until\n"
+         "the allowance has refilled (default 20)",
          Kind::Rate, [](ServerSettings& s, const std::string& v) { s.requestsPerSecond = std::atof(v.c_str()); }},
         {"request-burst", "REQUEST_BURST", "requestBurst", "N",
          "requests a player may send at once before the rate above holds (default 100)", Kind::Int,
          [](ServerSettings& s, const std::string& v) { s.requestBurst = std::atoi(v.c_str()); }},
+        {"unsigned-rate", "UNSIGNED_RATE", "unsignedRequestRate", "N",
+         "requests a connection that has not signed a player in may send per second, after a\n"
+         "burst (--unsigned-burst), counted as above (default 1)",
+         Kind::Rate,
+         [](ServerSettings& s, const std::string& v) { s.unsignedRequestsPerSecond = std::atof(v.c_str()); }},
+        {"unsigned-burst", "UNSIGNED_BURST", "unsignedRequestBurst", "N",
+         "requests a connection that has not signed a player in may send at once (default 8)", Kind::Int,
+         [](ServerSettings& s, const std::string& v) { s.unsignedRequestBurst = std::atoi(v.c_str()); }},
+        {"address-kb-rate", "ADDRESS_KB_RATE", "addressKbRate", "N",
+         "KB per second of large messages that the connections of one address (one IPv6\n"
+         "/64) may send together, after a burst of four seconds' worth: each message counts\n"
+         "its KB past the first, so that requests of 1 KB or less never do (default 64)",
+         Kind::Rate, [](ServerSettings& s, const std::string& v) { s.addressKbPerSecond = std::atof(v.c_str()); }},
         {"write-cost", "WRITE_COST", "writeCost", "N",
          "how many requests a request that writes to the database counts as (default 4)", Kind::Int,
          [](ServerSettings& s, const std::string& v) { s.writeCost = std::atoi(v.c_str()); }},
@@ -285,12 +305,15 @@ ServerSettings::Parsed ServerSettings::parse(const std::vector<std::string>& arg
         return result;
     }
     if (maxFrameBytes < 1024) maxFrameBytes = 1024;
+    // The challenge's answer (up to 1 KB) must fit.
+    unsignedFrameBytes = std::clamp<std::size_t>(unsignedFrameBytes, 1024, maxFrameBytes);
     if (maxPendingRequests < 1) maxPendingRequests = 1;
     if (maxConnections < 1) maxConnections = 1;
     if (connectionsPerAddress < 1) connectionsPerAddress = 1;
     if (unsignedPerAddress < 1) unsignedPerAddress = 1;
     if (maxQueuedBytes < 64 * 1024) maxQueuedBytes = 64 * 1024;
     if (requestBurst < 1) requestBurst = 1;
+    if (unsignedRequestBurst < 1) unsignedRequestBurst = 1;
     if (writeCost < 1) writeCost = 1;
     if (journalLimitMb < 1) journalLimitMb = 1;
     result.ok = true;

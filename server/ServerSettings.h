@@ -28,6 +28,7 @@ struct ServerSettings {
     // drops at once end the match without a winner.
     double dropGraceSec = 2;
     std::size_t maxFrameBytes = 64 * 1024;
+    std::size_t unsignedFrameBytes = 4096;  // the largest frame before the sign-in
     std::size_t maxPendingRequests = 32;
     std::size_t maxConnections = 4096;  // lowered to what the descriptor limit allows
     std::size_t connectionsPerAddress = 64;
@@ -39,7 +40,13 @@ struct ServerSettings {
     double chatPerSecond = 2;     // quick-chat messages a player may send per second
     double requestsPerSecond = 20;
     int requestBurst = 100;
-    int writeCost = 4;        // a request that writes to the database counts as this many
+    int writeCost = 4;  // a request that writes to the database counts as this many
+    // The allowance of a connection before its sign-in.
+    double unsignedRequestsPerSecond = 1;
+    int unsignedRequestBurst = 8;
+    // KB per second of large messages (their KB past the first) of one address's connections
+    // together, after a burst of four seconds' worth.
+    double addressKbPerSecond = 64;
     int journalLimitMb = 64;  // the database's write-ahead log is kept near this size
     bool quiet = false;
     // Bytes of each connection's send buffer in the system: small, so that what a client

@@ -1,11 +1,13 @@
 #include "server/WsServer.h"
 
+#include "server/AddressKey.h"
 #include "wss/Stream.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <list>
 #include <unordered_map>
@@ -27,7 +29,7 @@ struct Shared {
         std::size_t notSignedIn = 0;
     };
     std::size_t live = 0;
-    std::unordered_map<std::string, PerAddress> addresses;  // counted addresses only
+    std::unordered_map<std::string, PerAddress> addresses;  // by addressKey, counted addresses only
 };
 
 constexpr std::size_t KEEP_BUFFER_BYTES = 16 * 1024;
@@ -58,17 +60,19 @@ struct WsServer::Impl {
 
 class WsServer::Session : public std::enable_shared_from_this<Session> {
 public:
-    // `counted`: the connection counts towards its address's caps.
-    Session(tcp::socket socket, WsServer::Impl& server, ConnId id, std::string address, bool counted)
+    // `counted`: the connection counts towards the caps of `addressKey`.
+    Session(tcp::socket socket, WsServer::Impl& server, ConnId id, std::string address, std::string addressKey,
+            bool counted)
         : vServer(server),
           vShared(server.shared),
           vId(id),
           vAddress(std::move(address)),
+          vAddressKey(std::move(addressKey)),
           vCounted(counted),
           vWs(std::move(socket), server.tls) {
         ++vShared->live;
         if (vCounted) {
-            Shared::PerAddress& a = vShared->addresses[vAddress];
+            Shared::PerAddress& a = vShared->addresses[vAddressKey];
             ++a.live;
             ++a.notSignedIn;
         }
@@ -76,7 +80,7 @@ public:
     ~Session() {
         --vShared->live;
         if (vCounted) {
-            auto it = vShared->addresses.find(vAddress);
+            auto it = vShared->addresses.find(vAddressKey);
             if (it != vShared->addresses.end()) {
                 --it->second.live;
                 if (!vSignedIn) --it->second.notSignedIn;
@@ -88,8 +92,10 @@ public:
     void markSignedIn() {
         if (vSignedIn) return;
         vSignedIn = true;
+        // From the next message on, a player's larger frames are read.
+        vWs.setReadLimit(vServer.limits.maxFrameBytes);
         if (!vCounted) return;
-        auto it = vShared->addresses.find(vAddress);
+        auto it = vShared->addresses.find(vAddressKey);
         if (it != vShared->addresses.end()) --it->second.notSignedIn;
     }
 
@@ -147,6 +153,19 @@ public:
         asio::post(vServer.ioc, [self = shared_from_this()] { self->finish(); });
     }
 
+    // Reads nothing more for a while; a read under way completes.
+    void holdReading(std::chrono::milliseconds ms) {
+        if (!vOpen || vClosing) return;
+        if (!vHold) vHold = std::make_unique<asio::steady_timer>(vServer.ioc);
+        vHeld = true;
+        vHold->expires_after(ms);
+        vHold->async_wait([self = shared_from_this()](const Error& ec) {
+            if (ec) return;
+            self->vHeld = false;
+            self->read();
+        });
+    }
+
     // A client is dropped when something it must receive (not chat) has waited too long
     // to be written, however slowly the writes before it went: a slow reader is not
     // punished for chat.
@@ -201,7 +220,7 @@ private:
         vApiKey = req.target.substr(4);
         vWs.expiresNever();
         vWs.setHandshakeTimeout(vServer.limits.closeTimeout);  // the upgrade answer and the closing handshake
-        vWs.setReadLimit(vServer.limits.maxFrameBytes);
+        vWs.setReadLimit(std::min(vServer.limits.maxUnsignedFrameBytes, vServer.limits.maxFrameBytes));
         vWs.asyncAccept([self = shared_from_this()](const Error& e) { self->onAccept(e); });
     }
 
@@ -226,8 +245,10 @@ private:
         read();
     }
 
+    // Reads the next message unless the connection is held, or has too many answers waiting
+    // to be written (it is read again as they go out).
     void read() {
-        if (vReading || !vOpen || vClosing) return;
+        if (vReading || vHeld || !vOpen || vClosing || vOthers >= vServer.limits.maxPendingRequests) return;
         vReading = true;
         vWs.asyncRead([self = shared_from_this()](const Error& ec, std::string text) { self->onRead(ec, text); });
     }
@@ -242,7 +263,7 @@ private:
         if (vServer.backend && !vClosing) vServer.backend->onText(vId, text);
         // Requests are answered as they are read; while too many answers wait to be
         // written, the connection is not read further.
-        if (vOthers < vServer.limits.maxPendingRequests) read();
+        read();
     }
 
     void write() {
@@ -275,7 +296,7 @@ private:
             return;
         }
         if (!vQueue.empty()) write();
-        if (vOpen && vOthers < vServer.limits.maxPendingRequests) read();
+        read();
     }
 
     void closeNow() {
@@ -289,6 +310,7 @@ private:
         auto keep = shared_from_this();
         vServer.sessions.erase(vId);
         if (vServer.backend) vServer.backend->onClosed(vId);
+        if (vHold) vHold->cancel();
         vQueue.clear();
         vOthersQueuedAt.clear();
         vQueuedBytes = 0;
@@ -302,6 +324,7 @@ private:
     std::shared_ptr<Shared> vShared;
     ConnId vId;
     std::string vAddress;
+    std::string vAddressKey;
     bool vCounted;
     bool vSignedIn = false;
     wss::Stream vWs;
@@ -315,6 +338,8 @@ private:
     bool vClosing = false;
     bool vWriting = false;
     bool vReading = false;
+    bool vHeld = false;
+    std::unique_ptr<asio::steady_timer> vHold;  // made at the first hold
 
     friend struct WsServer::Impl;
 };
@@ -328,10 +353,11 @@ void WsServer::Impl::accept() {
             std::string address = e ? std::string() : remote.address().to_string();
             bool counted = !(limits.exemptLoopback && isLoopback(address));
             bool full = shared->live >= limits.maxConnections;
+            std::string key = addressKey(address);
             if (counted && !full) {
-                // One address may not hold every connection, nor every place of those that
-                // have not signed in yet.
-                auto a = shared->addresses.find(address);
+                // One address (one IPv6 /64) may not hold every connection, nor every place
+                // of those that have not signed in yet.
+                auto a = shared->addresses.find(key);
                 full = a != shared->addresses.end() && (a->second.live >= limits.connectionsPerAddress ||
                                                         a->second.notSignedIn >= limits.unsignedPerAddress);
             }
@@ -339,7 +365,9 @@ void WsServer::Impl::accept() {
                 // The connection is closed before anything is spent on it.
                 socket.close(e);
             } else {
-                std::make_shared<Session>(std::move(socket), *this, nextId++, std::move(address), counted)->start();
+                std::make_shared<Session>(std::move(socket), *this, nextId++, std::move(address), std::move(key),
+                                          counted)
+                    ->start();
             }
             accept();
             return;
@@ -426,6 +454,11 @@ void WsServer::close(ConnId conn) {
 void WsServer::abort(ConnId conn) {
     auto it = vImpl->sessions.find(conn);
     if (it != vImpl->sessions.end()) it->second->abort();
+}
+
+void WsServer::holdReading(ConnId conn, int64_t ms) {
+    auto it = vImpl->sessions.find(conn);
+    if (it != vImpl->sessions.end()) it->second->holdReading(std::chrono::milliseconds(ms));
 }
 
 void WsServer::signedIn(ConnId conn) {

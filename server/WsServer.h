@@ -35,6 +35,9 @@ class WsServer : public Transport {
 public:
     struct Limits {
         std::size_t maxFrameBytes = 64 * 1024;
+        // Before its sign-in a connection may send only frames this small (the challenge's
+        // answer and a sign-in fit); a larger one ends it.
+        std::size_t maxUnsignedFrameBytes = 4096;
         std::size_t maxPendingRequests = 32;   // answers waiting before the client is not read further
         std::size_t maxQueuedMessages = 2048;  // other messages waiting: a client this far behind is dropped
         std::size_t maxQueuedDroppable = 64;   // chat kept for a slow reader; older chat is dropped
@@ -65,6 +68,7 @@ public:
     void close(ConnId conn) override;
     void abort(ConnId conn) override;
     void signedIn(ConnId conn) override;
+    void holdReading(ConnId conn, int64_t ms) override;
     // Whether the address is a loopback one (127.0.0.0/8, ::1, or IPv4 loopback mapped to IPv6).
     static bool isLoopback(const std::string& address);
 

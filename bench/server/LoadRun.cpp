@@ -19,16 +19,18 @@
 //
 // Connection storm: cycles of 2,000 connections that sign in and leave; the server's memory
 // after each cycle.
+//
+// Soak: 100 players play match after match, paced, for ten minutes, healing the pieces a
+// match injured before the next; the server's memory and database at the start and the end
+// and their growth per minute.
 #include "server/Crypto.h"
 #include "server/Json.h"
 #include "wss/Stream.h"
 
+#include "ServerProcess.h"
+
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
@@ -39,6 +41,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -50,8 +53,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace asio = boost::asio;
@@ -59,16 +60,18 @@ using tcp = asio::ip::tcp;
 using srv::Json;
 using wss::Error;
 using Clock = std::chrono::steady_clock;
+using benchserver::ServerProcess;
 
 constexpr int MATCHES = 1000;
 constexpr int SIDE_CLIENTS = 200;
 constexpr int TURNS = 20;
 constexpr int CLIENT_THREADS = 2;
-// Turns 1..20 with a goal for seat 1 after turns 10 and 20, then the game over.
+// Turns 1..20 with a goal after turns 10 and 20, then the game over.
 constexpr int EXCHANGES = TURNS + 3;
 
-std::string exchangeText(int exchange, int seat) {
-    if (exchange == 11 || exchange == EXCHANGES - 1) return "goal:1";
+// `scorer` scores both goals and wins.
+std::string exchangeText(int exchange, int seat, int scorer = 1) {
+    if (exchange == 11 || exchange == EXCHANGES - 1) return "goal:" + std::to_string(scorer);
     if (exchange == EXCHANGES) return "gameover";
     int turn = exchange <= 10 ? exchange : exchange - 1;
     int first = (seat - 1) * 3;
@@ -78,111 +81,16 @@ std::string exchangeText(int exchange, int seat) {
     return orders + "timer," + std::to_string(seat) + "," + std::to_string(240 - turn * 5);
 }
 
-// The backend process, stopped and reaped at the end.
-struct ServerProcess {
-    pid_t pid = -1;
-    unsigned short port = 0;
-    std::filesystem::path dir;
-    std::string apiKey, secret;
-
-    explicit ServerProcess(const std::vector<std::string>& extraArgs = {}) {
-        char tmpl[] = "/tmp/brobs-backend-bench-XXXXXX";
-        if (!::mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-        dir = tmpl;
-        // Gold enough for every purchase of the run.
-        std::ofstream(dir / "server-config.json") << R"({"starter": {"gold": 1000000000}})";
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        std::string exe = BROBS_BACKEND_EXE;
-        std::vector<std::string> args = {exe,
-                                         "--data-dir",
-                                         dir.string(),
-                                         "--port",
-                                         "0",
-                                         "--quiet",
-                                         "--matchmaking-timeout",
-                                         "300",
-                                         "--leaver-timeout",
-                                         "300",
-                                         "--max-pending",
-                                         "64",
-                                         "--max-connections",
-                                         "10000",
-                                         "--accounts-per-connection",
-                                         "10",
-                                         "--accounts-per-address",
-                                         "1000000",
-                                         "--signin-timeout",
-                                         "300",
-                                         "--exempt-loopback"};
-        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ) != 0)
-            throw std::runtime_error("spawn " + exe);
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(out[1]);
-        FILE* f = ::fdopen(out[0], "r");
-        char line[512];
-        while (std::fgets(line, sizeof line, f)) {
-            std::string s = line;
-            auto at = s.find("wss://127.0.0.1:");
-            if (at != std::string::npos && s.find("listening") != std::string::npos) {
-                port = static_cast<unsigned short>(std::stoi(s.substr(at + 16)));
-                break;
-            }
-        }
-        std::fclose(f);
-        if (!port) throw std::runtime_error("the backend did not start");
-        auto read = [&](const char* name) {
-            std::ifstream in(dir / name);
-            std::string v;
-            std::getline(in, v);
-            return v;
-        };
-        apiKey = read("api-key");
-        secret = read("app-secret");
-    }
-    long memoryKb(const char* field) const {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-        }
-        return -1;
-    }
-    // Processor time the server has used, in seconds.
-    double cpuSeconds() const {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto close = text.rfind(')');
-        if (close == std::string::npos) return -1;
-        std::istringstream fields(text.substr(close + 2));
-        std::string f;
-        double ticks = 0;
-        for (int i = 3; i <= 15 && fields >> f; ++i) {
-            if (i == 14 || i == 15) ticks += std::stod(f);
-        }
-        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    }
-    void stop() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        pid = -1;
-    }
-    ~ServerProcess() {
-        stop();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-};
+// The flags of the load runs: deadlines and caps far beyond what the runs need, and every
+// client on loopback held to no per-address cap.
+std::vector<std::string> loadFlags(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> flags = {
+        "--matchmaking-timeout", "300",   "--leaver-timeout",          "300", "--max-pending",          "64",
+        "--max-connections",     "10000", "--accounts-per-connection", "10",  "--accounts-per-address", "1000000",
+        "--signin-timeout",      "300",   "--exempt-loopback"};
+    flags.insert(flags.end(), extra.begin(), extra.end());
+    return flags;
+}
 
 struct MatchStat {
     std::array<std::array<Clock::time_point, 2>, EXCHANGES + 1> sent{};
@@ -222,9 +130,15 @@ struct Lane {
 struct Run {
     const ServerProcess& server;
     bool paced;
+    // Soak: each pair plays match after match until `soakOver`; `playing` counts the players
+    // between their search and their rewards.
+    bool soak = false;
     std::string tag = srv::Crypto::randomToken(4);
     std::atomic<int> lanesDone{0};
     std::atomic<bool> matchesOver{false};
+    std::atomic<bool> soakOver{false};
+    std::atomic<int> playing{0};
+    std::atomic<int> completed{0};  // matches played to their end, over every lane
 };
 
 class Client : public std::enable_shared_from_this<Client> {
@@ -299,6 +213,14 @@ private:
         });
     }
 
+    void search() {
+        if (vRun.soak) ++vRun.playing;
+        send({{"@class", ".MatchmakingRequest"},
+              {"matchShortCode", "Match_STD"},
+              {"skill", 0},
+              {"matchGroup", "g" + vRun.tag + "-" + std::to_string(vIndex / 2)}});
+    }
+
     void sendExchange() {
         auto now = Clock::now();
         vLane.matches[static_cast<std::size_t>(vMatch)]
@@ -306,7 +228,7 @@ private:
         send({{"eventKey", "Game_Orders"},
               {"MatchId", vMatchId},
               {"Round", vExchange},
-              {"Orders", exchangeText(vExchange, vSeat)}});
+              {"Orders", exchangeText(vExchange, vSeat, 1 + vPlayed % 2)}});
     }
 
     void sideStep() {
@@ -334,10 +256,28 @@ private:
                 return;
             }
             if (vMatch < 0) return later([self = shared_from_this()] { self->sideStep(); });
-            send({{"@class", ".MatchmakingRequest"},
-                  {"matchShortCode", "Match_STD"},
-                  {"skill", 0},
-                  {"matchGroup", "g" + vRun.tag + "-" + std::to_string(vIndex / 2)}});
+            search();
+            return;
+        }
+        if (vAwaitingRewards && j.contains("requestId")) {
+            // The soak's next match: after a think time the player heals the pieces the match
+            // injured (a recovery card bought for each) and searches again.
+            vAwaitingRewards = false;
+            --vRun.playing;
+            std::vector<std::string> injured;
+            const Json* data = j.contains("scriptData") ? &j["scriptData"] : nullptr;
+            if (data && data->contains("Injuries")) {
+                for (const Json& injury : (*data)["Injuries"]) injured.push_back(injury.value("Code", ""));
+            }
+            if (!vRun.soakOver) {
+                later([self = shared_from_this(), injured] {
+                    for (const std::string& code : injured) {
+                        self->send({{"eventKey", "Shop_Buy"}, {"vgCode", "BV"}});
+                        self->send({{"eventKey", "Char_SpeedUpJob"}, {"cCode", code}});
+                    }
+                    self->search();
+                });
+            }
             return;
         }
         if (vMatch < 0 && j.contains("requestId") && !vUserId.empty()) {
@@ -347,6 +287,9 @@ private:
         }
         if (cls == ".MatchFoundMessage") {
             vMatchId = j["matchId"];
+            vExchange = 0;
+            // Both players of the pair are past the last match's game over: its figures are taken.
+            if (vRun.soak) vLane.matches[static_cast<std::size_t>(vMatch)] = MatchStat{};
             std::string other;
             for (const Json& p : j["participants"]) {
                 if (p["id"] != vUserId) other = p["id"];
@@ -396,11 +339,20 @@ private:
             auto end = std::max(m.received[r][0], m.received[r][1]);
             double ms = std::chrono::duration<double, std::milli>(end - start).count();
             (vExchange <= 2 ? vLane.tally.burstMs : vLane.tally.steadyMs).push_back(ms);
-            if (vExchange == EXCHANGES) ++vLane.tally.completed;
+            if (vExchange == EXCHANGES) {
+                ++vLane.tally.completed;
+                ++vRun.completed;
+            }
         }
         if (vExchange == EXCHANGES) {
+            // Seat 1 and seat 2 win in turn: the pair's trophy counts stay close enough to meet.
+            ++vPlayed;
             send({{"eventKey", "Game_GetRewards"}, {"MatchId", vMatchId}});
-            if (++vLane.playersDone == vLane.playersTotal) ++vRun.lanesDone;
+            if (vRun.soak) {
+                vAwaitingRewards = true;
+            } else if (++vLane.playersDone == vLane.playersTotal) {
+                ++vRun.lanesDone;
+            }
             return;
         }
         ++vExchange;
@@ -420,6 +372,8 @@ private:
     int vSeat = 0;
     int vExchange = 0;
     bool vSideToggle = false;
+    bool vAwaitingRewards = false;
+    int vPlayed = 0;  // matches played to their end
     Clock::time_point vSideSent;
 };
 
@@ -455,7 +409,7 @@ std::string checkDatabase(const std::filesystem::path& file, int completed) {
 void loadRun(benchmark::State& state, bool paced) {
     for (auto _ : state) {
         std::vector<std::string> unlimited = {"--request-rate", "1000000", "--request-burst", "1000000"};
-        ServerProcess server(paced ? std::vector<std::string>{} : unlimited);
+        ServerProcess server(loadFlags(paced ? std::vector<std::string>{} : unlimited));
         Run run{server, paced};
         std::vector<std::unique_ptr<Lane>> lanes;
         std::vector<std::shared_ptr<Client>> clients;
@@ -538,7 +492,7 @@ void BM_ConnectionStorm(benchmark::State& state) {
     constexpr int CONNECTIONS = 2000;
     constexpr int CYCLES = 8;
     for (auto _ : state) {
-        ServerProcess server;
+        ServerProcess server(loadFlags());
         Run run{server, false};
         std::vector<double> afterMb;
         double peakMb = 0;
@@ -577,11 +531,106 @@ void BM_ConnectionStorm(benchmark::State& state) {
     }
 }
 
+// Soak: 100 players (50 pairs) play match after match with a person's think time for
+// BROBS_SOAK_SECONDS (600 by default). Reports the matches played, the errors, the relay's
+// latency, and the server's memory and database at the start (every player signed in) and
+// at the end, with their growth per minute; a line each minute.
+void BM_BackendSoak(benchmark::State& state) {
+    constexpr int PAIRS = 50;
+    const char* env = std::getenv("BROBS_SOAK_SECONDS");
+    const int seconds = env ? std::max(10, std::atoi(env)) : 600;
+    for (auto _ : state) {
+        ServerProcess server(loadFlags());
+        Run run{server, true};
+        run.soak = true;
+        std::vector<std::unique_ptr<Lane>> lanes;
+        std::vector<std::shared_ptr<Client>> clients;
+        for (int l = 0; l < CLIENT_THREADS; ++l) {
+            lanes.push_back(std::make_unique<Lane>(server, 31u + static_cast<unsigned>(l)));
+            Lane& lane = *lanes.back();
+            int pairs = PAIRS / CLIENT_THREADS;
+            lane.matches.resize(static_cast<std::size_t>(pairs));
+            for (int i = 0; i < 2 * pairs; ++i) {
+                clients.push_back(std::make_shared<Client>(run, lane, l * 2 * pairs + i, i / 2));
+            }
+        }
+        for (auto& c : clients) c->start();
+        std::atomic<bool> stopLanes{false};
+        std::vector<std::thread> threads;
+        for (auto& lane : lanes) {
+            threads.emplace_back([&lane, &stopLanes] {
+                while (!stopLanes) lane->ioc.run_for(std::chrono::milliseconds(100));
+            });
+        }
+        // The start: once the first matches are under way (every player has signed in and searched).
+        auto waitUntil = Clock::now() + std::chrono::seconds(60);
+        while (run.playing < 2 * PAIRS && Clock::now() < waitUntil) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        auto started = Clock::now();
+        double rss0 = static_cast<double>(server.memoryKb("VmRSS:")) / 1024.0;
+        double db0 = server.fileMb("backend.db"), wal0 = server.fileMb("backend.db-wal");
+        double cpu0 = server.cpuSeconds();
+        for (int minute = 1; minute * 60 <= seconds; ++minute) {
+            std::this_thread::sleep_until(started + std::chrono::seconds(60 * minute));
+            std::printf("  soak minute %d: server memory %.1f MB, backend.db %.2f MB (journal %.2f MB), ~%d matches\n",
+                        minute, static_cast<double>(server.memoryKb("VmRSS:")) / 1024.0, server.fileMb("backend.db"),
+                        server.fileMb("backend.db-wal"), run.completed.load());
+            std::fflush(stdout);
+        }
+        std::this_thread::sleep_until(started + std::chrono::seconds(seconds));
+        double rss1 = static_cast<double>(server.memoryKb("VmRSS:")) / 1024.0;
+        double db1 = server.fileMb("backend.db"), wal1 = server.fileMb("backend.db-wal");
+        double cpu1 = server.cpuSeconds();
+        long peakKb = server.memoryKb("VmHWM:");
+        // No new match starts; those under way are played to their end.
+        run.soakOver = true;
+        waitUntil = Clock::now() + std::chrono::seconds(120);
+        while (run.playing > 0 && Clock::now() < waitUntil) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stopLanes = true;
+        for (auto& t : threads) t.join();
+        for (auto& c : clients) c->stop();
+        clients.clear();
+        server.stop();
+
+        Tally all;
+        for (auto& lane : lanes) {
+            Tally& t = lane->tally;
+            all.burstMs.insert(all.burstMs.end(), t.burstMs.begin(), t.burstMs.end());
+            all.steadyMs.insert(all.steadyMs.end(), t.steadyMs.begin(), t.steadyMs.end());
+            all.errors += t.errors;
+            all.completed += t.completed;
+        }
+        std::vector<double> relay = all.steadyMs;
+        relay.insert(relay.end(), all.burstMs.begin(), all.burstMs.end());
+        double relay50 = percentile(relay, 0.5), relay99 = percentile(relay, 0.99);
+        double minutes = static_cast<double>(seconds) / 60.0;
+        std::string database = checkDatabase(server.dir / "backend.db", all.completed);
+        state.counters["matches_completed"] = all.completed;
+        state.counters["errors"] = static_cast<double>(all.errors);
+        state.counters["relay_p50_ms"] = relay50;
+        state.counters["relay_p99_ms"] = relay99;
+        state.counters["rss_MB_per_min"] = (rss1 - rss0) / minutes;
+        state.counters["db_MB_per_min"] = (db1 - db0) / minutes;
+        std::printf(
+            "backend soak: %d players for %d s, %d matches completed (%d players still playing at the end), %ld"
+            " errors\n"
+            "  relay (second side's exchange -> both sides' onOrders) p50 %.2f ms p99 %.2f ms (%zu samples)\n"
+            "  server memory %.1f -> %.1f MB (%+.3f MB a minute, peak %.1f MB); backend.db %.2f -> %.2f MB (%+.3f MB a"
+            " minute), journal %.2f -> %.2f MB; processor %.0f%% of one core; database %s\n",
+            2 * PAIRS, seconds, all.completed, run.playing.load(), all.errors, relay50, relay99, relay.size(), rss0,
+            rss1, (rss1 - rss0) / minutes, static_cast<double>(peakKb) / 1024.0, db0, db1, (db1 - db0) / minutes, wal0,
+            wal1, 100 * (cpu1 - cpu0) / seconds, database.c_str());
+        std::fflush(stdout);
+    }
+}
+
 void BM_BackendPaced(benchmark::State& state) { loadRun(state, true); }
 void BM_BackendClosedLoop(benchmark::State& state) { loadRun(state, false); }
 BENCHMARK(BM_BackendPaced)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_BackendClosedLoop)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ConnectionStorm)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_BackendSoak)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "support/LocalBackend.h"
 
@@ -36,6 +38,27 @@ int64_t queryInt(sqlite3* db, const std::string& sql, const std::string& arg) {
     }
     sqlite3_finalize(stmt);
     return value;
+}
+
+// Rows of the matches table, read beside the running server.
+int64_t storedMatches(ServerHarness& server) {
+    sqlite3* db = nullptr;
+    int64_t n = -1;
+    if (sqlite3_open_v2((server.dataDir() / "backend.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        n = queryInt(db, "SELECT count(*) FROM matches", "");
+    sqlite3_close(db);
+    return n;
+}
+
+// The bytes of the database and of its journal.
+std::uintmax_t databaseBytes(ServerHarness& server) {
+    std::uintmax_t bytes = 0;
+    for (const char* name : {"backend.db", "backend.db-wal"}) {
+        std::error_code ec;
+        std::uintmax_t size = std::filesystem::file_size(server.dataDir() / name, ec);
+        if (!ec) bytes += size;
+    }
+    return bytes;
 }
 
 TEST(BackendHardening, ADecidedResultStandsWhateverTheLoserSendsOrDoes) {
@@ -247,22 +270,28 @@ TEST(BackendHardening, ConnectionsThatDoNotHandshakeSignInOrReadAreClosedOnTime)
 TEST(BackendHardening, ALargeObjectBeforeAuthenticationIsRefusedAtOnce) {
     ServerHarness server;
     auto bystander = server.guest("UI_BIGOBJECT001");
-    Json big = Json::object();
-    for (int i = 0; i < 5000; ++i) big["k" + std::to_string(i)] = i;
-    {
+    auto objectOf = [](int members) {
+        Json o = Json::object();
+        for (int i = 0; i < members; ++i) o["k" + std::to_string(i)] = i;
+        return o;
+    };
+    // Before the challenge is answered: an object larger than its answer is refused and the
+    // connection closed; one larger than a connection may send before its sign-in ends it.
+    for (int members : {200, 5000}) {
         TestClient c(server.port(), server.caFile(), "/ws/" + server.apiKey());
         ASSERT_TRUE(c.waitFor([](const Json& j) { return j.contains("nonce"); }));
-        c.send(big);
-        auto answer = c.next();
-        ASSERT_TRUE(answer);
-        EXPECT_TRUE(answer->contains("error"));
-        EXPECT_TRUE(c.waitClosed());
+        c.send(objectOf(members));
+        if (members == 200) {
+            auto answer = c.next();
+            ASSERT_TRUE(answer);
+            EXPECT_EQ((*answer)["error"]["authentication"], "TOO_LARGE");
+        }
+        EXPECT_TRUE(c.waitClosed()) << members;
     }
-    // After the challenge an object of the same size is read (in linear time) and answered.
-    auto c = server.connect();
-    Json request = big;
+    // Once signed in, an object of the larger size is read (in linear time) and answered.
+    Json request = objectOf(5000);
     request["@class"] = ".TeleportRequest";
-    EXPECT_EQ(c->request(request)["error"]["@class"], "UNKNOWN_REQUEST");
+    EXPECT_EQ(bystander->request(request)["error"]["@class"], "UNKNOWN_REQUEST");
     EXPECT_TRUE(bystander->request({{"@class", ".AccountDetailsRequest"}}).contains("userId"));
 }
 
@@ -326,6 +355,56 @@ TEST(BackendHardening, PlayersWhoLeaveBeforeTheStartEndTheMatchWithoutAResult) {
         EXPECT_TRUE(p.seat1->waitInfo("onFatalError"));
         EXPECT_TRUE(p.seat2->waitInfo("onFatalError"));
     }
+    // None of these matches started: none left a row.
+    EXPECT_EQ(storedMatches(server), 0);
+}
+
+TEST(BackendHardening, AThousandSearchesThatEndWithoutAMatchDoNotGrowTheDatabase) {
+    ServerHarness server([](srv::ServerSettings& s) {
+        s.requestsPerSecond = 1e6;
+        s.requestBurst = 1000000;
+    });
+    auto a = server.guest("UI_SEARCHLOOP01");
+    auto b = server.guest("UI_SEARCHLOOP02");
+    TestClient& seat1 = a->userId < b->userId ? *a : *b;
+    const Json search = {
+        {"@class", ".MatchmakingRequest"}, {"matchShortCode", "Match_STD"}, {"skill", 0}, {"matchGroup", "loop"}};
+    // Each search ends without a match, in turn: cancelled before anybody was found, or
+    // found and then left by a new search before the game was created, after it was
+    // created, or with one side ready.
+    auto searches = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            if (i % 4 == 0) {
+                ASSERT_FALSE(a->request(search).contains("error"));
+                ASSERT_FALSE(a->request({{"@class", ".MatchmakingRequest"}, {"action", "cancel"}}).contains("error"));
+                continue;
+            }
+            ASSERT_FALSE(a->request(search).contains("error")) << i;
+            ASSERT_FALSE(b->request(search).contains("error")) << i;
+            auto found = a->waitFor(isMatchFound);
+            ASSERT_TRUE(found && b->waitFor(isMatchFound)) << i;
+            std::string matchId = (*found)["matchId"];
+            if (i % 4 >= 2) {
+                Json created = seat1.event("Game_Create", {{"Player1", std::min(a->userId, b->userId)},
+                                                           {"Player2", std::max(a->userId, b->userId)},
+                                                           {"Terrain", "Foot2"},
+                                                           {"MatchId", matchId}});
+                ASSERT_EQ(created["scriptData"]["success"], true) << created.dump();
+            }
+            if (i % 4 == 3) {
+                ASSERT_FALSE(seat1.event("Game_PlayerReady", {{"TeamDesc", Json::object()}, {"MatchId", matchId}})
+                                 .contains("error"));
+            }
+        }
+    };
+    // What the database holds once the sign-ins are written and copied out of the journal.
+    searches(8);
+    std::this_thread::sleep_for(1500ms);
+    std::uintmax_t before = databaseBytes(server);
+    searches(1000);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(storedMatches(server), 0);
+    EXPECT_LE(databaseBytes(server), before);
 }
 
 TEST(BackendHardening, TwoPlayersDroppingAtOnceEndTheMatchWithNoWinner) {

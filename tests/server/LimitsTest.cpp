@@ -36,10 +36,12 @@ TEST(BackendLimits, AFloodOfRequestsIsAnsweredTooFastAndWritesCountMore) {
     auto bystander = server.guest("UI_BYSTANDER001");
     Json swap = swapOf(*flooder);  // spends one request of the allowance
 
-    // Every request of the flood is answered: done, or refused as too fast.
+    // Every request of the flood is answered: done, or refused as too fast (after a refusal
+    // the next request waits until the allowance has refilled enough for it).
+    constexpr int FLOOD = 30;
     auto started = std::chrono::steady_clock::now();
     int done = 0, refused = 0;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < FLOOD; ++i) {
         Json answer = flooder->request(swap);
         ASSERT_FALSE(answer.contains("_timeout")) << i;
         if (tooFast(answer)) {
@@ -54,7 +56,7 @@ TEST(BackendLimits, AFloodOfRequestsIsAnsweredTooFastAndWritesCountMore) {
     // one more for each 0.4 s the flood lasted.
     EXPECT_GE(done, 4);
     EXPECT_LE(done, 6 + static_cast<int>(seconds * 10 / 4)) << seconds << " s";
-    EXPECT_EQ(done + refused, 200);
+    EXPECT_EQ(done + refused, FLOOD);
     // Another player is served as usual; the flooder too once its allowance has refilled.
     EXPECT_TRUE(bystander->details().contains("userId"));
     std::this_thread::sleep_for(600ms);
@@ -69,6 +71,79 @@ TEST(BackendLimits, AFloodOfRequestsIsAnsweredTooFastAndWritesCountMore) {
     // The allowance refilled for at most 1.8 s (twelve reads' worth is below the burst's
     // twenty) and goes on refilling at ten a second while the reads last.
     EXPECT_LT(reads, 20 + static_cast<int>(readSeconds * 10) + 2) << readSeconds << " s";
+}
+
+// A Ping of about `bytes` bytes.
+Json pingOf(std::size_t bytes) {
+    return {{"@class", ".LogEventRequest"}, {"eventKey", "Ping"}, {"pad", std::string(bytes - 80, 'x')}};
+}
+
+TEST(BackendLimits, ARequestCostsItsAllowanceByItsSizeAndAFloodIsReadNoFasterThanItRefills) {
+    ServerHarness server([](srv::ServerSettings& s) {
+        s.requestsPerSecond = 2;
+        s.requestBurst = 30;
+    });
+    auto c = server.guest("UI_BIGFRAMES001");
+    // A request counts once for each KB begun: 16 and 14 of the 30, then the allowance is spent.
+    EXPECT_FALSE(c->request(pingOf(16 * 1024)).contains("error"));
+    EXPECT_FALSE(c->request(pingOf(14 * 1024)).contains("error"));
+    Json refused = c->request(pingOf(200));
+    EXPECT_TRUE(tooFast(refused)) << refused.dump();
+    // What comes meanwhile waits in the network and is handled as the allowance refills,
+    // instead of being read only to be refused.
+    std::vector<std::string> ids;
+    for (int i = 0; i < 6; ++i) {
+        Json ping = pingOf(200);
+        ids.push_back("held" + std::to_string(i));
+        ping["requestId"] = ids.back();
+        c->send(ping);
+    }
+    int handled = 0;
+    for (const std::string& id : ids) {
+        auto answer = c->waitFor([&](const Json& j) { return j.value("requestId", "") == id; }, 5s);
+        ASSERT_TRUE(answer) << id;
+        if (!answer->contains("error")) ++handled;
+    }
+    EXPECT_GE(handled, 3);
+    // Another player is served as usual.
+    EXPECT_TRUE(server.guest("UI_BIGFRAMES002")->details().contains("userId"));
+}
+
+TEST(BackendLimits, TheLargeMessagesOfOneAddressShareAnAllowance) {
+    ServerHarness server([](srv::ServerSettings& s) { s.addressKbPerSecond = 4; });
+    auto a = server.guest("UI_LARGESHARE01");
+    auto b = server.guest("UI_LARGESHARE02");
+    // The address may send 16 KB past each message's first at once: one player spends it...
+    EXPECT_FALSE(a->request(pingOf(20 * 1024)).contains("error"));
+    // ...and the other player of the address waits for it to refill for a large message
+    // (refused without being read: its answer carries no request id), but not for small ones.
+    b->send(pingOf(3 * 1024));
+    EXPECT_TRUE(b->waitFor(tooFast));
+    EXPECT_FALSE(b->request(pingOf(500)).contains("error"));
+    EXPECT_FALSE(a->request(pingOf(500)).contains("error"));
+}
+
+TEST(BackendLimits, BeforeItsSignInAConnectionSendsSmallFramesUnderASmallAllowance) {
+    ServerHarness server;
+    // A frame above the limit before the sign-in ends the connection; one within it is answered.
+    {
+        auto c = server.connect();
+        EXPECT_EQ(c->request(pingOf(4000))["error"]["authentication"], "NOTAUTHORIZED");
+        c->send(pingOf(5000));
+        EXPECT_TRUE(c->waitClosed());
+    }
+    // The allowance: the challenge's answer and seven more small requests, then the rest are
+    // refused; a sign-in goes through once it has refilled.
+    {
+        auto c = server.connect();
+        int refused = 0;
+        for (int i = 0; i < 10; ++i) refused += tooFast(c->request({{"@class", ".AccountDetailsRequest"}})) ? 1 : 0;
+        EXPECT_GE(refused, 1);
+        Json in = c->request({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", "UI_SMALLFRAMES1"}}, 5s);
+        EXPECT_TRUE(in.contains("userId")) << in.dump();
+        // Once signed in, large frames are read.
+        EXPECT_FALSE(c->request(pingOf(20 * 1024)).contains("error"));
+    }
 }
 
 TEST(BackendLimits, TheWriteAheadLogStaysUnderItsLimitDuringAWriteFlood) {

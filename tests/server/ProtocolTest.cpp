@@ -1,5 +1,5 @@
 // The connection protocol: challenge, request ids, bad input, sign-in kinds, restart.
-#include "ServerHarness.h"
+#include "MatchSteps.h"
 
 #include "server/Crypto.h"
 #include "server/SocialProvider.h"
@@ -195,29 +195,29 @@ TEST(BackendProtocol, SocialTokensAreMintedForThisMachineOnly) {
 
 TEST(BackendProtocol, ARestartKeepsAccountsAndEndsOpenMatchesWithoutAResult) {
     std::filesystem::path dir = makeTempDir();
-    std::string userId, matchId;
+    std::string userId, device, started, found;
     {
         ServerHarness server({}, dir);
-        auto a = server.guest("UI_RESTART00001");
-        auto b = server.guest("UI_RESTART00002");
-        userId = a->userId;
-        Json mm = {
-            {"@class", ".MatchmakingRequest"}, {"matchShortCode", "Match_STD"}, {"skill", 0}, {"matchGroup", "0v1"}};
-        a->request(mm);
-        b->request(mm);
-        auto found = a->waitFor([](const Json& j) { return j.value("@class", "") == ".MatchFoundMessage"; });
-        ASSERT_TRUE(found);
-        matchId = (*found)["matchId"];
+        Pair p = matchUp(server, "UI_RESTART00001", "UI_RESTART00002");
+        ASSERT_TRUE(startMatch(p).is_object());
+        userId = p.seat1->userId;
+        device = p.seat1->deviceId;
+        started = p.matchId;
+        // A match found and not yet started: nothing of it is stored.
+        Pair q = matchUp(server, "UI_RESTART00003", "UI_RESTART00004");
+        found = q.matchId;
         server.stop();
     }
     {
         ServerHarness server({}, dir);
         auto c = server.connect();
-        Json again = c->request({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", "UI_RESTART00001"}});
+        Json again = c->request({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", device}});
         EXPECT_EQ(again["userId"], userId);
         EXPECT_EQ(again["newPlayer"], false);
-        Json r = c->event("Game_GetRewards", {{"MatchId", matchId}});
+        Json r = c->event("Game_GetRewards", {{"MatchId", started}});
         EXPECT_EQ(r["error"]["match"], "NO_RESULT") << r.dump();
+        auto d = server.guest("UI_RESTART00003");
+        EXPECT_EQ(d->event("Game_GetRewards", {{"MatchId", found}})["error"]["match"], "UNKNOWN");
     }
     std::filesystem::remove_all(dir);
 }
@@ -226,10 +226,27 @@ TEST(BackendProtocol, TheExecutableDocumentsEveryFlag) {
     auto help = testsupport::LocalBackend::run({"--help"});
     EXPECT_EQ(help.status, 0);
     const std::string& out = help.output;
-    for (const char* flag :
-         {"--data-dir", "--host", "--port", "--dev", "--config", "--matchmaking-timeout", "--leaver-timeout",
-          "--max-frame", "--max-pending", "--request-rate", "--request-burst", "--write-cost", "--journal-limit",
-          "--connections-per-address", "--unsigned-per-address", "--exempt-loopback", "--send-queue"}) {
+    for (const char* flag : {"--data-dir",
+                             "--host",
+                             "--port",
+                             "--dev",
+                             "--config",
+                             "--matchmaking-timeout",
+                             "--leaver-timeout",
+                             "--max-frame",
+                             "--max-pending",
+                             "--request-rate",
+                             "--request-burst",
+                             "--write-cost",
+                             "--journal-limit",
+                             "--connections-per-address",
+                             "--unsigned-per-address",
+                             "--exempt-loopback",
+                             "--send-queue",
+                             "--unsigned-frame",
+                             "--unsigned-rate",
+                             "--unsigned-burst",
+                             "--address-kb-rate"}) {
         EXPECT_NE(out.find(flag), std::string::npos) << flag;
     }
 }

@@ -1,4 +1,5 @@
 #include "server/Account.h"
+#include "server/AddressKey.h"
 #include "server/Match.h"
 #include "server/Matchmaker.h"
 #include "server/OrderRules.h"
@@ -314,6 +315,22 @@ TEST(Settings, FlagsOverEnvironmentOverFileOverDefaults) {
     EXPECT_FALSE(bad.parse({"--data-dir", dir.string(), "--leaver-timeout", "-3"}, lookup).ok);
     EXPECT_TRUE(bad.parse({"--help"}, lookup).help);
     std::filesystem::remove_all(dir);
+}
+
+TEST(AddressLimits, AnIpv6ClientCountsByItsSlash64AndAnIpv4ClientByItsAddress) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"203.0.113.7", "203.0.113.7"},
+        {"::ffff:203.0.113.7", "203.0.113.7"},  // IPv4 mapped into IPv6: the IPv4 address
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64"},  // the same /64
+        {"2001:DB8:1:2:0:0:0:9", "2001:db8:1:2::/64"},              // however it is written
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},                   // the next /64
+        {"::1", "::/64"},
+        {"fe80::1%1", "fe80::/64"},
+        {"not an address", "not an address"},
+        {"", ""},
+    };
+    for (const auto& [address, key] : cases) EXPECT_EQ(srv::addressKey(address), key) << address;
 }
 
 }  // namespace

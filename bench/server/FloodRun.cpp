@@ -1,0 +1,434 @@
+// A flood from one address: 64 connections from 127.0.0.2 (what one address may hold), 48
+// signed in as guests and 16 that answered the challenge and never sign in (what one address
+// may hold of those), each writing the largest frame it may send again and again and reading
+// what comes back, while a bystander on 127.0.0.1 sends a Ping every 60 ms. The server runs
+// with its default limits. Reports the bystander's round trip (p50, p99) before the flood and
+// during it, the server's processor time during it, and what the flood got through.
+//
+// The frames: --max-frame (64 KB) once signed in; before the sign-in the limit the server
+// sets there (BROBS_FLOOD_UNSIGNED_FRAME bytes, 4096 by default; a server without a smaller
+// limit takes 65536).
+#include "server/Crypto.h"
+#include "server/Json.h"
+#include "wss/Stream.h"
+
+#include "ServerProcess.h"
+
+#include <benchmark/benchmark.h>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/host_name_verification.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using benchserver::ServerProcess;
+using srv::Json;
+using wss::Error;
+using Clock = std::chrono::steady_clock;
+
+constexpr int SIGNED_FLOODERS = 48;
+constexpr int UNSIGNED_FLOODERS = 16;
+constexpr int FLOOD_THREADS = 2;
+constexpr std::size_t SIGNED_FRAME = 64 * 1024;
+// Within a player's allowance of requests (20 a second).
+constexpr auto PING_EVERY = std::chrono::milliseconds(60);
+constexpr auto QUIET_TIME = std::chrono::seconds(30);
+constexpr auto WARM_UP = std::chrono::seconds(1);
+constexpr auto FLOOD_TIME = std::chrono::seconds(30);
+
+// A request of exactly `bytes` bytes: a Ping carrying an array of zeros (cheap to write,
+// costly to parse).
+std::string floodFrame(std::size_t bytes) {
+    std::string head = R"({"@class":".LogEventRequest","eventKey":"Ping","requestId":"flood","pad":[0)";
+    std::string frame = head;
+    while (frame.size() + 2 + 2 <= bytes) frame += ",0";
+    frame += "]}";
+    frame.append(bytes - std::min(bytes, frame.size()), ' ');
+    return frame;
+}
+
+struct Counts {
+    std::atomic<int> ready{0};     // connections set up (signed in, or past the challenge)
+    std::atomic<int> failed{0};    // set-ups that failed
+    std::atomic<long> sent{0};     // flood frames written
+    std::atomic<long> bytes{0};    // their bytes
+    std::atomic<long> answers{0};  // messages read during the flood
+    std::atomic<int> closed{0};    // connections the server ended
+};
+
+struct Endpoint {
+    unsigned short port;
+    std::string apiKey, secret;
+};
+
+// A client from `source` that answers the challenge, signs in as a guest when it has a device
+// id, and then floods on demand.
+class Flooder : public std::enable_shared_from_this<Flooder> {
+public:
+    Flooder(asio::io_context& ioc, asio::ssl::context& tls, Endpoint server, std::string source, std::string device,
+            std::string frame, Counts& counts)
+        : vServer(std::move(server)),
+          vSource(std::move(source)),
+          vDevice(std::move(device)),
+          vFrame(std::move(frame)),
+          vCounts(counts),
+          vWs(ioc, tls) {}
+
+    void start() {
+        Error ec;
+        vWs.socket().open(tcp::v4(), ec);
+        if (!ec) vWs.socket().bind(tcp::endpoint(asio::ip::make_address(vSource), 0), ec);
+        if (ec) return failed();
+        auto self = shared_from_this();
+        vWs.asyncConnect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), vServer.port), [self](const Error& e) {
+            if (e) return self->failed();
+            self->vWs.asyncTlsHandshake(wss::Stream::Side::Client, [self](const Error& e1) {
+                if (e1) return self->failed();
+                self->vWs.asyncHandshake("127.0.0.1", "/ws/" + self->vServer.apiKey, [self](const Error& e2) {
+                    if (e2) return self->failed();
+                    self->read();
+                });
+            });
+        });
+    }
+
+    void flood() {
+        if (vFlooding || !vReady || vGone) return;
+        vFlooding = true;
+        write();
+    }
+
+    void stop() {
+        vStopped = true;
+        vWs.closeSocket();
+    }
+
+private:
+    void failed() {
+        if (!vReady) ++vCounts.failed;
+        vGone = true;
+    }
+
+    void read() {
+        auto self = shared_from_this();
+        vWs.asyncRead([self](const Error& ec, std::string text) {
+            if (ec) {
+                if (self->vReady && !self->vStopped) ++self->vCounts.closed;
+                return self->failed();
+            }
+            if (self->vFlooding) {
+                ++self->vCounts.answers;
+            } else {
+                self->onMessage(Json::parse(text, nullptr, false));
+            }
+            self->read();
+        });
+    }
+
+    void onMessage(const Json& j) {
+        if (!j.is_object()) return;
+        if (j.contains("nonce")) {
+            sendSetUp({{"@class", ".AuthenticatedConnectRequest"},
+                       {"hmac", srv::Crypto::hmacBase64(vServer.secret, j["nonce"].get<std::string>())}});
+        } else if (j.contains("data") && j["data"].contains("OnConnected")) {
+            if (vDevice.empty()) return setUp();
+            sendSetUp({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", vDevice}, {"requestId", "in"}});
+        } else if (j.value("requestId", "") == "in") {
+            if (j.contains("userId")) return setUp();
+            failed();
+        }
+    }
+
+    void setUp() {
+        vReady = true;
+        ++vCounts.ready;
+    }
+
+    void sendSetUp(const Json& j) {
+        vSetUpText = j.dump();
+        auto self = shared_from_this();
+        vWs.asyncWrite(vSetUpText, [self](const Error& ec) {
+            if (ec) self->failed();
+        });
+    }
+
+    void write() {
+        auto self = shared_from_this();
+        vWs.asyncWrite(vFrame, [self](const Error& ec) {
+            if (ec || self->vStopped) return;
+            ++self->vCounts.sent;
+            self->vCounts.bytes += static_cast<long>(self->vFrame.size());
+            self->write();
+        });
+    }
+
+    Endpoint vServer;
+    std::string vSource, vDevice, vFrame, vSetUpText;
+    Counts& vCounts;
+    wss::Stream vWs;
+    bool vReady = false, vFlooding = false, vGone = false, vStopped = false;
+};
+
+// The bystander: signed in from 127.0.0.1, a Ping every 60 ms, its round trips by phase.
+class Bystander : public std::enable_shared_from_this<Bystander> {
+public:
+    Bystander(asio::io_context& ioc, asio::ssl::context& tls, Endpoint server, std::string device)
+        : vServer(std::move(server)), vDevice(std::move(device)), vWs(ioc, tls), vTimer(ioc) {}
+
+    std::atomic<bool> signedIn{false};
+    std::atomic<int> phase{0};    // samples go to rounds[phase]: 0 quiet, 1 the flood, others not kept
+    std::atomic<int> lost{0};     // pings unanswered after a second
+    std::atomic<int> refused{0};  // pings answered with an error
+    std::mutex mutex;
+    std::map<int, std::vector<double>> rounds;
+
+    void start() {
+        auto self = shared_from_this();
+        vWs.asyncConnect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), vServer.port), [self](const Error& e) {
+            if (e) return;
+            self->vWs.setNoDelay();
+            self->vWs.asyncTlsHandshake(wss::Stream::Side::Client, [self](const Error& e1) {
+                if (e1) return;
+                self->vWs.asyncHandshake("127.0.0.1", "/ws/" + self->vServer.apiKey, [self](const Error& e2) {
+                    if (!e2) self->read();
+                });
+            });
+        });
+    }
+
+    void stop() {
+        vTimer.cancel();
+        vWs.closeSocket();
+    }
+
+private:
+    void read() {
+        auto self = shared_from_this();
+        vWs.asyncRead([self](const Error& ec, std::string text) {
+            if (ec) return;
+            self->onMessage(Json::parse(text, nullptr, false));
+            self->read();
+        });
+    }
+
+    void onMessage(const Json& j) {
+        if (!j.is_object()) return;
+        if (j.contains("nonce")) {
+            send({{"@class", ".AuthenticatedConnectRequest"},
+                  {"hmac", srv::Crypto::hmacBase64(vServer.secret, j["nonce"].get<std::string>())}});
+            return;
+        }
+        if (j.contains("data") && j["data"].contains("OnConnected")) {
+            send({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", vDevice}, {"requestId", "in"}});
+            return;
+        }
+        std::string id = j.value("requestId", "");
+        if (id == "in" && j.contains("userId")) {
+            signedIn = true;
+            ping();
+            return;
+        }
+        auto it = vSent.find(id);
+        if (it == vSent.end()) return;
+        if (j.contains("error")) ++refused;
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - it->second.first).count();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            rounds[it->second.second].push_back(ms);
+        }
+        vSent.erase(it);
+    }
+
+    void ping() {
+        auto now = Clock::now();
+        for (auto it = vSent.begin(); it != vSent.end();) {
+            if (now - it->second.first > std::chrono::seconds(1)) {
+                ++lost;
+                it = vSent.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        std::string id = "p" + std::to_string(++vNext);
+        vSent[id] = {now, phase.load()};
+        send({{"@class", ".LogEventRequest"}, {"eventKey", "Ping"}, {"cKey", "bystander"}, {"requestId", id}});
+        vTimer.expires_at(now + PING_EVERY);
+        vTimer.async_wait([self = shared_from_this()](const Error& ec) {
+            if (!ec) self->ping();
+        });
+    }
+
+    void send(const Json& j) {
+        vQueue.push_back(j.dump());
+        if (vQueue.size() == 1) write();
+    }
+
+    void write() {
+        auto self = shared_from_this();
+        vWs.asyncWrite(vQueue.front(), [self](const Error& ec) {
+            if (ec) return;
+            self->vQueue.erase(self->vQueue.begin());
+            if (!self->vQueue.empty()) self->write();
+        });
+    }
+
+    Endpoint vServer;
+    std::string vDevice;
+    wss::Stream vWs;
+    asio::steady_timer vTimer;
+    std::vector<std::string> vQueue;
+    std::map<std::string, std::pair<Clock::time_point, int>> vSent;
+    long vNext = 0;
+};
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+// Runs `ioc` on a thread of its own until `stop`, with work or without.
+struct Loop {
+    asio::io_context ioc{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(ioc);
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    void start() {
+        thread = std::thread([this] {
+            while (!stop) ioc.run_for(std::chrono::milliseconds(50));
+        });
+    }
+    void join() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+    ~Loop() { join(); }
+};
+
+bool waitFor(const std::function<bool()>& done, std::chrono::seconds timeout) {
+    auto end = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+void BM_FloodFromOneAddress(benchmark::State& state) {
+    const char* env = std::getenv("BROBS_FLOOD_UNSIGNED_FRAME");
+    const std::size_t unsignedFrame = env ? std::strtoul(env, nullptr, 10) : 4096;
+    for (auto _ : state) {
+        ServerProcess server;
+        Endpoint endpoint{server.port, server.apiKey, server.secret};
+        std::string tag = srv::Crypto::randomToken(4);
+        asio::ssl::context tls(asio::ssl::context::tls_client);
+        tls.load_verify_file((server.dir / "ca.pem").string());
+        tls.set_verify_mode(asio::ssl::verify_peer);
+        tls.set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
+
+        Loop quiet;
+        auto bystander = std::make_shared<Bystander>(quiet.ioc, tls, endpoint, "UI_BYSTANDER" + tag);
+        asio::post(quiet.ioc, [bystander] { bystander->start(); });
+        quiet.start();
+        if (!waitFor([&] { return bystander->signedIn.load(); }, std::chrono::seconds(20))) {
+            state.SkipWithError("the bystander did not sign in");
+            break;
+        }
+        std::this_thread::sleep_for(QUIET_TIME);
+        bystander->phase = 2;
+
+        // The flood's connections, set up a few at a time: those signing in count as not
+        // signed in until they have, and the address may hold only 16 of them.
+        Counts counts;
+        std::vector<std::unique_ptr<Loop>> loops;
+        for (int i = 0; i < FLOOD_THREADS; ++i) loops.push_back(std::make_unique<Loop>());
+        for (auto& l : loops) l->start();
+        std::vector<std::shared_ptr<Flooder>> flooders;
+        const std::string signedFrame = floodFrame(SIGNED_FRAME);
+        const std::string smallFrame = floodFrame(unsignedFrame);
+        auto add = [&](const std::string& device, const std::string& frame) {
+            auto& loop = *loops[flooders.size() % loops.size()];
+            auto f = std::make_shared<Flooder>(loop.ioc, tls, endpoint, "127.0.0.2", device, frame, counts);
+            flooders.push_back(f);
+            asio::post(loop.ioc, [f] { f->start(); });
+        };
+        bool setUp = true;
+        for (int i = 0; i < SIGNED_FLOODERS && setUp; i += 8) {
+            for (int k = i; k < i + 8; ++k) add("UI_FLOOD" + tag + "_" + std::to_string(k), signedFrame);
+            setUp = waitFor([&] { return counts.ready + counts.failed >= i + 8; }, std::chrono::seconds(30));
+        }
+        for (int i = 0; i < UNSIGNED_FLOODERS; ++i) add("", smallFrame);
+        setUp = setUp && waitFor([&] { return counts.ready + counts.failed >= SIGNED_FLOODERS + UNSIGNED_FLOODERS; },
+                                 std::chrono::seconds(30));
+        int ready = counts.ready;
+
+        for (std::size_t i = 0; i < flooders.size(); ++i) {
+            auto f = flooders[i];
+            asio::post(loops[i % loops.size()]->ioc, [f] { f->flood(); });
+        }
+        std::this_thread::sleep_for(WARM_UP);
+        bystander->phase = 1;
+        double cpu0 = server.cpuSeconds();
+        long sent0 = counts.sent, bytes0 = counts.bytes;
+        std::this_thread::sleep_for(FLOOD_TIME);
+        bystander->phase = 3;
+        double cpu1 = server.cpuSeconds();
+        long sent1 = counts.sent, bytes1 = counts.bytes;
+        long answers = counts.answers;
+        int closed = counts.closed;
+        for (std::size_t i = 0; i < flooders.size(); ++i) {
+            auto f = flooders[i];
+            asio::post(loops[i % loops.size()]->ioc, [f] { f->stop(); });
+        }
+        asio::post(quiet.ioc, [bystander] { bystander->stop(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (auto& l : loops) l->join();
+        quiet.join();
+        server.stop();
+
+        std::vector<double> before, during;
+        {
+            std::lock_guard<std::mutex> lock(bystander->mutex);
+            before = bystander->rounds[0];
+            during = bystander->rounds[1];
+        }
+        double seconds = std::chrono::duration<double>(FLOOD_TIME).count();
+        state.counters["ping_p50_ms"] = percentile(during, 0.5);
+        state.counters["ping_p99_ms"] = percentile(during, 0.99);
+        state.counters["server_cpu_pct"] = 100 * (cpu1 - cpu0) / seconds;
+        std::printf(
+            "flood from one address: %d of %d connections set up (%d signed in with %zu-byte frames, %d not with"
+            " %zu-byte frames)%s\n"
+            "  bystander's Ping before the flood p50 %.2f ms p99 %.2f ms (%zu); during it p50 %.2f ms p99 %.2f ms"
+            " max %.2f ms (%zu), %d refused, %d unanswered after 1 s\n"
+            "  the flood wrote %.0f frames/s (%.1f MB/s), read %ld answers; %d of its connections ended by the server;"
+            " server processor %.0f%% of one core\n",
+            ready, SIGNED_FLOODERS + UNSIGNED_FLOODERS, SIGNED_FLOODERS, SIGNED_FRAME, UNSIGNED_FLOODERS, unsignedFrame,
+            setUp ? "" : " (set-up incomplete)", percentile(before, 0.5), percentile(before, 0.99), before.size(),
+            percentile(during, 0.5), percentile(during, 0.99), percentile(during, 1.0), during.size(),
+            bystander->refused.load(), bystander->lost.load(), static_cast<double>(sent1 - sent0) / seconds,
+            static_cast<double>(bytes1 - bytes0) / seconds / (1 << 20), answers, closed, 100 * (cpu1 - cpu0) / seconds);
+        std::fflush(stdout);
+    }
+}
+
+BENCHMARK(BM_FloodFromOneAddress)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
