@@ -29,14 +29,17 @@ test: build
 	@BUILD=$(BUILD) bash scripts/run-checks.sh
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# The unit and integration labels under the address, undefined-behaviour and leak sanitizers.
-# The integration tests run on the real clock, several processes each: they run after the unit
-# tests, fewer at a time, so that the sanitizers' slower frames still keep their pace.
+# Every label under the address, undefined-behaviour and leak sanitizers: unit, integration and
+# window (the game in a window, each test on an Xvfb of its own). The integration and window
+# tests run on the real clock, several processes each: they run after the unit tests, fewer at
+# a time (the window tests two at a time), so that the sanitizers' slower frames still keep
+# their pace.
 sanitize: setup
 	@cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBROBS_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE) -j $(JOBS)
 	@cd $(SANITIZE) && ctest --output-on-failure -j $(JOBS) --timeout 600 -L unit
 	@cd $(SANITIZE) && ctest --output-on-failure -j 4 --timeout 600 -L integration
+	@cd $(SANITIZE) && ctest --output-on-failure -j 2 --timeout 600 -L window
 
 # The sanitizer leg of CI: the transport, the backend client, the online layer, the local
 # backend, the store and the lockstep core with their tests, in the folder of make sanitize.

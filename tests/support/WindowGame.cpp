@@ -26,6 +26,7 @@
 #include "screens/GameSetup.h"
 #include "support/ChildProcess.h"
 #include "support/TestFolders.h"
+#include "support/WindowDrivers.h"
 
 namespace windowgame {
 
@@ -107,7 +108,7 @@ std::string WindowGame::start(const LocalBackend* backend) {
 
 std::string WindowGame::start(const std::string& url, const std::string& caFile, const std::string& secret) {
     if (!useVirtualDisplay()) return "Xvfb did not start";
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const auto& [name, value] : testsupport::windowEnvironment()) setenv(name.c_str(), value.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     rt::setProgramInfo({"brobs", BROBS_VERSION});
     game::registerAll();

@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+#include "support/WindowDrivers.h"
+
 namespace {
 
 struct Picture {
@@ -48,9 +50,10 @@ TEST(Window, TheGameDrawsItsStageInAWindow) {
     auto data = std::filesystem::temp_directory_path() / ("brobs-window-data-" + std::to_string(::getpid()));
     std::filesystem::remove(out);
     std::filesystem::remove_all(data);
-    std::string cmd = "SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 800x1000x24' " +
-                      std::string(BROBS_EXE) + " --assets-dir " + BROBS_SOURCE_DIR + "/assets --data-dir " +
-                      data.string() + " --screenshot " + out.string() + " --frames 60";
+    std::string cmd;
+    for (const auto& [name, value] : testsupport::windowEnvironment()) cmd += name + "=" + value + " ";
+    cmd += "timeout 120 xvfb-run -a -s '-screen 0 800x1000x24' " + std::string(BROBS_EXE) + " --assets-dir " +
+           BROBS_SOURCE_DIR + "/assets --data-dir " + data.string() + " --screenshot " + out.string() + " --frames 60";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     Picture p = read(out);
     EXPECT_EQ(p.width, 640);

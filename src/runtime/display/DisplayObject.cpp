@@ -50,11 +50,34 @@ void DisplayObject::markUp(DisplayObject* from, uint64_t stamp) {
     for (DisplayObject* o = from; o; o = o->drawnBy()) {
         if (o->treeStamp_ >= stamp) return;
         o->treeStamp_ = stamp;
-        // A mask on the display list draws where it stands and where it masks.
-        if (o->parent_ && o->maskOf_) markUp(o->maskOf_, stamp);
+        // A mask is drawn where it masks, shown or hidden.
+        if (o->maskOf_) markUp(o->maskOf_, stamp);
         // What is not drawn changes nothing above it (showing it again does).
         if (!o->visible_) return;
     }
+}
+
+void DisplayObject::markMasksWithin(uint64_t stamp) {
+    if (masksWithin_ == 0) return;
+    if (maskOf_) markUp(maskOf_, stamp);
+    if (auto* c = dynamic_cast<DisplayObjectContainer*>(this))
+        for (const auto& child : c->children()) child->markMasksWithin(stamp);
+}
+
+void DisplayObject::countMasks(DisplayObject* from, int64_t delta) {
+    for (DisplayObject* o = from; o; o = o->parent_) o->masksWithin_ += delta;
+}
+
+void DisplayObject::setMaskOf(DisplayObject* target) {
+    if ((maskOf_ != nullptr) != (target != nullptr)) countMasks(this, target ? 1 : -1);
+    maskOf_ = target;
+}
+
+void DisplayObject::carryMasks(DisplayObject* parent, bool joined) {
+    if (masksWithin_ == 0) return;
+    countMasks(parent, joined ? masksWithin_ : -masksWithin_);
+    // The masks within now stand in another space.
+    markMasksWithin(ChangeClock::now());
 }
 
 void DisplayObject::contentChanged() {
@@ -63,13 +86,10 @@ void DisplayObject::contentChanged() {
 }
 
 void DisplayObject::placementChanged() {
-    if (visible_) markPlacement();
-}
-
-void DisplayObject::markPlacement() {
     const uint64_t now = ChangeClock::now();
-    if (parent_ && maskOf_) markUp(maskOf_, now);
-    markUp(drawnBy(), now);
+    // The masks of this subtree moved with it, and a mask masks shown or hidden.
+    markMasksWithin(now);
+    if (visible_) markUp(drawnBy(), now);
 }
 
 DisplayObject::Placement DisplayObject::placement() const { return {matrix_, matrix3D_, colorTransform_}; }
@@ -86,7 +106,7 @@ void DisplayObject::setRenderHost(DisplayObject* host) {
 }
 
 DisplayObject::~DisplayObject() {
-    if (mask_ && mask_->maskOf_ == this) mask_->maskOf_ = nullptr;
+    if (mask_ && mask_->maskOf_ == this) mask_->setMaskOf(nullptr);
 }
 
 Stage* DisplayObject::stage() const {
@@ -192,7 +212,8 @@ void DisplayObject::setAlpha(double v) {
 void DisplayObject::setVisible(bool v) {
     if (v == visible_) return;
     visible_ = v;
-    markPlacement();
+    // Only where it stands: a mask masks shown or hidden.
+    markUp(drawnBy(), ChangeClock::now());
 }
 
 double DisplayObject::width() const { return boundsIn(localToParentMatrix()).width; }
@@ -370,15 +391,18 @@ void DisplayObject::setRotationY(double v) { set3DComponent(4, normalizeDegrees(
 
 void DisplayObject::setMatrix3D(const std::optional<Matrix3D>& m) {
     touchTransform();
+    // Taken before the 3D matrix goes: its 2D part may equal the matrix kept for 2D (a change
+    // of z only), and leaving 3D changes the picture all the same.
+    const Placement before = placement();
     if (!m) {
         if (matrix3D_) {
             Matrix flat = flatten2D(*matrix3D_);
             matrix3D_.reset();
             setMatrix(flat);
+            placedFrom(before);
         }
         return;
     }
-    const Placement before = placement();
     matrix3D_ = m;
     Vector3D t, r, s;
     m->decompose(t, r, s);
@@ -407,7 +431,7 @@ void DisplayObject::setMask(std::shared_ptr<DisplayObject> m) {
             return;
         }
     if (mask_ == m) return;
-    if (mask_ && mask_->maskOf_ == this) mask_->maskOf_ = nullptr;
+    if (mask_ && mask_->maskOf_ == this) mask_->setMaskOf(nullptr);
     mask_ = std::move(m);
     if (mask_) {
         // A mask serves one object at a time, as on the platform.
@@ -415,7 +439,7 @@ void DisplayObject::setMask(std::shared_ptr<DisplayObject> m) {
             mask_->maskOf_->mask_.reset();
             mask_->maskOf_->contentChanged();
         }
-        mask_->maskOf_ = this;
+        mask_->setMaskOf(this);
     }
     contentChanged();
 }
@@ -423,6 +447,8 @@ void DisplayObject::setMask(std::shared_ptr<DisplayObject> m) {
 void DisplayObject::setPerspectiveProjection(const std::optional<PerspectiveProjection>& p) {
     projection_ = p;
     contentChanged();
+    // The 3D objects below, masks among them, are projected anew.
+    markMasksWithin(contentStamp_);
 }
 
 void DisplayObject::setFilters(const FilterList& f) {
@@ -440,6 +466,8 @@ void DisplayObject::setScrollRect(const std::optional<Rectangle>& r) {
     if (r == scrollRect_) return;
     scrollRect_ = r;
     contentChanged();
+    // What is inside, masks among it, moves with the scrolled area.
+    markMasksWithin(contentStamp_);
 }
 
 void DisplayObject::setOpaqueBackground(std::optional<uint32_t> c) {

@@ -25,7 +25,9 @@
 // that took a mark before drawing knows whether a new drawing could differ: a tree with
 // treeStamp() < mark draws exactly as it did. Changes travel up the parents; an object drawn
 // by another one off the display list (a cached view's source, a mask without a parent)
-// reports to that object instead.
+// reports to that object instead. A mask is drawn where it masks whether it is shown or not
+// and wherever it stands, so its changes, and the moves of its ancestors, also reach the
+// object it masks.
 #include <map>
 #include <memory>
 #include <optional>
@@ -245,7 +247,15 @@ private:
     // Calls placementChanged() when the placement differs from `before`.
     void placedFrom(const Placement& before);
     static void markUp(DisplayObject* from, uint64_t stamp);
-    void markPlacement();
+    // What the masks of this subtree (itself included) mask changed: the masks moved.
+    void markMasksWithin(uint64_t stamp);
+    // Adds delta to the mask counts of `from` and its ancestors.
+    static void countMasks(DisplayObject* from, int64_t delta);
+    // Makes this object the mask of `target` (null: of none).
+    void setMaskOf(DisplayObject* target);
+    // This object joined or left `parent` (null: a parent that ends); called by the container
+    // after the link changed.
+    void carryMasks(DisplayObject* parent, bool joined);
     DisplayObject* drawnBy() const;
     void rebuildMatrix();
     void decompose3D(Vector3D& t, Vector3D& r, Vector3D& s) const;
@@ -254,6 +264,9 @@ private:
     std::string name_;
     DisplayObjectContainer* parent_ = nullptr;
     DisplayObject* maskOf_ = nullptr;
+    // Objects of this subtree, itself included, that mask another object: a mask is drawn
+    // where it masks, shown or hidden, so a move of any of its ancestors changes that drawing.
+    int64_t masksWithin_ = 0;
 
     Matrix matrix_;
     double scaleX_ = 1, scaleY_ = 1;

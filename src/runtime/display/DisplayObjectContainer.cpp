@@ -8,8 +8,10 @@
 namespace rt {
 
 DisplayObjectContainer::~DisplayObjectContainer() {
-    // Children that other owners keep alive must not point at a dead parent.
+    // Children that other owners keep alive must not point at a dead parent; the masks among
+    // them now stand in their own space.
     for (auto& c : children_) c->parent_ = nullptr;
+    for (auto& c : children_) c->carryMasks(nullptr, false);
 }
 
 DisplayObjectPtr DisplayObjectContainer::addChild(DisplayObjectPtr child) {
@@ -44,6 +46,7 @@ DisplayObjectPtr DisplayObjectContainer::addChildAt(DisplayObjectPtr child, int 
     index = std::min(index, numChildren());
     children_.insert(children_.begin() + index, child);
     child->parent_ = this;
+    child->carryMasks(this, true);
     treeChanged();
     child->onParentChanged();
     child->dispatchEvent(Event(Event::ADDED, true));
@@ -56,6 +59,7 @@ void DisplayObjectContainer::detach(DisplayObject* child) {
     if (it == children_.end()) return;
     children_.erase(it);
     child->parent_ = nullptr;
+    child->carryMasks(this, false);
     treeChanged();
     child->onParentChanged();
     onChildRemoved(child);

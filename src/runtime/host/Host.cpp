@@ -57,10 +57,7 @@ Host::Host()
 
 Host::~Host() {
     // What a frame held goes first, while everything it may use on its way out still works.
-    {
-        Scope scope(*this);
-        releaseHeld();
-    }
+    releaseHeldNow();
     // Links held by objects that outlive the host turn null from here on.
     self_.reset();
     // Tweens and timers may refer to objects that outlive the host; drop them first.
@@ -192,6 +189,11 @@ void Host::runFrame() {
 
 void Host::holdUntilFrameEnd(std::shared_ptr<const void> object) {
     if (object) held_.push_back(std::move(object));
+}
+
+void Host::releaseHeldNow() {
+    Scope scope(*this);
+    releaseHeld();
 }
 
 void Host::releaseHeld() {

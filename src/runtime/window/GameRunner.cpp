@@ -64,7 +64,9 @@ void GameRunner::Started::finish() {
         Host::Scope scope(*host);
         ending();
     }
-    // Then the stage: what it holds may still use the host's state.
+    // What the frames held (see Host::holdUntilFrameEnd) may still use the stage and the host;
+    // then the stage, whose objects may still use the host's state.
+    if (host) host->releaseHeldNow();
     stage.reset();
     host.reset();
     window = nullptr;

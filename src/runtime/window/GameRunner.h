@@ -41,7 +41,7 @@ public:
         ~Started();
 
     private:
-        // The game's end on its host, then the stage, then the host.
+        // The game's end on its host, what the frames held, then the stage, then the host.
         void finish();
     };
 
