@@ -37,16 +37,16 @@ TEST(GameRunner, TheGameEndsOnItsHostBeforeTheHostGoes) {
     std::vector<rt::Host*> started, ended;
     std::shared_ptr<rt::Sprite> piece;
     rt::GameRunner::Game game{"test",
-                          [&](rt::Stage& stage) {
-                              started.push_back(rt::Host::current());
-                              piece = rt::make<rt::Sprite>();
-                              stage.addChild(piece);
-                          },
-                          [&] {
-                              ended.push_back(rt::Host::current());
-                              // A fade on the way out, as a screen's clean-up starts one.
-                              rt::Tween::to(piece.get(), 0.3, rt::TweenVars().set("alpha", 0));
-                          }};
+                              [&](rt::Stage& stage) {
+                                  started.push_back(rt::Host::current());
+                                  piece = rt::make<rt::Sprite>();
+                                  stage.addChild(piece);
+                              },
+                              [&] {
+                                  ended.push_back(rt::Host::current());
+                                  // A fade on the way out, as a screen's clean-up starts one.
+                                  rt::Tween::to(piece.get(), 0.3, rt::TweenVars().set("alpha", 0));
+                              }};
     {
         rt::GameRunner::Started first = rt::GameRunner::start(settings, game);
         ASSERT_TRUE(first.host) << first.error;
