@@ -55,6 +55,14 @@ is_running() {
   local state
   [ -n "${1:-}" ] && read -r _ _ state _ <"/proc/$1/stat" 2>/dev/null && [ "$state" != Z ]
 }
+# Stops the backend PID (SIGTERM, SIGKILL after 10 s) and returns once it is gone, so that its
+# data folder and its port are free.
+stop_backend() {
+  kill "$1" 2>/dev/null || true
+  for _ in $(seq 1 100); do is_backend "$1" || break; sleep 0.1; done
+  is_backend "$1" && kill -9 "$1" 2>/dev/null
+  for _ in $(seq 1 50); do is_running "$1" || break; sleep 0.1; done
+}
 # Something accepts connections at the address (wss://HOST:PORT/...).
 is_serving() {
   local hostport=${1#wss://}
@@ -69,18 +77,14 @@ fi
 
 start_watcher() {
   # Waits until no game of `make play` runs, then stops the backend, under play.lock.
-  watcher=$(setsid bash -c "$(declare -f is_backend)"'
+  watcher=$(setsid bash -c "$(declare -f is_backend is_running stop_backend)"'
     data=$1 pid=$2
     exec 8>>"$data/play.lock" 9>>"$data/play-users.lock"
     while is_backend "$pid"; do
       flock -x 9; flock -u 9
       flock -x 8
       if flock -xn 9; then
-        if is_backend "$pid"; then
-          kill "$pid" 2>/dev/null || true
-          for _ in $(seq 1 100); do is_backend "$pid" || break; sleep 0.1; done
-          is_backend "$pid" && kill -9 "$pid" 2>/dev/null
-        fi
+        is_backend "$pid" && stop_backend "$pid"
         [ "$(head -n 1 "$data/play-session" 2>/dev/null)" = "$pid" ] && rm -f "$data/play-session"
         exit 0
       fi
@@ -121,10 +125,7 @@ else
   # folder (its lock) and the port.
   if is_backend "$pid"; then
     echo "play: the backend $pid does not answer at $url; starting a new one" >&2
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 50); do is_backend "$pid" || break; sleep 0.1; done
-    is_backend "$pid" && kill -9 "$pid" 2>/dev/null
-    for _ in $(seq 1 50); do is_running "$pid" || break; sleep 0.1; done
+    stop_backend "$pid"
   fi
   # Whatever an earlier run left is stale: the settings file is read only once this run's
   # backend has written it anew.
@@ -145,9 +146,7 @@ else
   url=$(field url)
   ca=$(field caFile)
   secret_file=$(field appSecretFile)
-  port=${url#wss://}
-  port=${port%%/*}
-  echo "${port##*:}" >"$data/play-port"
+  field port >"$data/play-port"
   start_watcher
   write_session
   echo "play: started the backend at $url (log: $log)"

@@ -103,9 +103,13 @@ void Backend::onOpen(ConnId conn, std::string_view apiKey, const std::string& ad
     send(conn, {{"@class", ".AuthenticatedConnectResponse"}, {"nonce", c.nonce}});
 }
 
-std::string Backend::allowanceKey(ConnId conn, const Conn& c) {
+std::string Backend::connectionKey(ConnId conn) {
     // User ids are plain ids: a key starting with '#' is never one.
-    return c.userId.empty() ? "#" + std::to_string(conn) : c.userId;
+    return "#" + std::to_string(conn);
+}
+
+std::string Backend::allowanceKey(ConnId conn, const Conn& c) {
+    return c.userId.empty() ? connectionKey(conn) : c.userId;
 }
 
 void Backend::onText(ConnId conn, std::string_view text) {
@@ -219,14 +223,8 @@ void Backend::handshake(ConnId conn, Conn& c, const Request& msg) {
     std::string token = textOf(msg, "authToken");
     if (!token.empty() && token.size() <= 128) {
         auto t = vTokens.find(Crypto::sha256Hex(token));
-        if (t != vTokens.end() && t->second.expires > now() && !online(t->second.userId)) {
-            c.userId = t->second.userId;
-            c.signedIn = true;
-            vUnsigned.erase(conn);
-            vOnline[c.userId] = conn;
-            vUnsignedAllowance.forget("#" + std::to_string(conn));
-            vTransport.signedIn(conn);
-        }
+        if (t != vTokens.end() && t->second.expires > now() && !online(t->second.userId))
+            bind(conn, c, t->second.userId);
     }
     send(conn, {{"@class", ".AuthenticatedConnectResponse"}, {"sessionId", Crypto::randomToken(16)}});
     send(conn, {{"@class", ".ScriptMessage"}, {"data", {{"OnConnected", 1}}}});
@@ -263,8 +261,18 @@ void Backend::onClosed(ConnId conn) {
     unbind(conn);
     vConns.erase(conn);
     vUnsigned.erase(conn);
-    vUnsignedAllowance.forget("#" + std::to_string(conn));
+    vUnsignedAllowance.forget(connectionKey(conn));
     if (!user.empty()) userGone(user);
+}
+
+void Backend::bind(ConnId conn, Conn& c, const std::string& userId) {
+    c.userId = userId;
+    c.signedIn = true;
+    vUnsigned.erase(conn);
+    vOnline[userId] = conn;
+    // From now on the player's allowance counts; the connection's own is let go.
+    vUnsignedAllowance.forget(connectionKey(conn));
+    vTransport.signedIn(conn);
 }
 
 void Backend::unbind(ConnId conn) {
@@ -307,13 +315,7 @@ std::string Backend::signIn(ConnId conn, const std::string& userId) {
         vOnline[userId] = conn;
         userGone(userId);  // the session elsewhere has ended: its search and match end with it
     }
-    // From now on the player's allowance counts; the connection's own is let go.
-    vUnsignedAllowance.forget("#" + std::to_string(conn));
-    c.userId = userId;
-    c.signedIn = true;
-    vUnsigned.erase(conn);
-    vOnline[userId] = conn;
-    vTransport.signedIn(conn);
+    bind(conn, c, userId);
     // One live token per player: a new sign-in withdraws the previous one.
     auto previous = vUserToken.find(userId);
     if (previous != vUserToken.end()) vTokens.erase(previous->second);
@@ -473,9 +475,8 @@ void Backend::onTick() {
         vNextRetry = t + RETRY_INTERVAL_MS;
     }
     // Forget what no longer limits anybody: full allowances and expired tokens.
-    if (vAllowance.size() > 4096 || (t / 1000) % 10 == 0) vAllowance.forgetFull(t);
-    if (vUnsignedAllowance.size() > 4096 || (t / 1000) % 10 == 0) vUnsignedAllowance.forgetFull(t);
-    if (vLargeMessages.size() > 4096 || (t / 1000) % 10 == 0) vLargeMessages.forgetFull(t);
+    for (RateLimit* limit : {&vAllowance, &vUnsignedAllowance, &vLargeMessages})
+        if (limit->size() > 4096 || (t / 1000) % 10 == 0) limit->forgetFull(t);
     if (vCreation.size() > 1024 || (t / 1000) % 60 == 0) {
         vCreation.forgetFull(t);
         int64_t n = now();

@@ -229,6 +229,8 @@ private:
 
     void handshake(ConnId conn, Conn& c, const Request& msg);
     void dispatch(ConnId conn, Conn& c, const Request& msg);
+    // The key of the connection's own allowance, which counts before a player is signed in.
+    static std::string connectionKey(ConnId conn);
     // The key of the request allowance: the player once signed in, the connection before;
     // and the allowance it is kept in.
     static std::string allowanceKey(ConnId conn, const Conn& c);
@@ -239,6 +241,10 @@ private:
     void answer(ConnId conn, const Request& msg, Reply reply);
     Reply logEvent(Call& call);
     void send(ConnId conn, const Json& message, bool droppable = false);
+    // The connection speaks for `userId` from now on (a sign-in, a session taken up again):
+    // it has no deadline to sign in, the player's allowance counts instead of its own, and it
+    // may send a player's larger frames.
+    void bind(ConnId conn, Conn& c, const std::string& userId);
     void unbind(ConnId conn);
     void userGone(const std::string& userId);
     void evictIfIdle(const std::string& userId);

@@ -81,7 +81,7 @@ Match* MatchService::find(const Call& call, int& seat) {
     return seat ? it->second.get() : nullptr;
 }
 
-void MatchService::save(const Match& m) {
+MatchRecord MatchService::recordOf(const Match& m) const {
     MatchRecord r;
     r.matchId = m.id();
     r.player1 = m.side(1).userId;
@@ -92,6 +92,11 @@ void MatchService::save(const Match& m) {
     r.winner = m.winner() ? m.side(m.winner()).userId : "";
     r.created = m.createdAt();
     r.finished = m.live() && m.state() != Match::State::Decided ? 0 : vBackend.now();
+    return r;
+}
+
+void MatchService::save(const Match& m) {
+    MatchRecord r = recordOf(m);
     vBackend.persist("state of match " + r.matchId, [r](Storage& db) { db.saveMatch(r); });
 }
 
@@ -122,7 +127,7 @@ std::optional<MatchRecord> MatchService::recordOf(const std::string& matchId, co
     auto r = vResults.find(matchId);
     if (r != vResults.end()) return r->second.record;
     auto u = vUnstarted.find(userId);
-    if (u != vUnstarted.end() && u->second.record.matchId == matchId) return u->second.record;
+    if (u != vUnstarted.end() && u->second.matchId == matchId) return u->second;
     return vBackend.storage().loadMatch(matchId);
 }
 
@@ -358,20 +363,14 @@ void MatchService::closeDecided(Match& m) {
 void MatchService::abort(Match& m) {
     bool started = m.started();
     m.abort();
-    std::string id = m.id();
+    std::string id = m.id();  // release() ends the match
     if (started) {
         save(m);
     } else {
         // A match that never started leaves no row: searches that end this way, however
         // many, do not grow the database.
-        MatchRecord r;
-        r.matchId = id;
-        r.player1 = m.side(1).userId;
-        r.player2 = m.side(2).userId;
-        r.state = Match::stateName(Match::State::Aborted);
-        r.created = m.createdAt();
-        r.finished = vBackend.now();
-        for (const std::string& user : {r.player1, r.player2}) vUnstarted[user] = Unstarted{r, r.finished};
+        MatchRecord r = recordOf(m);
+        for (const std::string& user : {r.player1, r.player2}) vUnstarted[user] = r;
     }
     release(id);
 }
@@ -598,7 +597,7 @@ void MatchService::tick() {
     // Chat allowances that are full again hold nothing worth keeping.
     if (vChat.size() > 256 || (now / 1000) % 30 == 0) vChat.forgetFull(now);
     if ((now / 1000) % 30 == 0) {
-        std::erase_if(vUnstarted, [now](const auto& u) { return now - u.second.endedAt > UNSTARTED_KEPT_MS; });
+        std::erase_if(vUnstarted, [now](const auto& u) { return now - u.second.finished > UNSTARTED_KEPT_MS; });
     }
 }
 

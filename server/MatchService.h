@@ -58,6 +58,8 @@ private:
     // Ends the match without a result. A match that started is stored so; one that never did
     // leaves nothing in storage, and is remembered a while for its players' closing requests.
     void abort(Match& match);
+    // What storage holds of the match as it is now.
+    MatchRecord recordOf(const Match& match) const;
     // Stores the state of a match that has started.
     void save(const Match& match);
     void release(const std::string& matchId);
@@ -80,12 +82,8 @@ private:
     // started match where both sides play needs nothing from the clock).
     std::unordered_set<std::string> vWatched;
     // Each player's last match that ended before it started (user id -> its record), kept
-    // for UNSTARTED_KEPT_MS: nothing of it is stored.
-    struct Unstarted {
-        MatchRecord record;
-        int64_t endedAt = 0;
-    };
-    std::unordered_map<std::string, Unstarted> vUnstarted;
+    // for UNSTARTED_KEPT_MS after it ended: nothing of it is stored.
+    std::unordered_map<std::string, MatchRecord> vUnstarted;
     static constexpr int64_t UNSTARTED_KEPT_MS = 10 * 60 * 1000;
 };
 

@@ -8,17 +8,11 @@
 // The frames: --max-frame (64 KB) once signed in; before the sign-in the limit the server
 // sets there (BROBS_FLOOD_UNSIGNED_FRAME bytes, 4096 by default; a server without a smaller
 // limit takes 65536).
-#include "server/Crypto.h"
-#include "server/Json.h"
-#include "wss/Stream.h"
-
-#include "ServerProcess.h"
+#include "BackendRun.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/context.hpp>
-#include <boost/asio/ssl/host_name_verification.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include <algorithm>
@@ -26,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,7 +32,7 @@
 namespace {
 
 namespace asio = boost::asio;
-using tcp = asio::ip::tcp;
+using benchserver::percentile;
 using benchserver::ServerProcess;
 using srv::Json;
 using wss::Error;
@@ -73,41 +68,110 @@ struct Counts {
     std::atomic<int> closed{0};    // connections the server ended
 };
 
-struct Endpoint {
-    unsigned short port;
-    std::string apiKey, secret;
-};
-
-// A client from `source` that answers the challenge, signs in as a guest when it has a device
-// id, and then floods on demand.
-class Flooder : public std::enable_shared_from_this<Flooder> {
+// A client of the backend from `source` (127.0.0.1 or another loopback address): it answers
+// the challenge and signs the guest `device` in (without one it stays unsigned), then it is
+// ready() and what it reads goes to received() as it came. ended() once, when its set-up
+// fails or its connection ends.
+class Client : public std::enable_shared_from_this<Client> {
 public:
-    Flooder(asio::io_context& ioc, asio::ssl::context& tls, Endpoint server, std::string source, std::string device,
-            std::string frame, Counts& counts)
-        : vServer(std::move(server)),
-          vSource(std::move(source)),
-          vDevice(std::move(device)),
-          vFrame(std::move(frame)),
-          vCounts(counts),
-          vWs(ioc, tls) {}
+    Client(asio::io_context& ioc, asio::ssl::context& tls, const ServerProcess& server, std::string source,
+           std::string device)
+        : vWs(ioc, tls), vServer(server), vSource(std::move(source)), vDevice(std::move(device)) {}
+    virtual ~Client() = default;
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
 
     void start() {
-        Error ec;
-        vWs.socket().open(tcp::v4(), ec);
-        if (!ec) vWs.socket().bind(tcp::endpoint(asio::ip::make_address(vSource), 0), ec);
-        if (ec) return failed();
-        auto self = shared_from_this();
-        vWs.asyncConnect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), vServer.port), [self](const Error& e) {
-            if (e) return self->failed();
-            self->vWs.asyncTlsHandshake(wss::Stream::Side::Client, [self](const Error& e1) {
-                if (e1) return self->failed();
-                self->vWs.asyncHandshake("127.0.0.1", "/ws/" + self->vServer.apiKey, [self](const Error& e2) {
-                    if (e2) return self->failed();
-                    self->read();
-                });
-            });
+        benchserver::connectTo(
+            vWs, vServer,
+            [self = shared_from_this()](const Error& e) {
+                if (e) return self->end();
+                self->read();
+            },
+            vSource);
+    }
+
+    virtual void stop() {
+        vStopped = true;
+        vWs.closeSocket();
+    }
+
+protected:
+    virtual void ready() = 0;
+    virtual void received(const std::string& text) = 0;
+    virtual void ended() {}
+
+    template <class T>
+    std::shared_ptr<T> self() {
+        return std::static_pointer_cast<T>(shared_from_this());
+    }
+
+    // Writes `j` after what waits before it.
+    void send(const Json& j) {
+        vQueue.push_back(j.dump());
+        if (vQueue.size() == 1) write();
+    }
+
+    wss::Stream vWs;
+    bool vReady = false, vStopped = false;
+
+private:
+    void read() {
+        vWs.asyncRead([self = shared_from_this()](const Error& ec, std::string text) {
+            if (ec) return self->end();
+            if (self->vReady) {
+                self->received(text);
+            } else {
+                self->setUp(Json::parse(text, nullptr, false));
+            }
+            self->read();
         });
     }
+
+    void setUp(const Json& j) {
+        if (Json answer = benchserver::challengeAnswer(j, vServer.secret); !answer.is_null()) return send(answer);
+        if (benchserver::isConnected(j)) {
+            if (vDevice.empty()) return becomeReady();
+            return send({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", vDevice}, {"requestId", "in"}});
+        }
+        if (j.is_object() && j.value("requestId", "") == "in") {
+            if (j.contains("userId")) return becomeReady();
+            end();
+        }
+    }
+
+    void becomeReady() {
+        vReady = true;
+        ready();
+    }
+
+    void end() {
+        if (vEnded) return;
+        vEnded = true;
+        ended();
+    }
+
+    void write() {
+        vWs.asyncWrite(vQueue.front(), [self = shared_from_this()](const Error& ec) {
+            if (ec) return self->end();
+            self->vQueue.pop_front();
+            if (!self->vQueue.empty()) self->write();
+        });
+    }
+
+    const ServerProcess& vServer;
+    std::string vSource, vDevice;
+    std::deque<std::string> vQueue;
+    bool vEnded = false;
+};
+
+// A connection of the flood: once set up, and once told to flood, it writes its frame again
+// and again, and counts what it reads without looking at it.
+class Flooder : public Client {
+public:
+    Flooder(asio::io_context& ioc, asio::ssl::context& tls, const ServerProcess& server, std::string device,
+            std::string frame, Counts& counts)
+        : Client(ioc, tls, server, "127.0.0.2", std::move(device)), vFrame(std::move(frame)), vCounts(counts) {}
 
     void flood() {
         if (vFlooding || !vReady || vGone) return;
@@ -115,63 +179,22 @@ public:
         write();
     }
 
-    void stop() {
-        vStopped = true;
-        vWs.closeSocket();
-    }
-
 private:
-    void failed() {
-        if (!vReady) ++vCounts.failed;
+    void ready() override { ++vCounts.ready; }
+    void received(const std::string&) override {
+        if (vFlooding) ++vCounts.answers;
+    }
+    void ended() override {
+        if (!vReady) {
+            ++vCounts.failed;
+        } else if (!vStopped) {
+            ++vCounts.closed;
+        }
         vGone = true;
     }
 
-    void read() {
-        auto self = shared_from_this();
-        vWs.asyncRead([self](const Error& ec, std::string text) {
-            if (ec) {
-                if (self->vReady && !self->vStopped) ++self->vCounts.closed;
-                return self->failed();
-            }
-            if (self->vFlooding) {
-                ++self->vCounts.answers;
-            } else {
-                self->onMessage(Json::parse(text, nullptr, false));
-            }
-            self->read();
-        });
-    }
-
-    void onMessage(const Json& j) {
-        if (!j.is_object()) return;
-        if (j.contains("nonce")) {
-            sendSetUp({{"@class", ".AuthenticatedConnectRequest"},
-                       {"hmac", srv::Crypto::hmacBase64(vServer.secret, j["nonce"].get<std::string>())}});
-        } else if (j.contains("data") && j["data"].contains("OnConnected")) {
-            if (vDevice.empty()) return setUp();
-            sendSetUp({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", vDevice}, {"requestId", "in"}});
-        } else if (j.value("requestId", "") == "in") {
-            if (j.contains("userId")) return setUp();
-            failed();
-        }
-    }
-
-    void setUp() {
-        vReady = true;
-        ++vCounts.ready;
-    }
-
-    void sendSetUp(const Json& j) {
-        vSetUpText = j.dump();
-        auto self = shared_from_this();
-        vWs.asyncWrite(vSetUpText, [self](const Error& ec) {
-            if (ec) self->failed();
-        });
-    }
-
     void write() {
-        auto self = shared_from_this();
-        vWs.asyncWrite(vFrame, [self](const Error& ec) {
+        vWs.asyncWrite(vFrame, [self = self<Flooder>()](const Error& ec) {
             if (ec || self->vStopped) return;
             ++self->vCounts.sent;
             self->vCounts.bytes += static_cast<long>(self->vFrame.size());
@@ -179,18 +202,16 @@ private:
         });
     }
 
-    Endpoint vServer;
-    std::string vSource, vDevice, vFrame, vSetUpText;
+    std::string vFrame;
     Counts& vCounts;
-    wss::Stream vWs;
-    bool vReady = false, vFlooding = false, vGone = false, vStopped = false;
+    bool vFlooding = false, vGone = false;
 };
 
 // The bystander: signed in from 127.0.0.1, a Ping every 60 ms, its round trips by phase.
-class Bystander : public std::enable_shared_from_this<Bystander> {
+class Bystander : public Client {
 public:
-    Bystander(asio::io_context& ioc, asio::ssl::context& tls, Endpoint server, std::string device)
-        : vServer(std::move(server)), vDevice(std::move(device)), vWs(ioc, tls), vTimer(ioc) {}
+    Bystander(asio::io_context& ioc, asio::ssl::context& tls, const ServerProcess& server, std::string device)
+        : Client(ioc, tls, server, "", std::move(device)), vTimer(ioc) {}
 
     std::atomic<bool> signedIn{false};
     std::atomic<int> phase{0};    // samples go to rounds[phase]: 0 quiet, 1 the flood, others not kept
@@ -199,53 +220,21 @@ public:
     std::mutex mutex;
     std::map<int, std::vector<double>> rounds;
 
-    void start() {
-        auto self = shared_from_this();
-        vWs.asyncConnect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), vServer.port), [self](const Error& e) {
-            if (e) return;
-            self->vWs.setNoDelay();
-            self->vWs.asyncTlsHandshake(wss::Stream::Side::Client, [self](const Error& e1) {
-                if (e1) return;
-                self->vWs.asyncHandshake("127.0.0.1", "/ws/" + self->vServer.apiKey, [self](const Error& e2) {
-                    if (!e2) self->read();
-                });
-            });
-        });
-    }
-
-    void stop() {
+    void stop() override {
         vTimer.cancel();
-        vWs.closeSocket();
+        Client::stop();
     }
 
 private:
-    void read() {
-        auto self = shared_from_this();
-        vWs.asyncRead([self](const Error& ec, std::string text) {
-            if (ec) return;
-            self->onMessage(Json::parse(text, nullptr, false));
-            self->read();
-        });
+    void ready() override {
+        signedIn = true;
+        ping();
     }
 
-    void onMessage(const Json& j) {
+    void received(const std::string& text) override {
+        Json j = Json::parse(text, nullptr, false);
         if (!j.is_object()) return;
-        if (j.contains("nonce")) {
-            send({{"@class", ".AuthenticatedConnectRequest"},
-                  {"hmac", srv::Crypto::hmacBase64(vServer.secret, j["nonce"].get<std::string>())}});
-            return;
-        }
-        if (j.contains("data") && j["data"].contains("OnConnected")) {
-            send({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", vDevice}, {"requestId", "in"}});
-            return;
-        }
-        std::string id = j.value("requestId", "");
-        if (id == "in" && j.contains("userId")) {
-            signedIn = true;
-            ping();
-            return;
-        }
-        auto it = vSent.find(id);
+        auto it = vSent.find(j.value("requestId", ""));
         if (it == vSent.end()) return;
         if (j.contains("error")) ++refused;
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - it->second.first).count();
@@ -270,39 +259,15 @@ private:
         vSent[id] = {now, phase.load()};
         send({{"@class", ".LogEventRequest"}, {"eventKey", "Ping"}, {"cKey", "bystander"}, {"requestId", id}});
         vTimer.expires_at(now + PING_EVERY);
-        vTimer.async_wait([self = shared_from_this()](const Error& ec) {
+        vTimer.async_wait([self = self<Bystander>()](const Error& ec) {
             if (!ec) self->ping();
         });
     }
 
-    void send(const Json& j) {
-        vQueue.push_back(j.dump());
-        if (vQueue.size() == 1) write();
-    }
-
-    void write() {
-        auto self = shared_from_this();
-        vWs.asyncWrite(vQueue.front(), [self](const Error& ec) {
-            if (ec) return;
-            self->vQueue.erase(self->vQueue.begin());
-            if (!self->vQueue.empty()) self->write();
-        });
-    }
-
-    Endpoint vServer;
-    std::string vDevice;
-    wss::Stream vWs;
     asio::steady_timer vTimer;
-    std::vector<std::string> vQueue;
     std::map<std::string, std::pair<Clock::time_point, int>> vSent;
     long vNext = 0;
 };
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
-}
 
 // Runs `ioc` on a thread of its own until `stop`, with work or without.
 struct Loop {
@@ -336,15 +301,12 @@ void BM_FloodFromOneAddress(benchmark::State& state) {
     const std::size_t unsignedFrame = env ? std::strtoul(env, nullptr, 10) : 4096;
     for (auto _ : state) {
         ServerProcess server;
-        Endpoint endpoint{server.port, server.apiKey, server.secret};
         std::string tag = srv::Crypto::randomToken(4);
         asio::ssl::context tls(asio::ssl::context::tls_client);
-        tls.load_verify_file((server.dir / "ca.pem").string());
-        tls.set_verify_mode(asio::ssl::verify_peer);
-        tls.set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
+        benchserver::trustBackend(tls, server);
 
         Loop quiet;
-        auto bystander = std::make_shared<Bystander>(quiet.ioc, tls, endpoint, "UI_BYSTANDER" + tag);
+        auto bystander = std::make_shared<Bystander>(quiet.ioc, tls, server, "UI_BYSTANDER" + tag);
         asio::post(quiet.ioc, [bystander] { bystander->start(); });
         quiet.start();
         if (!waitFor([&] { return bystander->signedIn.load(); }, std::chrono::seconds(20))) {
@@ -365,7 +327,7 @@ void BM_FloodFromOneAddress(benchmark::State& state) {
         const std::string smallFrame = floodFrame(unsignedFrame);
         auto add = [&](const std::string& device, const std::string& frame) {
             auto& loop = *loops[flooders.size() % loops.size()];
-            auto f = std::make_shared<Flooder>(loop.ioc, tls, endpoint, "127.0.0.2", device, frame, counts);
+            auto f = std::make_shared<Flooder>(loop.ioc, tls, server, device, frame, counts);
             flooders.push_back(f);
             asio::post(loop.ioc, [f] { f->start(); });
         };

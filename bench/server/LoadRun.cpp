@@ -23,17 +23,10 @@
 // Soak: 100 players play match after match, paced, for ten minutes, healing the pieces a
 // match injured before the next; the server's memory and database at the start and the end
 // and their growth per minute.
-#include "server/Crypto.h"
-#include "server/Json.h"
-#include "wss/Stream.h"
-
-#include "ServerProcess.h"
+#include "BackendRun.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/context.hpp>
-#include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include <algorithm>
@@ -44,11 +37,8 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,10 +46,10 @@
 namespace {
 
 namespace asio = boost::asio;
-using tcp = asio::ip::tcp;
 using srv::Json;
 using wss::Error;
 using Clock = std::chrono::steady_clock;
+using benchserver::percentile;
 using benchserver::ServerProcess;
 
 constexpr int MATCHES = 1000;
@@ -98,13 +88,23 @@ struct MatchStat {
     std::array<int, EXCHANGES + 1> receivedCount{};
 };
 
-// What one client thread saw.
+// What one client thread saw, or all of them.
 struct Tally {
     std::vector<double> burstMs, steadyMs, sideMs;
     long frames = 0;
     long errors = 0;
     int completed = 0;
     int sideRequests = 0;
+
+    void add(const Tally& t) {
+        burstMs.insert(burstMs.end(), t.burstMs.begin(), t.burstMs.end());
+        steadyMs.insert(steadyMs.end(), t.steadyMs.begin(), t.steadyMs.end());
+        sideMs.insert(sideMs.end(), t.sideMs.begin(), t.sideMs.end());
+        frames += t.frames;
+        errors += t.errors;
+        completed += t.completed;
+        sideRequests += t.sideRequests;
+    }
 };
 
 struct Run;
@@ -119,11 +119,7 @@ struct Lane {
     int playersDone = 0;
     int playersTotal = 0;
     int signedIn = 0;  // storm clients that have signed in
-    explicit Lane(const ServerProcess& s, unsigned seed) : random(seed) {
-        tls.load_verify_file((s.dir / "ca.pem").string());
-        tls.set_verify_mode(asio::ssl::verify_peer);
-        tls.set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
-    }
+    explicit Lane(const ServerProcess& s, unsigned seed) : random(seed) { benchserver::trustBackend(tls, s); }
     std::chrono::milliseconds think() { return std::chrono::milliseconds(500 + random() % 1501); }
 };
 
@@ -151,17 +147,9 @@ public:
         : vRun(run), vLane(lane), vIndex(index), vMatch(match), vWs(lane.ioc, lane.tls), vTimer(lane.ioc) {}
 
     void start() {
-        auto self = shared_from_this();
-        vWs.asyncConnect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), vRun.server.port), [self](const Error& ec) {
+        benchserver::connectTo(vWs, vRun.server, [self = shared_from_this()](const Error& ec) {
             if (ec) return self->fail();
-            self->vWs.setNoDelay();
-            self->vWs.asyncTlsHandshake(wss::Stream::Side::Client, [self](const Error& e) {
-                if (e) return self->fail();
-                self->vWs.asyncHandshake("127.0.0.1", "/ws/" + self->vRun.server.apiKey, [self](const Error& e2) {
-                    if (e2) return self->fail();
-                    self->read();
-                });
-            });
+            self->read();
         });
     }
 
@@ -244,9 +232,8 @@ private:
     void onMessage(const Json& j) {
         if (j.contains("error")) ++vLane.tally.errors;
         std::string cls = j.value("@class", "");
-        if (j.contains("nonce")) {
-            send({{"@class", ".AuthenticatedConnectRequest"},
-                  {"hmac", srv::Crypto::hmacBase64(vRun.server.secret, j["nonce"].get<std::string>())}});
+        if (Json answer = benchserver::challengeAnswer(j, vRun.server.secret); !answer.is_null()) {
+            send(answer);
             return;
         }
         if (j.contains("requestId") && j.contains("userId") && vUserId.empty()) {
@@ -377,12 +364,6 @@ private:
     Clock::time_point vSideSent;
 };
 
-double percentile(std::vector<double>& v, double p) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
-}
-
 // The database after the run: intact, and holding every completed match's result.
 std::string checkDatabase(const std::filesystem::path& file, int completed) {
     sqlite3* db = nullptr;
@@ -450,16 +431,7 @@ void loadRun(benchmark::State& state, bool paced) {
         server.stop();
 
         Tally all;
-        for (auto& lane : lanes) {
-            Tally& t = lane->tally;
-            all.burstMs.insert(all.burstMs.end(), t.burstMs.begin(), t.burstMs.end());
-            all.steadyMs.insert(all.steadyMs.end(), t.steadyMs.begin(), t.steadyMs.end());
-            all.sideMs.insert(all.sideMs.end(), t.sideMs.begin(), t.sideMs.end());
-            all.frames += t.frames;
-            all.errors += t.errors;
-            all.completed += t.completed;
-            all.sideRequests += t.sideRequests;
-        }
+        for (auto& lane : lanes) all.add(lane->tally);
         std::string database = checkDatabase(server.dir / "backend.db", all.completed);
         double burst50 = percentile(all.burstMs, 0.5), burst99 = percentile(all.burstMs, 0.99);
         double steady50 = percentile(all.steadyMs, 0.5), steady99 = percentile(all.steadyMs, 0.99);
@@ -594,13 +566,7 @@ void BM_BackendSoak(benchmark::State& state) {
         server.stop();
 
         Tally all;
-        for (auto& lane : lanes) {
-            Tally& t = lane->tally;
-            all.burstMs.insert(all.burstMs.end(), t.burstMs.begin(), t.burstMs.end());
-            all.steadyMs.insert(all.steadyMs.end(), t.steadyMs.begin(), t.steadyMs.end());
-            all.errors += t.errors;
-            all.completed += t.completed;
-        }
+        for (auto& lane : lanes) all.add(lane->tally);
         std::vector<double> relay = all.steadyMs;
         relay.insert(relay.end(), all.burstMs.begin(), all.burstMs.end());
         double relay50 = percentile(relay, 0.5), relay99 = percentile(relay, 0.99);

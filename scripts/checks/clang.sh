@@ -8,9 +8,10 @@
 # include the sources. Each source of the two folders is compiled alone, with the command of
 # the unit that holds it (a batch or itself): clang reports some faults only in the file it
 # compiles, not in the files that one includes (an unused private field), so a batch hides
-# them. Each batch made only of their sources is compiled whole too, as the build compiles it. Every tracked source of the folders must be in
-# some unit, and each run first plants a clang-only error in a copy of a batched source of
-# server/ and makes sure that it is reported.
+# them. Each batch made only of their sources is compiled whole too, as the build compiles
+# it. Every tracked source of the folders must be in some unit, and each run first plants a
+# clang-only error in a copy of a batched source of server/ and makes sure that it is
+# reported.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${BUILD:-build}
@@ -22,9 +23,9 @@ if ! command -v "$clang" >/dev/null; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Writes one command a line to $work/commands (the build's command of each unit, run by
-# clang++ with the options that only g++ knows or that write files taken out) and the planted
-# copy's command to $work/planted.
+# Writes one "label<TAB>command" line a unit to $work/commands (the build's command of each
+# unit, run by clang++ with the options that only g++ knows or that write files taken out),
+# and the planted copy's command and source to $work/planted.sh and $work/planted.name.
 python3 - "$build" "$clang" "$work" <<'PY'
 import json, os, re, shlex, subprocess, sys
 
