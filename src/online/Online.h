@@ -248,19 +248,12 @@ private:
                      std::function<void(const typename Request::ResponseType&)> handler);
     void sendEvent(const std::shared_ptr<backend::LogEventRequest>& request, EventHandler handler);
     // An event of the match in play. One that the backend refuses for its budget ("TOO_FAST",
-    // or "BUSY": nothing was done) goes out again, made anew by `make` with the same values,
-    // after a pause that doubles at each refusal, while the match is the same and its screen
-    // lives; every other answer goes to `handler`. `name` names it in the match's log.
-    struct MatchSend {
-        std::string name;
-        std::string matchId;
-        std::function<std::shared_ptr<backend::LogEventRequest>()> make;
-        EventHandler handler;
-    };
-    void sendMatchEvent(const std::string& name, std::function<std::shared_ptr<backend::LogEventRequest>()> make,
-                        EventHandler handler);
-    void sendMatchEvent(const MatchSend& send, int refusals);
-    bool sameMatch(const MatchSend& send) const;
+    // or "BUSY": nothing was done) goes out again, as a new request with the same wire object,
+    // after a pause that doubles at each refusal (`refusals` so far), while the match is the
+    // same and its screen lives; every other answer goes to `handler`. `name` names it in the
+    // match's log.
+    void sendMatchEvent(const std::string& name, const std::shared_ptr<backend::LogEventRequest>& request,
+                        EventHandler handler, int refusals = 0);
     // Runs fn after `seconds`, while this session lives.
     void later(double seconds, std::function<void()> fn);
 
