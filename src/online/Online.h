@@ -262,8 +262,8 @@ private:
     void onGuestAccount(const backend::AuthenticationResponse& response,
                         OnlineCallback<void(const std::string&, bool)> callback);
     void onFacebookLogin(const backend::AuthenticationResponse& response, OnlineCallback<void(bool)> callback);
-    // The end of a sign-in once its account was loaded (or not): the count of failed sign-ins
-    // in a row follows, then the caller hears it.
+    // The end of every sign-in once its account was loaded (or not): without it the session
+    // holds no account, the count of failed sign-ins in a row follows, then the caller hears it.
     void signedIn(bool loaded, const OnlineCallback<void(bool)>& callback);
     void onLinkFacebook(const backend::AuthenticationResponse& response,
                         OnlineCallback<void(bool, bool, const std::string&, const std::string&)> callback);
