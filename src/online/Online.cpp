@@ -285,15 +285,12 @@ void Online::onGuestAccount(const backend::AuthenticationResponse& response,
     std::string name = vGuestName;
     bool newPlayer = vGuestNewPlayer;
     loadUserDetails(OnlineCallback<void(bool)>(rt::Owner(this), [this, callback, name, newPlayer](bool ok) {
-        if (ok) {
-            Login::onSignInDone();
-            return callback(name, newPlayer);
-        }
-        // The account could not be loaded: the guest is not signed in, the login screen
-        // takes over as for a refused sign-in.
-        vUser.reset();
-        Login::onSignInFailed();
-        vShell->openLogin();
+        signedIn(ok, [this, callback, name, newPlayer](bool loaded) {
+            if (loaded) return callback(name, newPlayer);
+            // The account could not be loaded: the guest is not signed in, the login screen
+            // takes over as for a refused sign-in.
+            vShell->openLogin();
+        });
     }));
 }
 

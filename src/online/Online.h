@@ -248,19 +248,12 @@ private:
                      std::function<void(const typename Request::ResponseType&)> handler);
     void sendEvent(const std::shared_ptr<backend::LogEventRequest>& request, EventHandler handler);
     // An event of the match in play. One that the backend refuses for its budget ("TOO_FAST",
-    // or "BUSY": nothing was done) goes out again, made anew by `make` with the same values,
-    // after a pause that doubles at each refusal, while the match is the same and its screen
-    // lives; every other answer goes to `handler`. `name` names it in the match's log.
-    struct MatchSend {
-        std::string name;
-        std::string matchId;
-        std::function<std::shared_ptr<backend::LogEventRequest>()> make;
-        EventHandler handler;
-    };
-    void sendMatchEvent(const std::string& name, std::function<std::shared_ptr<backend::LogEventRequest>()> make,
-                        EventHandler handler);
-    void sendMatchEvent(const MatchSend& send, int refusals);
-    bool sameMatch(const MatchSend& send) const;
+    // or "BUSY": nothing was done) goes out again, as a new request with the same wire object,
+    // after a pause that doubles at each refusal (`refusals` so far), while the match is the
+    // same and its screen lives; every other answer goes to `handler`. `name` names it in the
+    // match's log.
+    void sendMatchEvent(const std::string& name, const std::shared_ptr<backend::LogEventRequest>& request,
+                        EventHandler handler, int refusals = 0);
     // Runs fn after `seconds`, while this session lives.
     void later(double seconds, std::function<void()> fn);
 
@@ -269,8 +262,8 @@ private:
     void onGuestAccount(const backend::AuthenticationResponse& response,
                         OnlineCallback<void(const std::string&, bool)> callback);
     void onFacebookLogin(const backend::AuthenticationResponse& response, OnlineCallback<void(bool)> callback);
-    // The end of a sign-in once its account was loaded (or not): the count of failed sign-ins
-    // in a row follows, then the caller hears it.
+    // The end of every sign-in once its account was loaded (or not): without it the session
+    // holds no account, the count of failed sign-ins in a row follows, then the caller hears it.
     void signedIn(bool loaded, const OnlineCallback<void(bool)>& callback);
     void onLinkFacebook(const backend::AuthenticationResponse& response,
                         OnlineCallback<void(bool, bool, const std::string&, const std::string&)> callback);

@@ -29,23 +29,23 @@ bool refusedForBudget(const backend::LogEventResponse& response) {
 
 }  // namespace
 
-void Online::sendMatchEvent(const std::string& name, std::function<std::shared_ptr<backend::LogEventRequest>()> make,
-                            EventHandler handler) {
-    sendMatchEvent(MatchSend{name, vMatchId.value_or(""), std::move(make), std::move(handler)}, 0);
-}
-
-bool Online::sameMatch(const MatchSend& send) const {
-    return vMatchId.value_or("") == send.matchId && static_cast<bool>(vMatchCallback);
-}
-
-void Online::sendMatchEvent(const MatchSend& send, int refusals) {
-    sendEvent(send.make(), [this, send, refusals](const backend::LogEventResponse& r) {
-        if (!refusedForBudget(r) || !sameMatch(send)) return send.handler(r);
+void Online::sendMatchEvent(const std::string& name, const std::shared_ptr<backend::LogEventRequest>& request,
+                            EventHandler handler, int refusals) {
+    // What goes out again is a new request with the same wire object: a request is sent once
+    // (the client numbers it and times it out by that number).
+    auto wire = std::make_shared<const Json>(*request->data);
+    std::string matchId = vMatchId.value_or("");
+    auto inPlay = [this, matchId] { return vMatchId.value_or("") == matchId && static_cast<bool>(vMatchCallback); };
+    sendEvent(request, [this, name, wire, handler, refusals, inPlay](const backend::LogEventResponse& r) {
+        if (!refusedForBudget(r) || !inPlay()) return handler(r);
         double pause = std::min(BUDGET_PAUSE_MAX, BUDGET_PAUSE_FIRST * std::pow(2.0, std::min(refusals, 16)));
-        traceClient(send.name + " Error=" + jsonText(r.getAttribute("error")) + " sent again in " +
-                    rt::numberToText(pause) + " s");
-        later(pause, [this, send, refusals] {
-            if (sameMatch(send)) sendMatchEvent(send, refusals + 1);
+        traceClient(name + " Error=" + jsonText(r.getAttribute("error")) + " sent again in " + rt::numberToText(pause) +
+                    " s");
+        later(pause, [this, name, wire, handler, refusals, inPlay] {
+            if (!inPlay()) return;
+            auto again = builder().createLogEventRequest();
+            *again->data = *wire;
+            sendMatchEvent(name, again, handler, refusals + 1);
         });
     });
 }
@@ -133,19 +133,14 @@ void Online::doCreateGame() {
     std::string own = vUser ? vUser->vUserId : "";
     std::string matchId = vMatchId.value_or("");
     Global::addLogTrace("Game_Create Player1=" + own + " Player2=" + vOpponentId + " MatchId=" + matchId);
-    std::string opponent = vOpponentId;
+    auto request = event("Game_Create");
+    request->setStringEventAttribute("Player1", own)
+        .setStringEventAttribute("Player2", vOpponentId)
+        .setStringEventAttribute("Terrain", "Foot2")
+        .setStringEventAttribute("MatchId", matchId);
     auto info = vMatchmakeInfoCallback;
-    sendMatchEvent(
-        "onGameCreated",
-        [this, own, opponent, matchId] {
-            auto request = event("Game_Create");
-            request->setStringEventAttribute("Player1", own)
-                .setStringEventAttribute("Player2", opponent)
-                .setStringEventAttribute("Terrain", "Foot2")
-                .setStringEventAttribute("MatchId", matchId);
-            return request;
-        },
-        [this, info](const backend::LogEventResponse& r) { onGameCreated(r, info); });
+    sendMatchEvent("onGameCreated", request,
+                   [this, info](const backend::LogEventResponse& r) { onGameCreated(r, info); });
 }
 
 void Online::onGameCreated(const backend::LogEventResponse& response,
@@ -257,19 +252,13 @@ bool Online::sendReady() {
         Global::onError("Online.sendReady the team is incomplete");
         return false;
     }
-    Json version(vRules.vSuddenDeathVersion);
-    std::string suddenDeath = vRules.vSuddenDeathDatas;
-    sendMatchEvent(
-        "onSendReady",
-        [this, version, suddenDeath, team, matchId] {
-            auto request = event("Game_PlayerReady");
-            request->setJSONEventAttribute("SuddendeathVersion", version)
-                .setStringEventAttribute("Suddendeath", suddenDeath)
-                .setJSONEventAttribute("TeamDesc", team)
-                .setStringEventAttribute("MatchId", matchId);
-            return request;
-        },
-        [this](const backend::LogEventResponse& r) { traceResponse("onSendReady", r); });
+    auto request = event("Game_PlayerReady");
+    request->setJSONEventAttribute("SuddendeathVersion", Json(vRules.vSuddenDeathVersion))
+        .setStringEventAttribute("Suddendeath", vRules.vSuddenDeathDatas)
+        .setJSONEventAttribute("TeamDesc", team)
+        .setStringEventAttribute("MatchId", matchId);
+    sendMatchEvent("onSendReady", request,
+                   [this](const backend::LogEventResponse& r) { traceResponse("onSendReady", r); });
     return true;
 }
 
@@ -279,17 +268,12 @@ void Online::sendOrders(int exchange, const std::string& orders) {
     vSendOrderSaveRound = exchange;
     vSendOrderSaveOrders = orders;
     // A refused exchange goes out again with its own number and text.
-    std::string matchId = *vMatchId;
-    sendMatchEvent(
-        "onSendOrders",
-        [this, matchId, exchange, orders] {
-            auto request = event("Game_Orders");
-            request->setStringEventAttribute("MatchId", matchId)
-                .setJSONEventAttribute("Round", Json(exchange))
-                .setStringEventAttribute("Orders", orders);
-            return request;
-        },
-        [this](const backend::LogEventResponse& r) { traceResponse("onSendOrders", r); });
+    auto request = event("Game_Orders");
+    request->setStringEventAttribute("MatchId", *vMatchId)
+        .setJSONEventAttribute("Round", Json(exchange))
+        .setStringEventAttribute("Orders", orders);
+    sendMatchEvent("onSendOrders", request,
+                   [this](const backend::LogEventResponse& r) { traceResponse("onSendOrders", r); });
 }
 
 void Online::sendSynchro(int exchange, const std::string& synchro) {
@@ -331,16 +315,12 @@ void Online::forfeitMatch(OnlineCallback<void(const JsonPtr&)> callback) {
     vRewardCallback = callback;
     if (!vMatchId) return;
     traceClient("Game_Forfeit MatchId=" + *vMatchId);
-    std::string matchId = *vMatchId;
+    auto request = event("Game_Forfeit");
+    request->setStringEventAttribute("MatchId", *vMatchId);
     auto answered = vRewardAnswered;
-    sendMatchEvent(
-        "onForfeit",
-        [this, matchId] {
-            auto request = event("Game_Forfeit");
-            request->setStringEventAttribute("MatchId", matchId);
-            return request;
-        },
-        [this, callback, answered](const backend::LogEventResponse& r) { onRewards(r, callback, answered); });
+    sendMatchEvent("onForfeit", request, [this, callback, answered](const backend::LogEventResponse& r) {
+        onRewards(r, callback, answered);
+    });
 }
 
 void Online::onRewards(const backend::LogEventResponse& response, const OnlineCallback<void(const JsonPtr&)>& callback,
@@ -364,13 +344,9 @@ void Online::onRewards(const backend::LogEventResponse& response, const OnlineCa
 }
 
 void Online::consumeBooster(OnlineCallback<void(bool)> callback, const std::string& boosterCode) {
-    std::string matchId = vMatchId.value_or("");
-    auto make = [this, boosterCode, matchId] {
-        auto request = event("Game_UseBooster");
-        request->setStringEventAttribute("vgCode", boosterCode).setStringEventAttribute("MatchId", matchId);
-        return request;
-    };
-    sendMatchEvent("onConsumeBooster", make, [this, callback](const backend::LogEventResponse& r) {
+    auto request = event("Game_UseBooster");
+    request->setStringEventAttribute("vgCode", boosterCode).setStringEventAttribute("MatchId", vMatchId.value_or(""));
+    sendMatchEvent("onConsumeBooster", request, [this, callback](const backend::LogEventResponse& r) {
         JsonPtr data = r.getScriptData();
         const Json* remaining =
             backend::BackendData::present(data) ? backend::BackendData::memberOf(*data, "RemainingVG") : nullptr;

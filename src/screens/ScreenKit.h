@@ -47,7 +47,8 @@ rt::Point posOf(const rt::DisplayObjectPtr& object);
 // Opens a screen of the registry by name through the root, after the usual 0.01 s.
 void launch(const std::string& screen);
 // Opens a screen and then an OK box over it: the box opens once the launch has closed the
-// popups that were open, so that it stays until the player closes it.
+// popups that were open, so that it stays until the player closes it. The box's step belongs
+// to the root, since the screen that asked for it is gone by then.
 void launchWithMessage(const std::string& screen, const std::string& html);
 
 // The screen message boxes open on: the current screen, else the root; null without a root.

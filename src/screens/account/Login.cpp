@@ -67,19 +67,11 @@ void Login::doLogin() {
         vGuestUniqueId = id;
         std::string os = getSOOs();
         if (!os.empty()) vGuestOS = os;
-        if (signInFailures() >= FAILURES_BEFORE_CHOICE) {
-            failedThenChoose();
-            return;
-        }
-        signInAfterPause(&Login::sendGuestSignIn);
+        signInStored(&Login::sendGuestSignIn);
         return;
     }
     if (type == "facebook") {
-        if (signInFailures() >= FAILURES_BEFORE_CHOICE) {
-            failedThenChoose();
-            return;
-        }
-        signInAfterPause(&Login::sendSocialSignIn);
+        signInStored(&Login::sendSocialSignIn);
         return;
     }
     if (type == "tutorialdone") {
@@ -148,6 +140,11 @@ void Login::onChoiceGuest(rt::Event*) {
         startNewGuest();
     }
     doStats("ChooseAccount goGuest");
+}
+
+void Login::signInStored(void (Login::*send)()) {
+    if (signInFailures() >= FAILURES_BEFORE_CHOICE) return failedThenChoose();
+    signInAfterPause(send);
 }
 
 void Login::signInAfterPause(void (Login::*send)()) {

@@ -60,8 +60,11 @@ private:
     // An OK box on this screen whose closing runs init again (while the screen lives).
     void messageThenInit(const std::string& key);
     void startNewGuest();
-    // Signs in through `send` (the guest of vGuestUniqueId, or the stored social login) once
-    // the pause after failed sign-ins is over.
+    // The stored login (the guest of vGuestUniqueId, or the social login) signed in through
+    // `send`: after the pause that failed sign-ins ask for, or, from the third failure in a
+    // row, the error and the account choice instead.
+    void signInStored(void (Login::*send)());
+    // Signs in through `send` once the pause after failed sign-ins is over.
     void signInAfterPause(void (Login::*send)());
     void sendGuestSignIn();
     void sendSocialSignIn();

@@ -38,6 +38,14 @@ constexpr double OK_SCALE = 1;
 // The switch frames: 1 on or chosen, 2 off or not chosen.
 int switchFrame(bool on) { return on ? 1 : 2; }
 
+// The session holds no usable account after a change of account: the player is told, then the
+// login screen signs the stored login in again. The box opens on the current screen, since
+// the panel may be gone.
+void unexpectedErrorThenLogin() {
+    screenkit::message(screenkit::currentScreen(), "Unexpected error",
+                       [](bool, const MsgBox::ArgsPtr&) { screenkit::launch("Login"); });
+}
+
 }  // namespace
 
 Settings::Settings() { vNewPseudo = ""; }
@@ -232,10 +240,8 @@ void Settings::onFacebookLink(bool success, bool newPlayer, const std::string& u
 
 void Settings::onFaceboookLogin(bool success) {
     if (success) return askPseudo();
-    // The linked account could not be loaded: the session holds no usable record of it, so the
-    // login screen signs the stored (now social) login in again after the player is told.
-    screenkit::message(screenkit::currentScreen(), "Unexpected error",
-                       [](bool, const MsgBox::ArgsPtr&) { screenkit::launch("Login"); });
+    // The linked account could not be loaded: the stored login is now the social one.
+    unexpectedErrorThenLogin();
 }
 
 void Settings::chooseFacebook(rt::Event*) {
@@ -258,10 +264,9 @@ void Settings::onChosenFacebook(const std::string& token, bool success) {
         screenkit::launch("Home");
         return;
     }
-    // The move failed: the stored login is still the current one; the login screen signs
-    // it in again, so that the device and the backend show the same account.
-    screenkit::message(screenkit::currentScreen(), "Unexpected error",
-                       [](bool, const MsgBox::ArgsPtr&) { screenkit::launch("Login"); });
+    // The move failed: the stored login is still the current one; signed in again, the device
+    // and the backend show the same account.
+    unexpectedErrorThenLogin();
 }
 
 void Settings::chooseGuest(rt::Event*) {

@@ -23,8 +23,6 @@ std::shared_ptr<match::VRN_Main> newMatch() {
     return rt::make<match::VRN_Main>(session ? session->vRules : match::VRN_Rules(), Global::vHitPoints);
 }
 
-void goHomeWithMessage(const std::string& text) { screenkit::launchWithMessage("Home", text); }
-
 void addTraceButton(match::VRN_Main& game, std::function<void()> onPress) {
     auto* layer = game.layerInterface.get();
     if (!layer || layer->getChildByName("mcTraceButton")) return;

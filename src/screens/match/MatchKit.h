@@ -1,9 +1,8 @@
 #pragma once
-// What the match screens alone share: the goal bursts, the way home with a message, the trace
+// What the match screens alone share: the new match controller, the goal bursts, the trace
 // button and the reward popup's host. What every screen shares is in screens/ScreenKit.h.
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "app/MsgBox.h"
 
@@ -30,11 +29,6 @@ std::shared_ptr<match::VRN_Main> newMatch();
 std::shared_ptr<torvik::particles> goalBurst(MenuXXX& screen, match::VRN_Main& game, bool confetti);
 // The smoke of a failed tutorial step (a little lower than the goal smoke).
 void failBurst(MenuXXX& screen, match::VRN_Main& game);
-
-// Back to the hub with a message on it: the box opens once the hub is the current screen (a
-// box opened before the change would close with the old screen). The step belongs to the root,
-// since the screen that asked for it is gone by then.
-void goHomeWithMessage(const std::string& text);
 
 // The development mode's button that shows the screen's trace panel: a small labelled button
 // on the HUD layer, beside the quick-chat button. Made once per match.

@@ -63,11 +63,6 @@ void Matchmaking::init() {
     PlayOnline::vSeat = 0;
     vSeatGiven = false;
     vGame = matchscreens::newMatch();
-    if (server()) {
-        double zoom = vGame->vRules.vZoomCoef;
-        vGame->setRules(server()->vRules);
-        vGame->vRules.vZoomCoef = zoom;
-    }
     addChild(vGame);
     vDriver = std::make_unique<match::TurnDriver>(*vGame, *this, nullptr);
     vGame->activateDemoSolo(true);
@@ -188,7 +183,7 @@ void Matchmaking::onMatchCreationFailed() {
     vStatus = "Quit";
     vCanQuit = false;
     stopMatchFoundTimeout();
-    matchscreens::goHomeWithMessage(screenkit::text("txtErrorOccured"));
+    screenkit::launchWithMessage("Home", screenkit::text("txtErrorOccured"));
 }
 
 void Matchmaking::onButtonQuitGame() {

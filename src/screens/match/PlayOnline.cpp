@@ -143,7 +143,7 @@ void PlayOnline::onServerInfo(const MatchEvent& e) {
                 vStatus = "Quit";
                 vCanQuit = false;
                 endCheckLeaver();
-                matchscreens::goHomeWithMessage(screenkit::text("txtErrorOccured"));
+                screenkit::launchWithMessage("Home", screenkit::text("txtErrorOccured"));
             }
             break;
     }

@@ -121,20 +121,27 @@ protected:
                 [&p](const MatchEvent& e) { p.match.emplace_back(e.name, e.args ? *e.args : Json()); }));
         });
     }
-    // Signs both players in and seats them in one match; returns them as seat 1 and seat 2.
-    std::pair<Player*, Player*> seatTwo(Player& a, Player& b) {
+    // Connects both players and signs them in as new guests; whether both got that far.
+    bool signInBoth(Player& a, Player& b) {
         connect(a);
         connect(b);
-        EXPECT_TRUE(pump([&] { return a.connected && b.connected; }));
+        if (!pump([&] { return a.connected && b.connected; })) return false;
         signInGuest(a);
         signInGuest(b);
-        EXPECT_TRUE(pump([&] { return a.signedIn && b.signedIn; }));
+        return pump([&] { return a.signedIn && b.signedIn; });
+    }
+    // Both players listen to the match and search: whether both were seated in one.
+    bool searchBoth(Player& a, Player& b) {
         listen(a);
         listen(b);
         a.as([&] { a.online->startMatchmake([&a](const std::string& t) { a.infos.push_back(t); }); });
         b.as([&] { b.online->startMatchmake([&b](const std::string& t) { b.infos.push_back(t); }); });
-        EXPECT_TRUE(pump([&] { return a.count("onSeatChange") && b.count("onSeatChange"); }))
-            << trail(a) << " / " << trail(b);
+        return pump([&] { return a.count("onSeatChange") && b.count("onSeatChange"); });
+    }
+    // Signs both players in and seats them in one match; returns them as seat 1 and seat 2.
+    std::pair<Player*, Player*> seatTwo(Player& a, Player& b) {
+        EXPECT_TRUE(signInBoth(a, b));
+        EXPECT_TRUE(searchBoth(a, b)) << trail(a) << " / " << trail(b);
         return a.online->vSeat == 1 ? std::make_pair(&a, &b) : std::make_pair(&b, &a);
     }
     // Runs the players' frames on the real clock for that long.
@@ -172,13 +179,7 @@ std::string sideOrders(int side, int seconds) {
 
 TEST_F(OnlineEndToEnd, TwoGuestsPlayAWholeMatchAndReadTheSameRewards) {
     Player a(backend, settings), b(backend, settings);
-    connect(a);
-    connect(b);
-    ASSERT_TRUE(pump([&] { return a.connected && b.connected; }));
-
-    signInGuest(a);
-    signInGuest(b);
-    ASSERT_TRUE(pump([&] { return a.signedIn && b.signedIn; }));
+    ASSERT_TRUE(signInBoth(a, b));
     for (Player* p : {&a, &b}) {
         EXPECT_TRUE(p->newPlayer);
         ASSERT_TRUE(p->online->vUser);
@@ -187,11 +188,7 @@ TEST_F(OnlineEndToEnd, TwoGuestsPlayAWholeMatchAndReadTheSameRewards) {
         EXPECT_GT(p->online->getXPForLevel(2), 0) << "the server tables arrived";
     }
 
-    listen(a);
-    listen(b);
-    a.as([&] { a.online->startMatchmake([&a](const std::string& t) { a.infos.push_back(t); }); });
-    b.as([&] { b.online->startMatchmake([&b](const std::string& t) { b.infos.push_back(t); }); });
-    ASSERT_TRUE(pump([&] { return a.count("onSeatChange") && b.count("onSeatChange"); }));
+    ASSERT_TRUE(searchBoth(a, b));
     EXPECT_EQ(a.online->vMatchId, b.online->vMatchId);
     EXPECT_EQ(a.online->vSeat + b.online->vSeat, 3);
     Player& seat1 = a.online->vSeat == 1 ? a : b;

@@ -69,6 +69,15 @@ struct AccountTest : ::testing::Test {
     Online& online() { return *rig->online; }
     void step(int frames = 1) { rig->host.step(frames); }
     void advance(double ms) { rig->host.advance(ms); }
+    // Runs frames until `done` holds (at most `frames` of them); whether it does.
+    template <class F>
+    bool until(F done, int frames = 3000) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            step(1);
+        }
+        return done();
+    }
 
     // Connects the session and signs in a guest whose account details the test gives.
     void connect();

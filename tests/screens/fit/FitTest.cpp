@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "app/Init.h"
 #include "app/Lang.h"
@@ -40,6 +41,7 @@
 #include "screens/match/PlayOnline.h"
 #include "screens/match/Tutorial.h"
 #include "screens/team/TeamScreens.h"
+#include "screens/team/TeamTest.h"
 #include "screens/team/UpgradeChar.h"
 #include "support/Pictures.h"
 
@@ -48,52 +50,21 @@ namespace {
 
 using Json = nlohmann::json;
 
-Json piece(const std::string& name, int position, const std::string& categ, int force, int speed, int vitality,
-           const std::string& status = "active", const Json& job = Json()) {
-    Json p = {{"Name", name},         {"Attributes", {{"Force", force}, {"Speed", speed}, {"Vitality", vitality}}},
-              {"Position", position}, {"NbUpgrades", 0},
-              {"Categ", categ},       {"Status", status}};
-    if (!job.is_null()) p["Job"] = job;
-    return p;
-}
-
 // A guest in the middle of the game: a squad with a bench in training and injured, cards of
 // every kind, three shirts, and the free card due now (the hub shows its finish button).
 Json account() {
-    const double now = rt::HeadlessHost::DEFAULT_WALL_CLOCK_MS;
-    Json pieces = {{"PA_001", piece("Paulo", 1, "A", 3, 2, 1)},
-                   {"PB_002", piece("Hugo", 2, "B", 2, 3, 2)},
-                   {"PC_003", piece("Enzo", 3, "C", 4, 3, 2)},
-                   {"PA_004", piece("Nico", 0, "A", 1, 2, 1)},
-                   {"PB_005", piece("Lou", 0, "B", 3, 1, 2, "training",
-                                    {{"Started", now - 60000}, {"Duration", 3600}, {"Attribute", "Speed"}})},
-                   {"PC_006", piece("Max", 0, "C", 5, 4, 4, "injury", {{"Started", now}, {"Duration", 600}})}};
-    return {{"@class", ".AccountDetailsResponse"},
-            {"userId", "U1"},
-            {"displayName", "Marcelo"},
-            {"currency1", 140},
-            {"location", {{"country", "FR"}}},
-            {"virtualGoods", {{"AF", 6}, {"AS", 1}, {"AV", 3}, {"BA", 2}, {"BV", 2}, {"PA", 3}, {"PB", 1}, {"SA", 2}}},
-            {"scriptData",
-             {{"Now", now},
-              {"trophies", 1234},
-              {"XP", {{"points", 3}, {"level", 5}}},
-              {"NextRegCardTime", 0},
-              {"Shirts", {{"SA_001", true}, {"SA_003", true}, {"SB_002", true}}},
-              {"ActiveShirt", "SA_001"},
-              {"Characters", pieces}}}};
+    Json a = teamtest::account(
+        5, 140, {{"AF", 6}, {"AS", 1}, {"AV", 3}, {"BA", 2}, {"BV", 2}, {"PA", 3}, {"PB", 1}, {"SA", 2}},
+        teamtest::squad(teamtest::pictureBench()), {{"SA_001", true}, {"SA_003", true}, {"SB_002", true}});
+    a["displayName"] = "Marcelo";
+    a["scriptData"]["trophies"] = 1234;
+    return a;
 }
 
 // The server configuration: the match rules of the session kit and the squad's tables.
 Json serverConfig() {
     Json c = onlinetest::serverConfig();
-    Json prices = Json::array();
-    for (int i = 0; i <= 30; ++i) prices.push_back(1 + i / 3);
-    c["xpLevels"] = {0, 10, 25, 45, 70, 100, 140, 190, 250, 320};
-    c["upgrade"] = {{"upgradePrices", prices}, {"upgradeTimes", {5, 10, 15, 20, 30, 45, 60, 90, 120, 180}}};
-    c["speedup"] = {{"timeSlots", {0, 10, 30, 60, 120, 240}}, {"timePrices", {1, 2, 3, 5, 8, 12}}};
-    c["cards_availability"] = {{"cards", {"AF", "AS", "AV", "BA", "BV", "PA", "PB", "PC", "SA", "SB", "SC"}},
-                               {"levels", {1, 1, 1, 2, 2, 1, 4, 6, 3, 5, 8}}};
+    c.update(teamtest::config());
     return c;
 }
 
@@ -175,21 +146,13 @@ struct FitTest : accounttest::AccountTest, ::testing::WithParamInterface<std::st
         states();
     }
 
-    template <class F>
-    bool until(F done, int frames = 3000) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            step(1);
-        }
-        return done();
-    }
-
     // Lists what leaves the stage, what shows markup and what is drawn at less than half its
     // English size in the state reached, and keeps its picture.
     void check(const std::string& state) {
         step(1);
         std::map<std::string, double> sizes;
-        std::vector<ShownText> texts = shownTexts(*stage);
+        StageWalk shown = walkStage(*stage);
+        std::vector<ShownText> texts = std::move(shown.texts);
         texts.insert(texts.end(), drawnTexts.begin(), drawnTexts.end());
         drawnTexts.clear();
         for (const auto& t : texts) {
@@ -210,7 +173,7 @@ struct FitTest : accounttest::AccountTest, ::testing::WithParamInterface<std::st
             std::snprintf(numbers, sizeof numbers, " drawn at %.1f, in English at %.1f", size, en->second);
             faults.push_back("text " + path + numbers + " (" + state + ")");
         }
-        for (const auto& f : outsideTheStage(*stage))
+        for (const auto& f : shown.outside)
             if (seen.insert(f.kind + " " + f.path).second) faults.push_back(f.describe() + " (" + state + ")");
         auto picture = rt::Renderer::stageToBitmap(*stage);
         ASSERT_NE(picture, nullptr);
@@ -246,13 +209,8 @@ struct FitTest : accounttest::AccountTest, ::testing::WithParamInterface<std::st
         root->quitPopup(0.3);
         advance(800);
     }
-    std::shared_ptr<MsgBox> box() const {
-        for (int i = root->layerPopup ? root->layerPopup->numChildren() - 1 : -1; i >= 0; --i)
-            if (auto b = std::dynamic_pointer_cast<MsgBox>(root->layerPopup->getChildAt(i))) return b;
-        return nullptr;
-    }
     void closeBoxes() {
-        for (int i = 0; i < 6 && box(); ++i) answerBox(false);
+        for (int i = 0; i < 6 && popup<MsgBox>(); ++i) answerBox(false);
     }
 };
 
@@ -418,14 +376,7 @@ TEST_P(FitTest, TheShopCardsAndShirts) {
         signInGuest();
         openTopBar();
         open("Shop");
-        reply(
-            "Shop_GetVG",
-            {{"Cards",
-              {{{"_id", "AF"}, {"Price", 20}, {"Time", 0}},
-               {{"_id", "AS"}, {"Price", 20}, {"Time", 0}},
-               {{"_id", "BV"}, {"Price", 150}, {"Time", 0}},
-               {{"_id", "PA"}, {"Price", 40}, {"Time", 5400}}}},
-             {"Packs", {{{"_id", "PACK1"}, {"Price", 10}, {"Nb", 1}}, {{"_id", "PACK5"}, {"Price", 45}, {"Nb", 5}}}}});
+        reply("Shop_GetVG", teamtest::shopGoods());
         advance(800);
         check("shop");
         ASSERT_TRUE(tap("good_AS"));
@@ -446,12 +397,7 @@ TEST_P(FitTest, TheShopCardsAndShirts) {
         closeBoxes();
 
         open("ShirtManager");
-        reply("Shirt_GetList",
-              {{"shirts",
-                {{{"Code", "SA_002"}, {"Categ", "A"}, {"XPLevel", 1}, {"Price", 50}, {"Currency", "Currency1"}},
-                 {{"Code", "SA_004"}, {"Categ", "A"}, {"XPLevel", 2}, {"Price", 200}, {"Currency", "Currency1"}},
-                 {{"Code", "SB_005"}, {"Categ", "B"}, {"XPLevel", 3}, {"Price", 3}, {"Card", "SB"}},
-                 {{"Code", "SC_001"}, {"Categ", "C"}, {"XPLevel", 9}, {"Price", 900}, {"Currency", "Currency1"}}}}});
+        reply("Shirt_GetList", teamtest::shirtsOnSale());
         advance(800);
         check("shirt_manager");
     });
@@ -467,7 +413,7 @@ TEST_P(FitTest, TheTutorial) {
             store::write("tuto_step", stored);
             open("Tutorial");
             auto tuto = screen<Tutorial>();
-            ASSERT_TRUE(until([&] { return tuto && tuto->vStep == stored + 1 && box(); }));
+            ASSERT_TRUE(until([&] { return tuto && tuto->vStep == stored + 1 && popup<MsgBox>(); }));
             advance(600);
             check("tutorial_step" + std::to_string(stored + 1) + "_box");
             answerBox();

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <utility>
 
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/DisplayObjectContainer.h"
@@ -108,8 +109,7 @@ ShownText shown(const rt::TextField& field, const std::string& path) {
 
 struct Walk {
     double width, height;
-    std::vector<Fault> faults;
-    std::vector<ShownText> texts;
+    StageWalk found;
 
     bool inside(const rt::Rectangle& a) const {
         return a.x >= -TOLERANCE && a.y >= -TOLERANCE && a.right() <= width + TOLERANCE &&
@@ -130,8 +130,9 @@ struct Walk {
             const bool surface = !text && coversTheStage(area);
             // A text field may fill its whole box; anything else is measured by what it draws.
             if (!area.isEmpty() && !surface && !inside(area) && !text) area = drawnArea(o, area);
-            if (!area.isEmpty() && !surface && !inside(area)) faults.push_back({path, text ? "text" : "button", area});
-            if (text && !area.isEmpty()) texts.push_back(shown(static_cast<const rt::TextField&>(o), path));
+            if (!area.isEmpty() && !surface && !inside(area))
+                found.outside.push_back({path, text ? "text" : "button", area});
+            if (text && !area.isEmpty()) found.texts.push_back(shown(static_cast<const rt::TextField&>(o), path));
         }
         std::optional<rt::Rectangle> inner = clipOf(o, clip);
         if (const auto* c = dynamic_cast<const rt::DisplayObjectContainer*>(&o))
@@ -147,16 +148,10 @@ std::string Fault::describe() const {
     return kind + " " + path + numbers;
 }
 
-std::vector<Fault> outsideTheStage(const rt::Stage& stage) {
-    Walk walk{stage.stageWidth(), stage.stageHeight(), {}, {}};
+StageWalk walkStage(const rt::Stage& stage) {
+    Walk walk{stage.stageWidth(), stage.stageHeight(), {}};
     walk.visit(stage, std::nullopt, "stage", 0);
-    return walk.faults;
-}
-
-std::vector<ShownText> shownTexts(const rt::Stage& stage) {
-    Walk walk{stage.stageWidth(), stage.stageHeight(), {}, {}};
-    walk.visit(stage, std::nullopt, "stage", 0);
-    return walk.texts;
+    return std::move(walk.found);
 }
 
 std::vector<ShownText> textsIn(const rt::DisplayObject& clip) {

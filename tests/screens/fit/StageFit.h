@@ -32,8 +32,6 @@ struct Fault {
     std::string describe() const;
 };
 
-std::vector<Fault> outsideTheStage(const rt::Stage& stage);
-
 // A text field that shows something, with the size its text is drawn at on the stage: the
 // largest font size of its runs times the field's vertical scale.
 struct ShownText {
@@ -41,7 +39,13 @@ struct ShownText {
     std::string text;
     double size = 0;
 };
-std::vector<ShownText> shownTexts(const rt::Stage& stage);
+
+// One walk of the stage: what leaves it, and the texts it shows.
+struct StageWalk {
+    std::vector<Fault> outside;
+    std::vector<ShownText> texts;
+};
+StageWalk walkStage(const rt::Stage& stage);
 // The same for a clip drawn into a bitmap: its visible text fields, sized in the clip's units.
 std::vector<ShownText> textsIn(const rt::DisplayObject& clip);
 

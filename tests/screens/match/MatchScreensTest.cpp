@@ -77,14 +77,6 @@ struct MatchScreensTest : AccountTest {
     void shoot(const std::string& name) {
         EXPECT_TRUE(testsupport::writeStageScreenshot(*stage, "matchscreens", name));
     }
-    template <class F>
-    bool until(F done, int frames = 3000) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            step(1);
-        }
-        return done();
-    }
 };
 
 TEST_F(MatchScreensTest, AFirstRunWelcomesThePlayerAndStoresTheStep) {
@@ -288,6 +280,18 @@ struct PlayOnlineTest : MatchScreensTest {
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(until([&] { return game->vSendReadyDone; }));
     }
+    // A match (seat 1) that the opponent leaves; the player closes the box that says so, and
+    // the rewards are asked: `ask` is that request.
+    void rewardsAskedOnceTheOpponentLeft(Json& ask) {
+        start(1);
+        startMatch();
+        push("onOpponentLeft");
+        ASSERT_TRUE(until([&] { return popup<MsgBox>() != nullptr; }));
+        ASSERT_TRUE(answerBox());
+        step(2);
+        ask = rig->lastEvent("Game_GetRewards");
+        ASSERT_FALSE(ask.is_null());
+    }
     int goalExchanges() {
         int n = 0;
         for (const auto& f : rig->requests())
@@ -383,14 +387,8 @@ TEST_F(PlayOnlineTest, TheDecidingGoalsBurstsPlayBeforeTheRewardPopupCoversThem)
 }
 
 TEST_F(PlayOnlineTest, WithoutRewardsTheQuitButtonLeadsHomeOnceTheMatchIsOver) {
-    start(1);
-    startMatch();
-    push("onOpponentLeft");
-    ASSERT_TRUE(until([&] { return popup<MsgBox>() != nullptr; }));
-    ASSERT_TRUE(answerBox());
-    step(2);
-    Json ask = rig->lastEvent("Game_GetRewards");
-    ASSERT_FALSE(ask.is_null());
+    Json ask;
+    ASSERT_NO_FATAL_FAILURE(rewardsAskedOnceTheOpponentLeft(ask));
     rig->answerData(ask, {{"warning", "already counted"}});
     step(2);
     EXPECT_EQ(find("mcRewardPopup"), nullptr);
@@ -401,14 +399,8 @@ TEST_F(PlayOnlineTest, WithoutRewardsTheQuitButtonLeadsHomeOnceTheMatchIsOver) {
 // The backend refuses the rewards (its budget spent): the player is told, and the quit button
 // leads home.
 TEST_F(PlayOnlineTest, RefusedRewardsAreSaidAndTheQuitButtonLeadsHome) {
-    start(1);
-    startMatch();
-    push("onOpponentLeft");
-    ASSERT_TRUE(until([&] { return popup<MsgBox>() != nullptr; }));
-    ASSERT_TRUE(answerBox());
-    step(2);
-    Json ask = rig->lastEvent("Game_GetRewards");
-    ASSERT_FALSE(ask.is_null());
+    Json ask;
+    ASSERT_NO_FATAL_FAILURE(rewardsAskedOnceTheOpponentLeft(ask));
     rig->answerError(ask, {{"request", "TOO_FAST"}});
     step(2);
     EXPECT_EQ(find("mcRewardPopup"), nullptr);

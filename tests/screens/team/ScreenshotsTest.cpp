@@ -15,15 +15,8 @@ namespace {
 struct ScreenshotsTest : TeamTest {
     void SetUp() override {
         TeamTest::SetUp();
-        Json bench = {{"PA_004", piece("Nico", 0, "A", 1, 2, 1)},
-                      {"PB_005", piece("Lou", 0, "B", 3, 1, 2, "training",
-                                       {{"Started", rt::HeadlessHost::DEFAULT_WALL_CLOCK_MS - 60000},
-                                        {"Duration", 3600},
-                                        {"Attribute", "Speed"}})},
-                      {"PC_006", piece("Max", 0, "C", 5, 4, 4, "injury",
-                                       {{"Started", rt::HeadlessHost::DEFAULT_WALL_CLOCK_MS}, {"Duration", 600}})}};
         signIn(account(5, 140, {{"AF", 6}, {"AS", 1}, {"AV", 3}, {"BV", 2}, {"PA", 3}, {"PB", 1}, {"SA", 2}},
-                       squad(bench), {{"SA_001", true}, {"SA_003", true}, {"SB_002", true}}));
+                       squad(pictureBench()), {{"SA_001", true}, {"SA_003", true}, {"SB_002", true}}));
         bar = TopBar::create();
         Global::vTopBar = bar;
         bar->refresh();
@@ -94,13 +87,7 @@ TEST_F(ScreenshotsTest, TeamManagerAndItsPopups) {
 
 TEST_F(ScreenshotsTest, StoreScreens) {
     openTab(1, "Shop");
-    reply("Shop_GetVG",
-          {{"Cards",
-            {{{"_id", "AF"}, {"Price", 20}, {"Time", 0}},
-             {{"_id", "AS"}, {"Price", 20}, {"Time", 0}},
-             {{"_id", "BV"}, {"Price", 150}, {"Time", 0}},
-             {{"_id", "PA"}, {"Price", 40}, {"Time", 5400}}}},
-           {"Packs", {{{"_id", "PACK1"}, {"Price", 10}, {"Nb", 1}}, {{"_id", "PACK5"}, {"Price", 45}, {"Nb", 5}}}}});
+    reply("Shop_GetVG", shopGoods());
     advance(800);
     shoot("shop");
     tap(find("good_AS"));
@@ -118,12 +105,7 @@ TEST_F(ScreenshotsTest, StoreScreens) {
     shoot("card_help");
     closeBox();
     openTab(5, "ShirtManager");
-    reply("Shirt_GetList",
-          {{"shirts",
-            {{{"Code", "SA_002"}, {"Categ", "A"}, {"XPLevel", 1}, {"Price", 50}, {"Currency", "Currency1"}},
-             {{"Code", "SA_004"}, {"Categ", "A"}, {"XPLevel", 2}, {"Price", 200}, {"Currency", "Currency1"}},
-             {{"Code", "SB_005"}, {"Categ", "B"}, {"XPLevel", 3}, {"Price", 3}, {"Card", "SB"}},
-             {{"Code", "SC_001"}, {"Categ", "C"}, {"XPLevel", 9}, {"Price", 900}, {"Currency", "Currency1"}}}}});
+    reply("Shirt_GetList", shirtsOnSale());
     advance(800);
     shoot("shirt_manager");
     reveal(list(), find("sale_SB_005"));

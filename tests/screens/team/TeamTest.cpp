@@ -104,6 +104,31 @@ Json squad(const Json& bench) {
     return s;
 }
 
+Json pictureBench() {
+    const double now = rt::HeadlessHost::DEFAULT_WALL_CLOCK_MS;
+    return {{"PA_004", piece("Nico", 0, "A", 1, 2, 1)},
+            {"PB_005", piece("Lou", 0, "B", 3, 1, 2, "training",
+                             {{"Started", now - 60000}, {"Duration", 3600}, {"Attribute", "Speed"}})},
+            {"PC_006", piece("Max", 0, "C", 5, 4, 4, "injury", {{"Started", now}, {"Duration", 600}})}};
+}
+
+Json shopGoods() {
+    return {{"Cards",
+             {{{"_id", "AF"}, {"Price", 20}, {"Time", 0}},
+              {{"_id", "AS"}, {"Price", 20}, {"Time", 0}},
+              {{"_id", "BV"}, {"Price", 150}, {"Time", 0}},
+              {{"_id", "PA"}, {"Price", 40}, {"Time", 5400}}}},
+            {"Packs", {{{"_id", "PACK1"}, {"Price", 10}, {"Nb", 1}}, {{"_id", "PACK5"}, {"Price", 45}, {"Nb", 5}}}}};
+}
+
+Json shirtsOnSale() {
+    return {{"shirts",
+             {{{"Code", "SA_002"}, {"Categ", "A"}, {"XPLevel", 1}, {"Price", 50}, {"Currency", "Currency1"}},
+              {{"Code", "SA_004"}, {"Categ", "A"}, {"XPLevel", 2}, {"Price", 200}, {"Currency", "Currency1"}},
+              {{"Code", "SB_005"}, {"Categ", "B"}, {"XPLevel", 3}, {"Price", 3}, {"Card", "SB"}},
+              {{"Code", "SC_001"}, {"Categ", "C"}, {"XPLevel", 9}, {"Price", 900}, {"Currency", "Currency1"}}}}};
+}
+
 Json account(int level, int gold, const Json& cards, const Json& pieces, const Json& shirts,
              const std::string& activeShirt) {
     return {{"@class", ".AccountDetailsResponse"},

@@ -42,6 +42,12 @@ Json account(int level, int gold, const Json& cards, const Json& pieces, const J
              const std::string& activeShirt = "SA_001");
 // A full squad of three (PA_001 to PA_003 at positions 1 to 3) plus the given bench.
 Json squad(const Json& bench = Json::object());
+// What the pictures of the screens show (these tests' and the fit test's): a bench of one free
+// piece, one in training and one injured; the shop's goods (cards and packs) as Shop_GetVG
+// answers them; the shirts on sale as Shirt_GetList answers them.
+Json pictureBench();
+Json shopGoods();
+Json shirtsOnSale();
 
 // Puts every field of the registry the screens use back to its start value.
 void resetGlobal();
