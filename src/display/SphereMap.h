@@ -26,7 +26,6 @@ public:
     // Stops or starts the turn (the sphere keeps its angle); a sphere that turns not is at
     // rest: no frame listener keeps the game awake for it.
     void setTurning(bool on);
-    bool turning() const { return vTurning; }
     // Stops spinning and frees the sphere; a second call does nothing.
     void destroy(rt::Event* e = nullptr);
 

@@ -28,10 +28,11 @@ std::shared_ptr<Sprite> filledRect(double x, double y, double w, double h, uint3
 
 // A red square over the stage's top left quarter, masked by `mask` (the cases' masks are
 // squares of 50 pixels at the top left corner).
-void maskedSquare(Stage& stage, const std::shared_ptr<Sprite>& mask) {
+std::shared_ptr<Sprite> maskedSquare(Stage& stage, const std::shared_ptr<Sprite>& mask) {
     auto square = filledRect(0, 0, 200, 200, 0xCC2222);
     stage.addChild(square);
     square->setMask(mask);
+    return square;
 }
 
 // A hidden mask on the stage over a masked square.
@@ -41,6 +42,23 @@ std::shared_ptr<Sprite> hiddenMask(Stage& stage) {
     mask->setVisible(false);
     maskedSquare(stage, mask);
     return mask;
+}
+
+// A mask inside a container that stands at (x, 0), hidden on the stage or off the display
+// list, over a masked square.
+struct HeldMask {
+    std::shared_ptr<Sprite> holder, mask, square;
+};
+HeldMask maskInContainer(Stage& stage, bool hiddenOnStage, double x = 0) {
+    HeldMask held{rt::make<Sprite>(), filledRect(0, 0, 50, 50, 0), nullptr};
+    if (hiddenOnStage) {
+        stage.addChild(held.holder);
+        held.holder->setVisible(false);
+    }
+    held.holder->setX(x);
+    held.holder->addChild(held.mask);
+    held.square = maskedSquare(stage, held.mask);
+    return held;
 }
 
 struct TrackedChange {
@@ -107,33 +125,19 @@ TEST(ChangeTracking, AMaskMarksWhatItMasksShownOrHiddenWhereverItStands) {
          true},
         {"the hidden container of a mask moved",
          [](Stage& stage) -> std::function<void()> {
-             auto holder = rt::make<Sprite>();
-             stage.addChild(holder);
-             holder->setVisible(false);
-             auto mask = filledRect(0, 0, 50, 50, 0);
-             holder->addChild(mask);
-             maskedSquare(stage, mask);
-             return [holder] { holder->setX(100); };
+             return [holder = maskInContainer(stage, true).holder] { holder->setX(100); };
          },
          true},
         {"the container of a mask off the display list moved",
          [](Stage& stage) -> std::function<void()> {
-             auto holder = rt::make<Sprite>();
-             auto mask = filledRect(0, 0, 50, 50, 0);
-             holder->addChild(mask);
-             maskedSquare(stage, mask);
-             return [holder] { holder->setY(100); };
+             return [holder = maskInContainer(stage, false).holder] { holder->setY(100); };
          },
          true},
         {"the hidden container of a mask scrolled",
          [](Stage& stage) -> std::function<void()> {
-             auto holder = rt::make<Sprite>();
-             stage.addChild(holder);
-             holder->setVisible(false);
-             auto mask = filledRect(0, 0, 50, 50, 0);
-             holder->addChild(mask);
-             maskedSquare(stage, mask);
-             return [holder] { holder->setScrollRect(rt::Rectangle(-100, -100, 400, 400)); };
+             return [holder = maskInContainer(stage, true).holder] {
+                 holder->setScrollRect(rt::Rectangle(-100, -100, 400, 400));
+             };
          },
          true},
         {"a mask put into a container off the display list that stands elsewhere",
@@ -147,21 +151,12 @@ TEST(ChangeTracking, AMaskMarksWhatItMasksShownOrHiddenWhereverItStands) {
          true},
         {"a mask taken out of a container off the display list that stands elsewhere",
          [](Stage& stage) -> std::function<void()> {
-             auto holder = rt::make<Sprite>();
-             holder->setX(100);
-             auto mask = filledRect(0, 0, 50, 50, 0);
-             holder->addChild(mask);
-             maskedSquare(stage, mask);
-             return [holder, mask] { holder->removeChild(mask.get()); };
+             return [held = maskInContainer(stage, false, 100)] { held.holder->removeChild(held.mask.get()); };
          },
          true},
         {"the container of a mask off the display list ends",
          [](Stage& stage) -> std::function<void()> {
-             auto holder = std::make_shared<std::shared_ptr<Sprite>>(rt::make<Sprite>());
-             (*holder)->setX(100);
-             auto mask = filledRect(0, 0, 50, 50, 0);
-             (*holder)->addChild(mask);
-             maskedSquare(stage, mask);
+             auto holder = std::make_shared<std::shared_ptr<Sprite>>(maskInContainer(stage, false, 100).holder);
              return [holder] { holder->reset(); };
          },
          true},
@@ -193,16 +188,9 @@ TEST(ChangeTracking, AChangeThePictureDoesNotShowMarksNothing) {
          false},
         {"the hidden container of a former mask moved",
          [](Stage& stage) -> std::function<void()> {
-             auto holder = rt::make<Sprite>();
-             stage.addChild(holder);
-             holder->setVisible(false);
-             auto mask = filledRect(0, 0, 50, 50, 0);
-             holder->addChild(mask);
-             auto square = filledRect(0, 0, 200, 200, 0xCC2222);
-             stage.addChild(square);
-             square->setMask(mask);
-             square->setMask(nullptr);
-             return [holder] { holder->setX(100); };
+             const HeldMask held = maskInContainer(stage, true);
+             held.square->setMask(nullptr);
+             return [holder = held.holder] { holder->setX(100); };
          },
          false},
     };

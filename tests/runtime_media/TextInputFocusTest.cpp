@@ -97,6 +97,14 @@ TEST(TextInputFocus, TheGameGivesTheFocusThroughTheStage) {
 
 namespace {
 
+// An input field at (10, 10) in 20-pixel sans, on the stage.
+std::shared_ptr<TextField> sansInputOn(Stage& stage, double width) {
+    auto input = inputField(width, 40, 10, 10);
+    input->setDefaultTextFormat(TextFormat(std::string("_sans"), 20.0));
+    stage.addChild(input);
+    return input;
+}
+
 // Where the field draws pixels on the stage (empty when it draws none).
 Rectangle ink(Stage& stage, const TextField& field) {
     BitmapData picture(int(field.x() + field.fieldWidth()) + 4, int(field.y() + field.fieldHeight()) + 4, true, 0);
@@ -109,9 +117,7 @@ Rectangle ink(Stage& stage, const TextField& field) {
 TEST(TextInputFocus, TheFocusedFieldShowsACaretAfterItsText) {
     HeadlessHost host;
     Stage stage;
-    auto input = inputField(300, 40, 10, 10);
-    input->setDefaultTextFormat(TextFormat(std::string("_sans"), 20.0));
-    stage.addChild(input);
+    auto input = sansInputOn(stage, 300);
     TextInputFocus focus(stage);
     EXPECT_FALSE(input->showsCaret());
     EXPECT_TRUE(ink(stage, *input).isEmpty()) << "an empty field without the focus draws nothing";
@@ -143,9 +149,7 @@ TEST(TextInputFocus, TheFocusedFieldShowsACaretAfterItsText) {
 TEST(TextInputFocus, TypingKeepsTheTextInsideItsField) {
     HeadlessHost host;
     Stage stage;
-    auto input = inputField(200, 40, 10, 10);
-    input->setDefaultTextFormat(TextFormat(std::string("_sans"), 20.0));
-    stage.addChild(input);
+    auto input = sansInputOn(stage, 200);
     TextInputFocus focus(stage);
     stage.setFocus(input);
 

@@ -12,11 +12,7 @@
 // own, so the shell's state is one per game.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cairo.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -199,21 +195,9 @@ TEST_F(WindowSession, AReturningPlayerSeesTheHubAndItsBoxesThenAMatchFromMatchma
 // waits nothing on the screen moves, so the window draws no picture (bench/window measures
 // what the game costs then).
 TEST_F(WindowSession, TheBoxThatSaysTheServerCannotBeReachedWaitsAtRest) {
-    // An address where nothing listens: a port taken from the system and given back.
-    int port = 0;
-    {
-        int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&a), &n), 0);
-        port = ntohs(a.sin_port);
-        close(s);
-    }
     game.store({{"lang2", "en"}, {"tuto_step", 5}, {"login_type", "tutorialdone"}});
-    ASSERT_EQ(game.start("wss://127.0.0.1:" + std::to_string(port) + "/ws/key", "/nonexistent/ca.pem", "secret"), "");
+    // An address where nothing listens.
+    ASSERT_EQ(game.start("wss://127.0.0.1:1/ws/key", "/nonexistent/ca.pem", "secret"), "");
     ASSERT_TRUE(runUntil([&] { return topOf<MsgBox>() != nullptr; }, 60));
     run(2500);
     expectWindowShowsStage("cant_reach_box");

@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <cmath>
-#include <stdexcept>
 
 #include "runtime/artlib/ArtLoader.h"
 #include "runtime/display/Bitmap.h"
@@ -40,11 +39,7 @@ Library* currentLibrary() {
     return host ? &host->state<Library>() : nullptr;
 }
 
-Library& lib() {
-    Library* l = currentLibrary();
-    if (!l) throw std::logic_error("ArtLibrary: no host is current");
-    return *l;
-}
+Library& lib() { return Host::require("ArtLibrary").state<Library>(); }
 
 Matrix matrixOf(const art::Transform& t) {
     double r = t.rotation * M_PI / 180;

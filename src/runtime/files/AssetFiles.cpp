@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 #include "runtime/host/Host.h"
 #include "runtime/settings/Settings.h"
@@ -46,9 +45,7 @@ std::string AssetFiles::root() {
 }
 
 void AssetFiles::setRoot(std::string dir) {
-    Host* host = Host::current();
-    if (!host) throw std::logic_error("AssetFiles::setRoot: no host is current");
-    host->state<ChosenRoot>().dir = std::move(dir);
+    Host::require("AssetFiles::setRoot").state<ChosenRoot>().dir = std::move(dir);
 }
 
 std::string AssetFiles::resolve(const std::string& relative, std::string* error) {

@@ -57,7 +57,7 @@ Host::Host()
 
 Host::~Host() {
     // What a frame held goes first, while everything it may use on its way out still works.
-    releaseHeldNow();
+    releaseHeld();
     // Links held by objects that outlive the host turn null from here on.
     self_.reset();
     // Tweens and timers may refer to objects that outlive the host; drop them first.
@@ -191,12 +191,8 @@ void Host::holdUntilFrameEnd(std::shared_ptr<const void> object) {
     if (object) held_.push_back(std::move(object));
 }
 
-void Host::releaseHeldNow() {
-    Scope scope(*this);
-    releaseHeld();
-}
-
 void Host::releaseHeld() {
+    Scope scope(*this);
     // A destructor may hold something more; that goes in the same turn.
     while (!held_.empty()) {
         std::vector<std::shared_ptr<const void>> releasing;

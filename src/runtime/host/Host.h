@@ -112,9 +112,9 @@ public:
     // the end of the next frame when called between frames. What a handler drops while it
     // runs (the screen it leaves, the button it rebuilds) thus outlives that handler.
     void holdUntilFrameEnd(std::shared_ptr<const void> object);
-    // Releases at once, with this host current, what frames held: before the stage goes (the
-    // runner), since what a frame held may still use it.
-    void releaseHeldNow();
+    // Releases at once, with this host current, what frames held: at the end of each frame,
+    // and before the stage goes (the runner), since what a frame held may still use it.
+    void releaseHeld();
 
     // Delayed calls on the millisecond clock, bound to an owner's lifetime.
     TaskId callLater(double ms, Owner owner, std::function<void()> fn);
@@ -191,7 +191,6 @@ private:
         Owner owner;
     };
     void runHooks(FramePhase phase);
-    void releaseHeld();
 
     std::shared_ptr<Host* const> self_;
     double frameRate_ = DEFAULT_FRAME_RATE;

@@ -268,11 +268,7 @@ WebSocket::WebSocket(NetLoop& loop)
     : vImpl(std::make_shared<Impl>(*static_cast<asio::io_context*>(loop.nativeContext()), this)) {}
 
 namespace {
-std::shared_ptr<NetLoop> currentLoop() {
-    Host* host = Host::current();
-    if (!host) throw std::logic_error("WebSocket: no host is current to run its network loop");
-    return host->netLoop();
-}
+std::shared_ptr<NetLoop> currentLoop() { return Host::require("WebSocket").netLoop(); }
 }  // namespace
 
 WebSocket::WebSocket() : WebSocket(*currentLoop()) { vLoop = Host::current()->netLoop(); }

@@ -1,7 +1,6 @@
 #include "runtime/platform/DataDirectory.h"
 
 #include <cstdlib>
-#include <stdexcept>
 
 #include "runtime/host/Host.h"
 #include "runtime/platform/ProgramInfo.h"
@@ -30,9 +29,7 @@ std::string dataDirectory() {
 }
 
 void setDataDirectory(std::string dir) {
-    Host* host = Host::current();
-    if (!host) throw std::logic_error("setDataDirectory: no host is current");
-    host->state<ChosenDataDirectory>().dir = std::move(dir);
+    Host::require("setDataDirectory").state<ChosenDataDirectory>().dir = std::move(dir);
 }
 
 }  // namespace rt

@@ -246,15 +246,14 @@ struct PaintSink {
                 if (std::abs(det) < 1e-12) return;
                 double dx1 = tri.x[1] - tri.x[0], dy1 = tri.y[1] - tri.y[0];
                 double dx2 = tri.x[2] - tri.x[0], dy2 = tri.y[2] - tri.y[0];
-                // A triangle without area (the pole of a sphere mesh) shows nothing, and its
-                // near-singular texture map would put the target surface in an error state.
-                if (std::abs(dx1 * dy2 - dy1 * dx2) <= 1e-9 * std::hypot(dx1, dy1) * std::hypot(dx2, dy2)) return;
                 // Solve [a c; b d] · [du; dv] = [dx; dy] for both edges.
                 double a = (dx1 * dv2 - dx2 * dv1) / det, c = (dx2 * du1 - dx1 * du2) / det;
                 double b = (dy1 * dv2 - dy2 * dv1) / det, d = (dy2 * du1 - dy1 * du2) / det;
                 double tx = tri.x[0] - a * u0 - c * v0, ty = tri.y[0] - b * u0 - d * v0;
                 cairo_matrix_t m;
                 cairo_matrix_init(&m, a, b, c, d, tx, ty);
+                // A triangle without area (the pole of a sphere mesh) or next to none shows
+                // nothing, and its texture map cannot be drawn.
                 if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS || !patternFits(cr, m)) return;
                 cairo_pattern_t* p = cairo_pattern_create_for_surface(tex);
                 cairo_pattern_set_matrix(p, &m);
@@ -439,16 +438,13 @@ bool GraphicsPainter::setFillSource(cairo_t* cr, const FillStyle& fill, const Co
     }
     const auto& b = std::get<BitmapFill>(fill);
     if (!b.bitmap || b.bitmap->disposed()) return false;
+    cairo_matrix_t m;
+    if (!patternMatrix(b.matrix, m) || !patternFits(cr, m)) return false;
     cairo_surface_t* surf = b.bitmap->surface();
     bool own = false;
     if (!ct.isIdentity()) {
         surf = Renderer::transformedCopy(surf, ct);
         own = true;
-    }
-    cairo_matrix_t m;
-    if (!patternMatrix(b.matrix, m) || !patternFits(cr, m)) {
-        if (own) cairo_surface_destroy(surf);
-        return false;
     }
     cairo_pattern_t* p = cairo_pattern_create_for_surface(surf);
     cairo_pattern_set_matrix(p, &m);

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <stdexcept>
 
 #include "runtime/files/FolderLock.h"
 #include "runtime/host/Host.h"
@@ -282,10 +281,6 @@ const Settings* Settings::current() {
     return host ? host->settings() : nullptr;
 }
 
-void Settings::setCurrent(const Settings* settings) {
-    Host* host = Host::current();
-    if (!host) throw std::logic_error("Settings::setCurrent: no host is current");
-    host->setSettings(settings);
-}
+void Settings::setCurrent(const Settings* settings) { Host::require("Settings::setCurrent").setSettings(settings); }
 
 }  // namespace rt

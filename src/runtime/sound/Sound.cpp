@@ -99,9 +99,8 @@ std::shared_ptr<SoundChannel> Sound::play(double startMs, int loops, const Sound
 }
 
 void Sound::registerEmbedded(const std::string& className, Source source) {
-    auto* r = registry();
-    if (!r) throw std::logic_error("Sound::registerEmbedded: no host is current");
-    (*r)[className] = Embedded{std::move(source), nullptr};
+    Host::require("Sound::registerEmbedded").state<EmbeddedSounds>().byName[className] =
+        Embedded{std::move(source), nullptr};
 }
 
 int Sound::registerEmbeddedFolder(const std::filesystem::path& dir) {

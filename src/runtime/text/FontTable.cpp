@@ -13,20 +13,35 @@ constexpr const char* kCjk = "Noto Sans CJK JP";
 PangoFont* firstFont(const std::string& name) {
     static std::map<std::string, PangoFont*> loaded;
     if (auto it = loaded.find(name); it != loaded.end()) return it->second;
-    static PangoFontMap* map = pango_cairo_font_map_new();
-    static PangoContext* context = pango_font_map_create_context(map);
     FontChoice choice = FontTable::lookup(name);
     std::string first = choice.family.substr(0, choice.family.find(','));
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, first.c_str());
     pango_font_description_set_absolute_size(description, 12 * PANGO_SCALE);
     if (choice.forceBold) pango_font_description_set_weight(description, PANGO_WEIGHT_BOLD);
-    PangoFont* font = pango_font_map_load_font(map, context, description);
+    PangoContext* context = FontTable::context();
+    PangoFont* font = pango_font_map_load_font(pango_context_get_font_map(context), context, description);
     pango_font_description_free(description);
     loaded[name] = font;
     return font;
 }
 }  // namespace
+
+PangoContext* FontTable::context() {
+    static PangoContext* ctx = [] {
+        PangoFontMap* map = pango_cairo_font_map_new();
+        PangoContext* c = pango_font_map_create_context(map);
+        cairo_font_options_t* fo = cairo_font_options_create();
+        cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(c, fo);
+        cairo_font_options_destroy(fo);
+        pango_context_set_round_glyph_positions(c, FALSE);
+        return c;
+    }();
+    return ctx;
+}
 
 FontChoice FontTable::lookup(const std::string& name) {
     if (name == "Edit Undo BRK") return {std::string("League Spartan, DejaVu Sans, ") + kCjk, true};

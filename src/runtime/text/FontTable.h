@@ -9,6 +9,8 @@
 // list ends with Noto Sans CJK so that CJK text always finds glyphs.
 #include <string>
 
+typedef struct _PangoContext PangoContext;
+
 namespace rt {
 
 struct FontChoice {
@@ -19,6 +21,9 @@ struct FontChoice {
 class FontTable {
 public:
     static FontChoice lookup(const std::string& name);
+    // The one Pango context that text is measured and laid out with, without hinting so
+    // that metrics scale with the size; its fonts also answer draws().
+    static PangoContext* context();
     // Whether the font a name stands for (the first of its list, without the fallbacks) has a
     // glyph for every character of the UTF-8 text; line breaks and blanks count as drawn.
     static bool draws(const std::string& name, const std::string& text);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "runtime/display/Stage.h"
 #include "runtime/platform/Trace.h"
@@ -12,23 +13,6 @@
 namespace rt {
 
 namespace {
-
-// One Pango context for measuring, without hinting so that metrics scale with the size.
-PangoContext* measureContext() {
-    static PangoContext* ctx = [] {
-        PangoFontMap* map = pango_cairo_font_map_new();
-        PangoContext* c = pango_font_map_create_context(map);
-        cairo_font_options_t* fo = cairo_font_options_create();
-        cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(c, fo);
-        cairo_font_options_destroy(fo);
-        pango_context_set_round_glyph_positions(c, FALSE);
-        return c;
-    }();
-    return ctx;
-}
 
 size_t cpCount(const std::string& s) {
     size_t n = 0;
@@ -71,7 +55,10 @@ std::string normalizeBreaks(const std::string& raw) {
 
 }  // namespace
 
-TextField::TextField() { relayout(); }
+TextField::TextField() : layout_(pango_layout_new(FontTable::context())) {
+    useDefaultFont();
+    relayout();
+}
 
 TextField::~TextField() {
     if (layout_) g_object_unref(layout_);
@@ -121,8 +108,21 @@ void TextField::setRuns(std::vector<TextRun> runs, bool toTop) {
 void TextField::setDefaultTextFormat(const TextFormat& f) {
     default_.merge(f);
     if (default_.size && *default_.size < 1) default_.size = 1;
+    useDefaultFont();
     // An empty field's line (and caret) takes the default format.
     if (runs_.empty()) relayout();
+}
+
+void TextField::useDefaultFont() {
+    // The default format gives an empty field its line (where an input field's caret stands);
+    // the runs' own attributes cover any text.
+    FontChoice font = FontTable::lookup(default_.font.value_or("_sans"));
+    PangoFontDescription* description = pango_font_description_from_string(font.family.c_str());
+    pango_font_description_set_absolute_size(description, std::max(1.0, default_.size.value_or(12)) * PANGO_SCALE);
+    pango_font_description_set_weight(
+        description, (font.forceBold || default_.bold.value_or(false)) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout_, description);
+    pango_font_description_free(description);
 }
 
 TextFormat TextField::getTextFormat(int begin, int end) const {
@@ -267,17 +267,8 @@ void TextField::applyAttributes(PangoLayout* layout, const ColorTransform* ct) c
 
 void TextField::relayout() {
     contentChanged();
-    if (!layout_) layout_ = pango_layout_new(measureContext());
     std::string t = text();
     pango_layout_set_text(layout_, t.c_str(), int(t.size()));
-    // The default format gives an empty field its line (where an input field's caret stands).
-    FontChoice font = FontTable::lookup(default_.font.value_or("_sans"));
-    PangoFontDescription* description = pango_font_description_from_string(font.family.c_str());
-    pango_font_description_set_absolute_size(description, std::max(1.0, default_.size.value_or(12)) * PANGO_SCALE);
-    pango_font_description_set_weight(
-        description, (font.forceBold || default_.bold.value_or(false)) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_layout_set_font_description(layout_, description);
-    pango_font_description_free(description);
     applyAttributes(layout_, nullptr);
     const TextFormat& first = runs_.empty() ? default_ : runs_.front().format;
     std::string align = first.align.value_or("left");
@@ -372,19 +363,15 @@ double TextField::alignOffset() const {
 }
 
 bool TextField::showsCaret() const {
+    if (type_ != "input") return false;
     const Stage* st = stage();
-    return type_ == "input" && st && st->focus().get() == this;
+    return st && st->focus().get() == this;
 }
 
-void TextField::drawCaret(cairo_t* cr, const ColorTransform& ct) const {
+void TextField::drawCaret(cairo_t* cr, const TextFormat& last) const {
     // The caret stands after the last character (typing adds at the end), as tall as its line.
     PangoRectangle at;
-    pango_layout_get_cursor_pos(layout_, int(text().size()), &at, nullptr);
-    uint32_t rgb = runs_.empty() ? default_.color.value_or(0) : runs_.back().format.color.value_or(0);
-    uint32_t c = ct.apply(0xFF000000u | rgb);
-    cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
-                          (c >> 24) / 255.0);
-    const TextFormat& last = runs_.empty() ? default_ : runs_.back().format;
+    pango_layout_get_cursor_pos(layout_, int(std::strlen(pango_layout_get_text(layout_))), &at, nullptr);
     double width = std::max(1.0, last.size.value_or(12) / 12);
     cairo_rectangle(cr, double(at.x) / PANGO_SCALE, double(at.y) / PANGO_SCALE, width, double(at.height) / PANGO_SCALE);
     cairo_fill(cr);
@@ -402,23 +389,29 @@ void TextField::renderContent(cairo_t* cr, const ColorTransform& ct, const Rende
         cairo_rectangle(cr, 0, 0, w_, h_);
         cairo_fill(cr);
     }
-    const bool caret = layout_ && showsCaret();
-    if ((!runs_.empty() || caret) && layout_) {
+    const bool caret = showsCaret();
+    if (!runs_.empty() || caret) {
         cairo_save(cr);
         cairo_rectangle(cr, 0, 0, w_, h_);
         cairo_clip(cr);
         double top = lineTops_.empty() ? 0 : lineTops_[std::clamp(scrollV_ - 1, 0, int(lineTops_.size()) - 1)];
         const TextFormat& first = runs_.empty() ? default_ : runs_.front().format;
         cairo_translate(cr, 2 + first.leftMargin.value_or(0) + alignOffset() - scrollH_, 2 - top);
-        if (!runs_.empty() && ct.isIdentity()) {
+        if (runs_.empty()) {
+            // Nothing but the caret.
+        } else if (ct.isIdentity()) {
             pango_cairo_show_layout(cr, layout_);
-        } else if (!runs_.empty()) {
+        } else {
             PangoLayout* tinted = pango_layout_copy(layout_);
             applyAttributes(tinted, &ct);
             pango_cairo_show_layout(cr, tinted);
             g_object_unref(tinted);
         }
-        if (caret) drawCaret(cr, ct);
+        if (caret) {
+            const TextFormat& last = runs_.empty() ? default_ : runs_.back().format;
+            rgba(last.color.value_or(0));
+            drawCaret(cr, last);
+        }
         cairo_restore(cr);
     }
     if (border_) {

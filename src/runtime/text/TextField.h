@@ -110,7 +110,10 @@ private:
     void setLook(uint32_t& field, uint32_t v);
     void applyAttributes(PangoLayout* layout, const ColorTransform* ct) const;
     double alignOffset() const;
-    void drawCaret(cairo_t* cr, const ColorTransform& ct) const;
+    // Sets the layout's own font, the default format's, which an empty field's line takes.
+    void useDefaultFont();
+    // Fills the caret's bar with the current source; `last` is the last character's format.
+    void drawCaret(cairo_t* cr, const TextFormat& last) const;
 
     std::vector<TextRun> runs_;
     TextFormat default_ = TextFormat::defaults();

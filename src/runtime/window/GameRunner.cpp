@@ -66,7 +66,7 @@ void GameRunner::Started::finish() {
     }
     // What the frames held (see Host::holdUntilFrameEnd) may still use the stage and the host;
     // then the stage, whose objects may still use the host's state.
-    if (host) host->releaseHeldNow();
+    if (host) host->releaseHeld();
     stage.reset();
     host.reset();
     window = nullptr;
