@@ -227,7 +227,13 @@ void Main::goMainMenu() {
     launchMenu("Login", 0.01);
 }
 
-void Main::launchMenu(const std::string& screen, double delay) {
+void Main::launchMenu(const std::string& screen, double delay, std::function<void()> onLaunched) {
+    if (onLaunched) {
+        vOnLaunched = [before = std::move(vOnLaunched), after = std::move(onLaunched)] {
+            if (before) before();
+            after();
+        };
+    }
     if (!vNextMenu.empty()) return;
     cleanMenu();
     vNextMenu = screen;
@@ -253,6 +259,7 @@ void Main::retire(std::shared_ptr<rt::DisplayObject> object) {
 
 void Main::doLaunchMenu() {
     std::string screen = vNextMenu;
+    auto launched = std::exchange(vOnLaunched, nullptr);
     quitPopup(POPUP_TWEEN, false);
     vNextMenu.clear();
     retire(std::exchange(vMenu, ScreenRegistry::create(screen)));
@@ -262,6 +269,7 @@ void Main::doLaunchMenu() {
     }
     if (layerMenu) layerMenu->addChild(vMenu);
     if (Global::vSound) Global::vSound->onSlide();
+    if (launched) launched();
 }
 
 void Main::launchPopup(const std::string& popup, std::optional<rt::Point> from, std::function<void()> onClosed) {
@@ -354,6 +362,7 @@ void Main::cleanAll() {
     // callbacks) end with them; a launch that was pending no longer blocks the next one.
     vLayersLife = std::make_unique<rt::Lifetime>();
     vNextMenu.clear();
+    vOnLaunched = nullptr;
     vPopupCallbackClosed = nullptr;
     vTimeBankLost = false;  // its box goes with the layers
     removeChildren();

@@ -47,12 +47,16 @@ public:
     std::shared_ptr<rt::Sprite> layerPopup;
     std::shared_ptr<rt::Sprite> layerLogTrace;
     std::shared_ptr<MenuXXX> vMenu;
-    std::string vNextMenu;  // empty: no launch pending
+    std::string vNextMenu;              // empty: no launch pending
+    std::function<void()> vOnLaunched;  // run once the pending launch has put its screen in place
     std::optional<rt::Point> vPopupFrom;
     std::function<void()> vPopupCallbackClosed;
 
     // Navigation.
-    void launchMenu(const std::string& screen, double delay = 0.01);
+    // Replaces the current screen after the delay. onLaunched runs once the new screen is in
+    // place and the popups open before it are closing (a message to show over it); a launch
+    // asked while another is pending is dropped, though its onLaunched runs with that one.
+    void launchMenu(const std::string& screen, double delay = 0.01, std::function<void()> onLaunched = nullptr);
     void goMainMenu();
     void launchPopup(const std::string& popup, std::optional<rt::Point> from = std::nullopt,
                      std::function<void()> onClosed = nullptr);

@@ -10,7 +10,6 @@
 #include "online/Online.h"
 #include "online/Online_User.h"
 #include "runtime/text/TextField.h"
-#include "runtime/tween/Tween.h"
 #include "runtime/value/Numbers.h"
 
 namespace screenkit {
@@ -63,9 +62,11 @@ void launch(const std::string& screen) {
 void launchWithMessage(const std::string& screen, const std::string& html) {
     auto root = Global::vRoot;
     if (!root) return;
-    root->launchMenu(screen, 0.01);
-    // After the launch (0.01 s) and its clean-up of the popups that were open then.
-    rt::Tween::delayedCall(0.1, root.get(), [root = root.get(), html] { notice(root, html, nullptr); });
+    // Once the new screen is in place: the clean-up of the popups that were open before the
+    // launch leaves this box alone.
+    root->launchMenu(screen, 0.01, [html] {
+        if (Global::vRoot) notice(Global::vRoot.get(), html, nullptr);
+    });
 }
 
 rt::DisplayObjectContainer* currentScreen() {

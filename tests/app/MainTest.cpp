@@ -55,6 +55,22 @@ TEST_F(MainTest, ASecondLaunchWhilePendingIsDropped) {
     EXPECT_EQ(current(), "Shop");
 }
 
+TEST_F(MainTest, ALaunchsFollowUpRunsOnceItsScreenIsInPlaceAndNotAfterARestart) {
+    std::vector<std::string> seen;
+    root->launchMenu("Home", 0.01, [&] { seen.push_back(current()); });
+    root->launchMenu("Shop", 0.01, [&] { seen.push_back("second " + current()); });  // joins the pending one
+    EXPECT_TRUE(seen.empty());
+    advance(50);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Home", "second Home"}));
+    advance(500);
+    EXPECT_EQ(seen.size(), 2u);
+
+    root->launchMenu("Shop", 0.01, [&] { seen.push_back("after restart"); });
+    root->restartApp(true);
+    advance(500);
+    EXPECT_EQ(seen.size(), 2u);
+}
+
 TEST_F(MainTest, ScreensRegisterByClassName) {
     struct Shirts : MenuXXX {};
     ScreenRegistry::add<Shirts>("ShirtManager");
