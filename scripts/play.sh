@@ -20,6 +20,10 @@
 # the port of the last one (play-port), so the games that lost their backend reach it again
 # with the address they were given ("try again" on the game's connection box); the secrets and
 # the certificate authority live in the data folder and stay the same.
+#
+# Each backend started here writes backend.log; the logs of the last few before it are kept as
+# backend.log.1 (the one just before) to backend.log.5, so the log of a backend that died (the
+# reason it died) survives the start of the next ones, and the folder stays bounded.
 set -euo pipefail
 build=${1:-build-release}
 shift || true
@@ -32,6 +36,7 @@ log="$data/backend.log"
 session="$data/play-session"
 settings="$data/client-settings.json"
 wait_seconds=${BROBS_PLAY_WAIT:-60}
+kept_logs=5
 
 for tool in flock setsid timeout; do
   command -v "$tool" >/dev/null || { echo "play: $tool is missing (util-linux, coreutils)" >&2; exit 1; }
@@ -99,11 +104,22 @@ write_session() {
   mv -f "$session.tmp" "$session"
 }
 
+# The last backend's log becomes backend.log.1, the older ones move one place up and the oldest
+# kept goes.
+keep_last_log() {
+  [ -e "$log" ] || return 0
+  for ((n = kept_logs - 1; n >= 1; n--)); do
+    [ -e "$log.$n" ] && mv -f "$log.$n" "$log.$((n + 1))"
+  done
+  mv -f "$log" "$log.1"
+}
+
 # start_backend PORT: a backend on that port (0: any free one); true once it listens, false
-# when it stopped at its start.
+# when it stopped at its start. Its output goes after that of a start tried before it in this
+# run (a port found taken), so the log tells both.
 start_backend() {
   rm -f "$settings"
-  pid=$(setsid "$backend_bin" --data-dir "$data" --port "$1" --dev </dev/null >"$log" 2>&1 8>&- 9>&- & echo $!)
+  pid=$(setsid "$backend_bin" --data-dir "$data" --port "$1" --dev </dev/null >>"$log" 2>&1 8>&- 9>&- & echo $!)
   for _ in $(seq 1 $((wait_seconds * 10))); do
     if [ -s "$settings" ] && grep -q '"caFile"' "$settings"; then return 0; fi
     is_running "$pid" || return 1
@@ -126,7 +142,11 @@ else
   if is_backend "$pid"; then
     echo "play: the backend $pid does not answer at $url; starting a new one" >&2
     stop_backend "$pid"
+  elif [ -n "$pid" ]; then
+    # Recorded but gone: it was not stopped by its watcher (a crash, a kill).
+    echo "play: the backend $pid ended without being stopped; its log is kept as $log.1" >&2
   fi
+  keep_last_log
   # Whatever an earlier run left is stale: the settings file is read only once this run's
   # backend has written it anew.
   rm -f "$session"

@@ -5,7 +5,7 @@
 # and the backend must end with the last game. The game is the real one (headless, a few
 # frames) behind a recorder that checks what it was given, and that neither the backend nor
 # its watcher is its child (tests/window/PlayScriptTest kills the backend under a running
-# game).
+# game). Every backend started keeps the logs of the five before it (backend.log.1 to .5).
 #
 # Then two players: two real games in windows on an Xvfb of the check's own, started at once
 # by `make play` under one user. The first holds the user's data folder, so the second plays
@@ -106,6 +106,11 @@ for _ in $(seq 1 "$(nproc)"); do
   load_pids+=($!)
 done
 
+# Logs of earlier backends, as an older run left them: each start keeps the last five.
+mkdir -p "$data"
+echo old-0 >"$data/backend.log"
+for n in 1 2 3 4 5; do echo "old-$n" >"$data/backend.log.$n"; done
+
 for round in 1 2 3; do
   # Two runs in a row: each starts its own backend, on the settings it wrote.
   run "seq$round" 0
@@ -129,6 +134,16 @@ grep -q "joining the backend" "$work/second.log" || { cat "$work/second.log" >&2
 [ "$(sed -n 's/^url=//p' "$work/first")" = "$(sed -n 's/^url=//p' "$work/second")" ] || fail "two backends for two games"
 expect_backend_gone "$backend"
 echo "play check: sequential and overlapping runs reached the game with the running backend's settings"
+# Four backends started (three in a row, then the one both games shared): each moved the logs
+# one place up, the last five kept, the oldest gone.
+for n in 1 2 3; do
+  grep -q "listening on" "$data/backend.log.$n" || fail "backend.log.$n is not the log of a backend of this check"
+done
+grep -q "listening on" "$data/backend.log" || fail "backend.log is not the last backend's"
+[ "$(cat "$data/backend.log.4")" = old-0 ] && [ "$(cat "$data/backend.log.5")" = old-1 ] ||
+  fail "the logs of earlier backends did not move up: $(head -qn 1 "$data"/backend.log.[45] | tr '\n' ' ')"
+[ ! -e "$data/backend.log.6" ] || fail "more than five earlier logs kept"
+echo "play check: every start kept the last five backends' logs"
 
 # --- Two players: the busy loops end first (real windows on the real clock).
 for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done

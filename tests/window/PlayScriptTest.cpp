@@ -1,7 +1,8 @@
 // `make play` (scripts/play.sh) with a backend that dies under a running game: the next run
 // starts a new backend (it never joins the dead one, however it looks) and its game reaches the
-// hub; the game that lost its backend shows that it cannot reach the game server, and its
-// "try again" reaches the new backend, signed in as the same player. The first run's game is a
+// hub, and the log of the backend that died is kept beside the new one's; the game that lost
+// its backend shows that it cannot reach the game server, and its "try again" reaches the new
+// backend, signed in as the same player. The first run's game is a
 // stand-in that only holds its place, and this process's game (a real window on the test's
 // Xvfb) plays against the backend that run started; the second run's game is the real one, in
 // a window of its own.
@@ -123,6 +124,8 @@ TEST_F(PlayScript, ABackendThatDiedIsStartedAgainAndTheGameThatLostItReachesTheN
     ASSERT_EQ(kill(backend, SIGKILL), 0);
     ASSERT_TRUE(game.runUntil([&] { return game.topOf<MsgBox>() != nullptr; }, 60))
         << "the game did not say that it lost its backend";
+    const std::string diedLog = readFile(backendData / "backend.log");
+    ASSERT_NE(diedLog.find("listening on " + url), std::string::npos) << diedLog;
 
     // The next run starts a backend of its own at the same address; its game reaches the hub.
     seedPlayer(xdg / "brobs", "play-script-guest-two");
@@ -134,6 +137,12 @@ TEST_F(PlayScript, ABackendThatDiedIsStartedAgainAndTheGameThatLostItReachesTheN
         << "the second run did not start a backend at the same address:\n"
         << log;
     EXPECT_GE(hubsShown(xdg / "brobs"), 1) << "the second run's game did not reach the hub:\n" << log;
+    // The dead backend's log is kept whole, and the run says where; the new backend writes its own.
+    EXPECT_EQ(readFile(backendData / "backend.log.1"), diedLog);
+    EXPECT_NE(log.find("ended without being stopped; its log is kept as " + (backendData / "backend.log.1").string()),
+              std::string::npos)
+        << log;
+    EXPECT_NE(readFile(backendData / "backend.log").find("listening on " + url), std::string::npos);
 
     // "Try again": the game that lost its backend reaches the new one, the same player.
     ASSERT_TRUE(game.closeBox());
