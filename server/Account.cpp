@@ -41,7 +41,14 @@ Account Account::starter(const std::string& userId, const GameConfig& config, in
     // Three different pieces of category A, each with one point in every attribute.
     std::string picks = Crypto::randomBytes(16);
     std::vector<int> numbers;
+    // Three names, none twice: each drawn from two random bytes (near enough even over a list of
+    // a few dozen names); one already given passes on to the next name of the list.
     std::vector<std::string> names;
+    const std::string nameBytes = Crypto::randomBytes(6);
+    auto namePick = [&nameBytes](std::size_t i) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(nameBytes[2 * i])) * 256 +
+               static_cast<unsigned char>(nameBytes[2 * i + 1]);
+    };
     for (unsigned char c : picks) {
         int n = 1 + c % 15;
         if (numbers.size() < 3 && std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
@@ -54,8 +61,8 @@ Account Account::starter(const std::string& userId, const GameConfig& config, in
         char code[8];
         std::snprintf(code, sizeof code, "PA_%03d", numbers[static_cast<std::size_t>(i)]);
         p.code = code;
-        p.name = config.starterNames[static_cast<std::size_t>(
-            static_cast<unsigned char>(picks[static_cast<std::size_t>(i)]) % config.starterNames.size())];
+        p.name = config.pieceName(namePick(static_cast<std::size_t>(i)), names);
+        names.push_back(p.name);
         p.category = "A";
         p.force = p.speed = p.vitality = 1;
         p.position = i + 1;

@@ -138,7 +138,11 @@ Json GameConfig::defaults() {
          {{"gold", 50},
           {"cards", {{"BA", 2}, {"AF", 1}, {"AS", 1}, {"AV", 1}}},
           {"shirt", "SA_001"},
-          {"names", {"Paulo", "Antonio", "Alberto", "Marco", "Luis", "Hugo", "Enzo", "Diego", "Bruno", "Nico"}}}},
+          // Enough for a full squad and the recruiting offers shown beside it, each named once.
+          {"names",
+           {"Paulo",  "Antonio", "Alberto", "Marco",  "Luis",   "Hugo",  "Enzo",   "Diego",
+            "Bruno",  "Nico",    "Rafael",  "Tiago",  "Mateo",  "Lucas", "Felipe", "Andre",
+            "Carlos", "Jorge",   "Pedro",   "Rui",    "Sergio", "Victor", "Fabio", "Iker"}}}},
         {"defaultCountry", "XX"},
         {"devAccounts", Json::array()},
     };
@@ -192,6 +196,25 @@ int GameConfig::cardLevel(const std::string& code) const {
         if (cards[i] == code) return i < levels.size() && levels[i].is_number() ? levels[i].get<int>() : 1;
     }
     return 1;
+}
+
+std::string GameConfig::pieceName(std::size_t preferred, const std::vector<std::string>& squad,
+                                  const std::vector<std::string>& beside) const {
+    auto holds = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    const std::size_t size = starterNames.size();
+    for (bool avoidBeside : {true, false}) {
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::string& name = starterNames[(preferred + i) % size];
+            if (!holds(squad, name) && !(avoidBeside && holds(beside, name))) return name;
+        }
+    }
+    const std::string& base = starterNames[preferred % size];
+    for (std::size_t n = 2;; ++n) {
+        std::string name = base + " " + std::to_string(n);
+        if (!holds(squad, name)) return name;
+    }
 }
 
 const RecruitCategory* GameConfig::recruitCategory(const std::string& categ) const {

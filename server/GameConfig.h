@@ -74,6 +74,14 @@ public:
     const RecruitCategory* recruitCategory(const std::string& categ) const;
     const ShirtOffer* shirt(const std::string& code) const;
     bool isBooster(const std::string& code) const;
+    // The name of a new piece of a squad whose pieces are named `squad`: the entry of the name
+    // list at `preferred` (modulo its length) or the first after it, going round, that the squad
+    // does not hold and that `beside` (names shown next to it, such as other offers) does not
+    // either; when the list has no such name, one that only the squad does not hold. A squad
+    // that holds every name of the list gets the preferred name with the smallest number from
+    // 2 on that it does not hold ("Enzo 2"). A squad never holds one name twice this way.
+    std::string pieceName(std::size_t preferred, const std::vector<std::string>& squad,
+                          const std::vector<std::string>& beside = {}) const;
 
     int goalsToWin = 2;
     int matchSeconds = 240;

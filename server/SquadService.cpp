@@ -117,12 +117,17 @@ void SquadService::tick() {
 Json SquadService::offerList(const Account& a) const {
     const GameConfig& c = vBackend.config();
     Json chars = Json::array();
+    // A recruit is named unlike every piece of the squad (and, while the names last, unlike the
+    // other offers): recruited, it is the only one of its name in the squad.
+    std::vector<std::string> squadNames, offerNames;
+    for (const Piece& p : a.squad) squadNames.push_back(p.name);
     for (const RecruitCategory& cat : c.recruits) {
         int shown = 0;
         for (int n = 1; n <= 15 && shown < cat.offers; ++n) {
             std::string code = pieceCode(cat.categ, n);
             if (a.piece(code)) continue;
-            const std::string& name = c.starterNames[static_cast<std::size_t>(n - 1) % c.starterNames.size()];
+            std::string name = c.pieceName(static_cast<std::size_t>(n - 1), squadNames, offerNames);
+            offerNames.push_back(name);
             chars.push_back(
                 {{"Code", code},
                  {"Name", name},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <set>
 
 namespace srvtest {
@@ -196,6 +198,95 @@ TEST(BackendSquad, TheLosersInjuryBlocksTheTeamEndsByTimeAndIsPushed) {
     EXPECT_EQ((*notice)["data"]["FinishNotification"], "Injury");
     EXPECT_EQ((*notice)["data"]["Code"], again);
     EXPECT_EQ(pieceOf(player, again)["Status"], "active");
+}
+
+// The names of a squad's pieces, as the squad's owner reads them.
+std::vector<std::string> squadNames(TestClient& c) {
+    std::vector<std::string> names;
+    const Json details = c.details();
+    for (auto& [code, piece] : details["scriptData"]["Characters"].items())
+        names.push_back(piece["Name"].get<std::string>());
+    return names;
+}
+
+bool allDifferent(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) == names.end();
+}
+
+// No squad holds one name twice: not the three pieces a new guest starts with, not a squad
+// that recruits until it is full, also when the name list is shorter than a full squad (the
+// names run out: a number tells the pieces apart).
+TEST(BackendSquad, NoSquadHoldsOneNameTwiceRecruitsIncluded) {
+    struct Case {
+        const char* what;
+        Json names;  // null: the default list
+        int guests;
+    };
+    const Case cases[] = {
+        {"the default names", Json(), 200},
+        {"four names for twelve pieces", {"Ana", "Bea", "Cy", "Dan"}, 10},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        // Every category at level 1 and one minute, cards for a full squad.
+        Json categories = Json::array();
+        for (const char* categ : {"A", "B", "C"})
+            categories.push_back({{"categ", categ},
+                                  {"card", std::string("P") + categ},
+                                  {"price", 1},
+                                  {"level", 1},
+                                  {"minutes", 1},
+                                  {"attributes", 1},
+                                  {"offers", 3}});
+        Json config = {{"recruit", {{"categories", categories}}},
+                       {"starter", {{"cards", {{"PA", 12}, {"PB", 12}, {"PC", 12}}}}}};
+        if (!k.names.is_null()) config["starter"]["names"] = k.names;
+        ServerHarness server(
+            [](srv::ServerSettings& s) {
+                s.accountsPerAddress = 1000;
+                s.requestBurst = 1000;
+            },
+            {}, config);
+        const int maxSquad = 12;
+        for (int g = 0; g < k.guests; ++g) {
+            char device[32];
+            std::snprintf(device, sizeof device, "UI_NAMES%07d", g);
+            auto c = server.guest(device);
+            std::vector<std::string> names = squadNames(*c);
+            ASSERT_EQ(names.size(), 3u);
+            ASSERT_TRUE(allDifferent(names)) << device << ": " << Json(names).dump();
+            if (g >= 2) continue;  // two of them recruit until the squad is full
+            while (static_cast<int>(names.size()) < maxSquad) {
+                Json offers = c->event("Char_GetList", Json::object())["scriptData"]["chars"];
+                ASSERT_FALSE(offers.empty());
+                std::vector<std::string> offered;
+                for (const Json& o : offers) offered.push_back(o["Name"].get<std::string>());
+                for (const std::string& name : offered)
+                    EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << "an offer named as a piece: " << name;
+                // The default list names a full squad and the offers beside it, each once.
+                if (k.names.is_null()) {
+                    EXPECT_TRUE(allDifferent(offered)) << Json(offered).dump();
+                }
+                // An offer from another place of the list each time: every category gives recruits.
+                const Json& pick = offers[names.size() % offers.size()];
+                Json recruited = c->event("Char_Recruit", {{"cCode", pick["Code"]}});
+                ASSERT_FALSE(recruited.contains("error")) << recruited.dump();
+                names = squadNames(*c);
+                ASSERT_TRUE(allDifferent(names)) << Json(names).dump();
+                EXPECT_EQ(c->details()["scriptData"]["Characters"][pick["Code"].get<std::string>()]["Name"],
+                          pick["Name"])
+                    << "the recruit is named as its offer was";
+            }
+            if (k.names.is_null()) {
+                for (const std::string& name : names)
+                    EXPECT_EQ(name.find_first_of("0123456789"), std::string::npos) << name;
+            }
+            Json offers = c->event("Char_GetList", Json::object())["scriptData"]["chars"];
+            ASSERT_FALSE(offers.empty());
+            EXPECT_EQ(c->event("Char_Recruit", {{"cCode", offers[0]["Code"]}})["error"]["squad"], "FULL");
+        }
+    }
 }
 
 TEST(BackendSquad, ThePiecesThatPlayStayPutUntilTheEndAndTakeTheInjuries) {

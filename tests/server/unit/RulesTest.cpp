@@ -222,6 +222,28 @@ TEST(Accounts, DisplayNamesAreChecked) {
     }
 }
 
+// A new piece's name: the preferred one of the list, else the next the squad does not hold
+// (and the names shown beside it do not, while the list has one), else a numbered one.
+TEST(Accounts, ANewPieceIsNamedUnlikeEveryPieceOfItsSquad) {
+    srv::GameConfig config = srv::GameConfig::fromJson({{"starter", {{"names", {"Ana", "Bea", "Cy"}}}}});
+    struct Case {
+        std::size_t preferred;
+        std::vector<std::string> squad, beside;
+        std::string name;
+    };
+    const Case cases[] = {
+        {0, {}, {}, "Ana"},
+        {4, {}, {}, "Bea"},  // going round the list
+        {0, {"Ana"}, {}, "Bea"},
+        {2, {"Cy"}, {}, "Ana"},
+        {0, {}, {"Ana", "Bea"}, "Cy"},
+        {0, {"Cy"}, {"Ana", "Bea"}, "Ana"},  // only the squad's names must be avoided
+        {1, {"Ana", "Bea", "Cy"}, {}, "Bea 2"},
+        {1, {"Ana", "Bea", "Cy", "Bea 2", "Bea 3"}, {"Bea 4"}, "Bea 4"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(config.pieceName(c.preferred, c.squad, c.beside), c.name);
+}
+
 TEST(Accounts, CountersStopAtTheirCeilingAndNeverGoBelowZero) {
     srv::Account a;
     a.gold = srv::Account::COUNTER_MAX - 5;
