@@ -139,10 +139,9 @@ Json GameConfig::defaults() {
           {"cards", {{"BA", 2}, {"AF", 1}, {"AS", 1}, {"AV", 1}}},
           {"shirt", "SA_001"},
           // Enough for a full squad and the recruiting offers shown beside it, each named once.
-          {"names",
-           {"Paulo",  "Antonio", "Alberto", "Marco",  "Luis",   "Hugo",  "Enzo",   "Diego",
-            "Bruno",  "Nico",    "Rafael",  "Tiago",  "Mateo",  "Lucas", "Felipe", "Andre",
-            "Carlos", "Jorge",   "Pedro",   "Rui",    "Sergio", "Victor", "Fabio", "Iker"}}}},
+          {"names", {"Paulo",  "Antonio", "Alberto", "Marco", "Luis",   "Hugo",   "Enzo",   "Diego",
+                     "Bruno",  "Nico",    "Rafael",  "Tiago", "Mateo",  "Lucas",  "Felipe", "Andre",
+                     "Carlos", "Jorge",   "Pedro",   "Rui",   "Sergio", "Victor", "Fabio",  "Iker"}}}},
         {"defaultCountry", "XX"},
         {"devAccounts", Json::array()},
     };

@@ -41,7 +41,7 @@ SquadService::SquadService(Backend& backend, Rewards::Roll roll) : vBackend(back
     vBackend.addEvent("Char_UpgradeAttribute", [this](Call& c) { return train(c); });
     vBackend.addEvent("Char_SpeedUpJob", [this](Call& c) { return speedUp(c); });
     vBackend.addEvent("Char_FinishJob", [this](Call& c) { return finishJob(c); });
-    vBackend.addEvent("Char_SwapPos", [this](Call& c) { return swap(c); });
+    vBackend.addEvent("Char_SwapPos", [this](Call& c) { return swapPositions(c); });
     vBackend.addEvent("Temp_Update", [this](Call& c) { return devUpdate(c); });
     vBackend.onSettle([this](Account& a) {
         if (settle(a)) store(a);
@@ -254,7 +254,7 @@ Reply SquadService::finishJob(Call& call) {
     return Reply::data(note);
 }
 
-Reply SquadService::swap(Call& call) {
+Reply SquadService::swapPositions(Call& call) {
     Account* a = vBackend.account(call.userId);
     if (!a) return Reply::fail({{"authentication", "NOTAUTHORIZED"}});
     Account changed = *a;

@@ -23,7 +23,7 @@ private:
     Reply train(Call& call);
     Reply speedUp(Call& call);
     Reply finishJob(Call& call);
-    Reply swap(Call& call);
+    Reply swapPositions(Call& call);
     Reply devUpdate(Call& call);
     void tick();
 
