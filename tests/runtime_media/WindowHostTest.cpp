@@ -1,5 +1,6 @@
 // The window host on SDL's dummy video and audio drivers: frames run and draw, minimising the
-// window reaches the game as DEACTIVATE/ACTIVATE, the mouse reaches the stage as touch 1.
+// window reaches the game as DEACTIVATE/ACTIVATE, the mouse reaches the stage as touch 1, Return
+// reaches the focused entry.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -12,6 +13,7 @@
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
+#include "runtime/input/KeyboardEvent.h"
 #include "runtime/input/TouchEvent.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/text/TextField.h"
@@ -56,6 +58,43 @@ TEST_F(DummyDrivers, WindowHostRunsFramesAndPassesFocusAndTouches) {
     down.button.y = 10;
     host.window().handle(down);
     EXPECT_EQ(seen, (std::vector<std::string>{"deactivate", "activate", "touch 1"}));
+}
+
+// Return and the keypad's Enter, as the window's keyboard gives them: a single-line entry with
+// the focus hears them (its screen submits it) and keeps its text; a multiline one takes a new
+// line; without a focused entry they do nothing.
+TEST_F(DummyDrivers, ReturnReachesTheFocusedEntry) {
+    auto stage = std::make_shared<Stage>();
+    WindowHost host(*stage, "test");
+    auto entry = std::make_shared<TextField>();
+    entry->setType("input");
+    entry->setText("Zorro");
+    auto parent = std::make_shared<Sprite>();
+    parent->addChild(entry);
+    stage->addChild(parent);
+    std::vector<unsigned> heard;
+    parent->addEventListener(KeyboardEvent::KEY_DOWN,
+                             [&](Event& e) { heard.push_back(static_cast<KeyboardEvent&>(e).keyCode); });
+    auto press = [&](SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        host.window().handle(e);
+        e.type = SDL_KEYUP;
+        host.window().handle(e);
+    };
+    press(SDLK_RETURN);
+    EXPECT_TRUE(heard.empty()) << "no entry has the focus";
+    stage->setFocus(entry);
+    press(SDLK_RETURN);
+    press(SDLK_KP_ENTER);
+    press(SDLK_a);  // typed letters come as text, not as keys
+    EXPECT_EQ(heard, (std::vector<unsigned>{Keyboard::ENTER, Keyboard::ENTER}));
+    EXPECT_EQ(entry->text(), "Zorro");
+    entry->setMultiline(true);
+    press(SDLK_RETURN);
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_GT(entry->text().size(), 5u) << "a new line in a multiline entry";
 }
 
 // The stage is drawn straight into the window's picture: the design area holds exactly what

@@ -5,6 +5,7 @@
 #include "runtime/display/Stage.h"
 #include "runtime/events/Event.h"
 #include "runtime/input/InputRouter.h"
+#include "runtime/input/KeyboardEvent.h"
 #include "runtime/text/TextField.h"
 
 namespace rt {
@@ -66,9 +67,15 @@ void TextInputFocus::backspace() {
 
 void TextInputFocus::enter() {
     auto f = focused();
-    if (!f || !f->multiline()) return;
-    f->appendText("\n");
-    changed(*f);
+    if (!f) return;
+    if (f->multiline()) {
+        f->appendText("\n");
+        changed(*f);
+        return;
+    }
+    // A single-line entry is done: the screen that shows it submits it. (The field is held
+    // here: the screen may take it off the stage meanwhile.)
+    f->dispatchEvent(KeyboardEvent(KeyboardEvent::KEY_DOWN, Keyboard::ENTER));
 }
 
 }  // namespace rt

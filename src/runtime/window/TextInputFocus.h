@@ -5,7 +5,8 @@
 // focused field, up to its maxChars (what goes past is dropped), Backspace removes its last
 // character, Return starts a new line in a multiline field; each change sends the field
 // CHANGE, as typing does, and scrolls a text wider than its field so that its end (where the
-// caret stands) shows.
+// caret stands) shows. Return in a single-line field sends it KeyboardEvent::KEY_DOWN with
+// Keyboard::ENTER (bubbling), on which the screen that shows the entry submits it.
 #include <memory>
 #include <string>
 

@@ -17,6 +17,7 @@
 #include "online/Online_User.h"
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/display/Stage.h"
+#include "runtime/input/KeyboardEvent.h"
 #include "runtime/text/TextField.h"
 #include "screens/ScreenKit.h"
 #include "screens/account/AccountKit.h"
@@ -285,6 +286,12 @@ void Settings::askPseudo() {
         vScreen->txtPseudo->setType("input");
         // Typing stops at the longest name the backend keeps.
         vScreen->txtPseudo->setMaxChars(names::MAX_CHARACTERS);
+        // Return in the entry submits it, as its button does.
+        auto onReturn = [this](rt::Event& e) {
+            if (static_cast<rt::KeyboardEvent&>(e).keyCode == rt::Keyboard::ENTER) onPseudo(&e);
+        };
+        vScreen->txtPseudo->addEventListener(rt::KeyboardEvent::KEY_DOWN,
+                                             rt::Owner(static_cast<const rt::Lifetime*>(this)), onReturn);
         focusPseudo();
     }
     auto ok = rt::ArtLibrary::create("MenuButton_Ok");
@@ -300,6 +307,8 @@ void Settings::onPseudo(rt::Event*) {
     std::string problem = pseudoProblem(name);
     if (!problem.empty()) {
         vScreen->txtPseudo->setText(name);
+        // The box has the keyboard's attention: the entry behind it takes nothing meanwhile.
+        if (rt::Stage* st = stage()) st->setFocus(nullptr);
         // Once the player has read why, the keyboard is back in the entry.
         std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
         screenkit::message(this, Global::fillText(Global::getText(problem), {{"#", std::to_string(PSEUDO_MAX_LENGTH)}}),

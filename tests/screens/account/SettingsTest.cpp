@@ -168,6 +168,40 @@ TEST_F(SettingsTest, TheNameEntryRefusesShortNamesAndKeepsTheOldNameWhenRefused)
     EXPECT_NE(screen<Home>(), nullptr);
 }
 
+// Return in the name entry (the window's Return and keypad Enter both come this way) does
+// what its button does: a name too short is refused in a box, which has the keyboard until it
+// is read; a good name is sent.
+TEST_F(SettingsTest, ReturnSubmitsTheNameEntryAsItsButtonDoes) {
+    Settings::vAskPseudo = true;
+    open("Settings");
+    auto settings = screen<Settings>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(settings->vScreen, nullptr);
+    rt::TextInputFocus keys(*stage);
+    ASSERT_EQ(keys.focused(), settings->vScreen->txtPseudo);
+    keys.text("Abc");
+    keys.enter();
+    EXPECT_EQ(boxText(), Global::getText("txtPseudoLengthMin"));
+    EXPECT_EQ(keys.focused(), nullptr);
+    keys.text("x");
+    keys.enter();  // nothing: the entry behind the box has no focus
+    EXPECT_EQ(settings->vScreen->txtPseudo->text(), "Abc");
+    ASSERT_TRUE(answerBox());
+    advance(500);
+    EXPECT_EQ(boxText(), "") << "one box for one Return";
+    EXPECT_EQ(lastOf(".ChangeUserDetailsRequest"), Json());
+
+    ASSERT_EQ(keys.focused(), settings->vScreen->txtPseudo);
+    keys.text("de");
+    keys.enter();
+    EXPECT_EQ(lastOf(".ChangeUserDetailsRequest").value("displayName", ""), "Abcde");
+    EXPECT_EQ(settings->vScreen, nullptr) << "the panel goes while the request runs, as after the button";
+    keys.enter();
+    int sent = 0;
+    for (const Json& r : rig->requests()) sent += r.value("@class", "") == ".ChangeUserDetailsRequest";
+    EXPECT_EQ(sent, 1);
+}
+
 TEST_F(SettingsTest, LinkingANewSocialAccountStoresItAndAsksForAName) {
     link();
     EXPECT_EQ(lastOf(".FacebookConnectRequest").value("accessToken", ""), "TOKEN9");
