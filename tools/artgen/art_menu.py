@@ -923,9 +923,9 @@ def leaderboard():
     line.add([circle(-236, 0, 17, fill={"color": "#ffffff", "alpha": 0.6})], frm=22, to=22, layer="rankdisc")
     for frm, to, dark in ((1, 21, False), (22, 22, True)):
         c = S.TEXT_DARK if dark else S.TEXT
-        line.add(S.cfield(-236, 0, 40, 17, colour=c, font=S.FONT_TITLE), name="txtRank", layer="rank" if not dark else "rank2",
+        line.add(S.cfield(-236, 0, 64, 17, colour=c, font=S.FONT_TITLE), name="txtRank", layer="rank" if not dark else "rank2",
                  frm=frm, to=to)
-        line.add(S.field(-206, -13, 250, 18, colour=c, align="left"), name="txtUsername", layer="user" if not dark else "user2",
+        line.add(S.field(-200, -13, 244, 18, colour=c, align="left"), name="txtUsername", layer="user" if not dark else "user2",
                  frm=frm, to=to)
         line.add(S.cfield(118, 0, 60, 17, colour=S.TEXT_DARK if dark else S.BLUE_LIGHT, font=S.FONT_TITLE),
                  name="txtLevel", layer="level" if not dark else "level2", frm=frm, to=to)

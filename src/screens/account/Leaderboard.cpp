@@ -121,9 +121,11 @@ void Leaderboard::onData(const std::string& kind, const std::vector<backend::Lea
                 name = shown(row.getUserName());
             } catch (const std::exception&) {
             }
-            setHtml(line->txtRank, bold(rank));
+            // A rank or a count of many digits (up to the largest a board gives) is shrunk to its
+            // box rather than cut.
+            setHtmlToFit(line->txtRank, bold(rank));
             setHtml(line->txtLevel, bold(shown(row.getAttribute("XP"))));
-            setHtml(line->txtTrophy, bold(shown(row.getAttribute("trophies"))));
+            setHtmlToFit(line->txtTrophy, bold(shown(row.getAttribute("trophies"))));
             setHtmlToFit(line->txtUsername, bold(name));
             if (i % 2 == 1 && line->mcBG) line->mcBG->setVisible(false);
             auto holder = lineButton(line, userId);
@@ -177,8 +179,8 @@ void Leaderboard::onData(const std::string& kind, const std::vector<backend::Lea
         auto line = symbols::LeaderBoardLine::create();
         if (line) {
             line->gotoAndStop(HIGHLIGHT_FRAME);
-            setHtml(line->txtRank, bold(member(*own, "rank")));
-            setHtml(line->txtTrophy, bold(member(*own, "trophies")));
+            setHtmlToFit(line->txtRank, bold(member(*own, "rank")));
+            setHtmlToFit(line->txtTrophy, bold(member(*own, "trophies")));
             setHtmlToFit(line->txtUsername, bold(member(*own, "userName")));
             Online_User* u = screenkit::user();
             setHtml(line->txtLevel, bold(std::to_string(u ? u->vLevel : 0)));

@@ -1,7 +1,8 @@
 // The profile and leaderboard popups: the team entry of each position, the profile drawn
 // from the answer (or an error when none came), the lists of the three tabs with the
-// player's own line, the friends tab's invitation, answers to a tab left behind, and taps
-// and drags on the lines.
+// player's own line and ranks of every length, the friends tab's invitation, answers to a
+// tab left behind, and taps and drags on the lines.
+#include "app/Raster.h"
 #include "app/SlidePanel.h"
 #include "art/ArtClasses.h"
 #include "online/Login.h"
@@ -110,11 +111,19 @@ struct LeaderboardTest : PopupTest {
         rig->answer(lastOf(".LeaderboardsEntriesRequest"), entries);
         advance(500);
     }
-    std::shared_ptr<symbols::LeaderBoardLine> lineArt(const std::string& holder) {
-        auto* h = dynamic_cast<rt::DisplayObjectContainer*>(find(holder));
-        return h ? std::dynamic_pointer_cast<symbols::LeaderBoardLine>(
-                       std::static_pointer_cast<rt::DisplayObjectContainer>(h->getChildAt(0))->getChildAt(0))
-                 : nullptr;
+    // The art of every line made, in order, as its button draws it into a bitmap.
+    std::vector<std::shared_ptr<symbols::LeaderBoardLine>> lines;
+    void SetUp() override {
+        PopupTest::SetUp();
+        raster::vOnConvert = [this](const rt::MovieClip& clip) {
+            if (clip.numChildren() == 0) return;
+            if (auto line = std::dynamic_pointer_cast<symbols::LeaderBoardLine>(clip.getChildAt(0)))
+                lines.push_back(line);
+        };
+    }
+    void TearDown() override {
+        raster::vOnConvert = nullptr;
+        PopupTest::TearDown();
     }
 };
 
@@ -132,6 +141,37 @@ TEST_F(LeaderboardTest, TheWorldTabListsTheLinesAndPinsThePlayersOwn) {
     EXPECT_EQ(dynamic_cast<rt::MovieClip*>(find("btTab1"))->currentFrame(), 1);
     EXPECT_EQ(find("mcLine1")->getProperty("vId").toString(), "U1");
     EXPECT_EQ(analytics->count("view Leaderboard"), 1);
+}
+
+// Every rank shows whole, up to the largest a board gives (as many as there are accounts): a
+// short one at the art's size, a long one shrunk to its box; the player's own line too.
+TEST_F(LeaderboardTest, EveryRankShowsWhole) {
+    const int64_t ranks[] = {1, 9999, 10000, 123456, 2147483647};
+    openPopup("Leaderboard");
+    Json rows = Json::array();
+    for (int64_t rank : ranks)
+        rows.push_back({{"rank", rank}, {"userId", "U" + std::to_string(rank)}, {"userName", "P"}, {"trophies", rank}});
+    answerBoard(rows, "Trophies", {{"rank", 2147483647}, {"trophies", 2147483647}, {"userName", "Player"}});
+    ASSERT_EQ(lines.size(), std::size(ranks) + 1) << "the rows, then the player's own line";
+    auto check = [](const std::shared_ptr<rt::TextField>& field, int64_t value) {
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), std::to_string(value));
+        EXPECT_EQ(field->maxScrollH(), 0) << value << " is cut";
+        EXPECT_LE(field->textWidth(), field->width()) << value;
+    };
+    for (size_t i = 0; i < std::size(ranks); ++i) {
+        SCOPED_TRACE(ranks[i]);
+        const auto& line = lines[i];
+        ASSERT_NE(line, nullptr);
+        check(line->txtRank, ranks[i]);
+        check(line->txtTrophy, ranks[i]);
+        if (ranks[i] < 10000) {
+            EXPECT_EQ(line->txtRank->getTextFormat().size, 17) << "shrunk though it fits";
+        }
+    }
+    const auto& own = lines.back();
+    check(own->txtRank, 2147483647);
+    check(own->txtTrophy, 2147483647);
 }
 
 // However many rows a board has, the first one stands at the top of the list's window.

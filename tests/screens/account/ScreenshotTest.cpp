@@ -1,7 +1,8 @@
 // Pictures of every account screen and popup: the loading screen, the account choice, the
 // hub, the settings, the name entry, the account choice of a social link, the profile, the
-// three leaderboard tabs and the developer screens, each compared with its stored reference
-// (tests/reference/account/) and written to the build folder (screenshots/account/).
+// three leaderboard tabs (one with ranks up to the largest) and the developer screens, each
+// compared with its stored reference (tests/reference/account/) and written to the build
+// folder (screenshots/account/).
 #include "app/Store.h"
 #include "app/TopBar.h"
 #include "online/Online_User.h"
@@ -110,6 +111,23 @@ TEST_F(ScreenshotTest, HubAndPopups) {
                  {"Trophies", {{{"rank", 1}, {"trophies", 20}, {"userName", "Marcelo"}}}}});
     advance(1500);
     shoot("leaderboard_single_row");
+    // Ranks and trophies of one digit to the largest a board can give, each whole.
+    popup<Leaderboard>()->loadLeaderboard(Leaderboard::CATEGORY_GENERAL);
+    advance(100);
+    rows = Json::array();
+    const int64_t counts[] = {1, 9999, 10000, 123456, 2147483647};
+    for (int i = 0; i < 5; ++i)
+        rows.push_back({{"rank", counts[i]},
+                        {"userId", "U" + std::to_string(200 + i)},
+                        {"userName", "Player " + std::to_string(i + 1)},
+                        {"XP", 12},
+                        {"trophies", counts[4 - i]}});
+    rig->answer(lastOf(".LeaderboardDataRequest"), {{"@class", ".LeaderboardDataResponse"}, {"data", rows}});
+    rig->answer(lastOf(".LeaderboardsEntriesRequest"),
+                {{"@class", ".LeaderboardsEntriesResponse"},
+                 {"Trophies", {{{"rank", 2147483647}, {"trophies", 0}, {"userName", "Marcelo"}}}}});
+    advance(1500);
+    shoot("leaderboard_large_ranks");
 }
 
 // The preview stage of the backend: its notice along the bottom of the screen.
