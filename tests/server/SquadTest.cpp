@@ -1,5 +1,6 @@
 // The squad on the server's clock: training, recruiting, injuries, speed-ups, the end of
-// jobs by time (also across a restart), line-up swaps and developer gifts.
+// jobs by time (also across a restart), line-up swaps, developer gifts, and the names of a
+// squad's pieces (none twice).
 #include "MatchSteps.h"
 
 #include <gtest/gtest.h>
