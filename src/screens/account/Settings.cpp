@@ -199,6 +199,15 @@ void Settings::onFacebookMsg(const std::string& message) {
     }
     Global::addLogTrace("onFacebookMsg:" + message);
     vFacebookDirect = false;
+    if (message == MyFacebook::NOT_SUPPORTED) {
+        // This game has no social sign-in: the player is told so, and the account is as it
+        // was, so the settings show again instead of a sign-in anew that would change nothing.
+        std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
+        screenkit::message(this, Global::getText("txtFacebookUnavailable"), [weak](bool, const MsgBox::ArgsPtr&) {
+            if (auto self = std::dynamic_pointer_cast<Settings>(weak.lock())) self->showMenu();
+        });
+        return;
+    }
     screenkit::launch("Login");
 }
 

@@ -240,6 +240,10 @@ TEST_P(FitTest, TheHubAndItsPopups) {
         root->launchPopup("Settings", rt::Point(144, 114));
         advance(1500);
         check("settings");
+        ASSERT_TRUE(tap("btConnectFacebook"));
+        advance(800);
+        check("settings_social_unavailable");
+        closeBoxes();
         if (auto* list = dynamic_cast<LangChoice*>(find("mcLangChoice"))) {
             list->onStart();
             advance(300);
