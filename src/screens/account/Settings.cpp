@@ -21,6 +21,7 @@
 #include "screens/ScreenKit.h"
 #include "screens/account/AccountKit.h"
 #include "screens/account/Home.h"
+#include "screens/match/Matchmaking.h"
 
 using screenkit::bold;
 using screenkit::posOf;
@@ -269,6 +270,9 @@ void Settings::onChosenFacebook(const std::string& token, bool success) {
     if (success) {
         ::Login::saveSOFacebook(token);
         Home::vAccountFirstTime = false;
+        // A search for an opponent that the player started meanwhile ends before its screen
+        // goes, so that the backend seats no one who is no longer waiting.
+        if (auto* search = dynamic_cast<Matchmaking*>(screenkit::currentScreen())) search->stopSearch();
         // The hub of the account the session now holds, in place of whatever shows the old one.
         screenkit::launch("Home");
         return;
