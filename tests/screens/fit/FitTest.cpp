@@ -226,6 +226,15 @@ TEST_P(FitTest, TheHubAndItsPopups) {
         open("Home");
         advance(1500);
         check("home");
+        // The free card taken: its clock counts down to the next one.
+        double due = online().vUser->vNextRegCardTime;
+        online().vUser->vNextRegCardTime = (online().vNowServer + rt::getTimer() - online().vNow0) / 1000 + 4 * 3600;
+        open("Home");
+        advance(1500);
+        check("home_card_clock");
+        online().vUser->vNextRegCardTime = due;
+        open("Home");
+        advance(1500);
 
         Global::vTopBar->showHelpXP();
         advance(800);
