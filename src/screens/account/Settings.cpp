@@ -8,6 +8,7 @@
 #include "app/Main.h"
 #include "app/MsgBox.h"
 #include "app/Store.h"
+#include "app/TopBar.h"
 #include "art/ArtClasses.h"
 #include "display/Toolz.h"
 #include "names/DisplayName.h"
@@ -54,6 +55,9 @@ Settings::Settings() { vNewPseudo = ""; }
 void Settings::init() {
     // As a full screen (not over the hub) the panel gets the game's background behind it.
     if (Global::vRoot && Global::vRoot->vMenu.get() == this) {
+        // The panel fills the screen: the hub's bars would lie over its top and bottom, and
+        // over its quit button. The hub brings them back.
+        if (Global::vTopBar) Global::vTopBar->hide();
         if (auto bg = symbols::BG_Textured::create()) {
             bg->setX(Global::vSize.x * 0.5);
             bg->setY(Global::vSize.y * 0.5);

@@ -233,6 +233,13 @@ TEST_P(FitTest, TheHubAndItsPopups) {
         advance(1500);
         check("home_card_clock");
         online().vUser->vNextRegCardTime = due;
+        // The guest panel opens the settings as a screen, under the hub's top bar.
+        ASSERT_TRUE(tap("btFacebookInvite"));
+        ASSERT_TRUE(until([&] { return screen<Settings>() && popup<MsgBox>(); }));
+        advance(800);
+        check("settings_screen_social_unavailable");
+        closeBoxes();
+        check("settings_screen");
         open("Home");
         advance(1500);
 

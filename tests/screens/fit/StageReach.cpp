@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/DisplayObjectContainer.h"
@@ -27,6 +26,8 @@ constexpr double EDGE = 1;
 constexpr int CHANGED = 12;
 // How far around the pressed point the button must show, in pixels.
 constexpr int AIM = 3;
+// How far apart the points pressed all over a button are, in pixels.
+constexpr int GRID = 6;
 
 bool coversTheStage(const rt::Rectangle& a, const rt::Stage& stage) {
     return a.x <= EDGE && a.y <= EDGE && a.right() >= stage.stageWidth() - EDGE &&
@@ -79,16 +80,17 @@ bool differs(uint32_t a, uint32_t b) {
     return false;
 }
 
-// Where a player would press the button: the point of it that shows nearest to the middle of
-// what shows; none when the player does not see it (hidden, or only slivers of it show).
-std::optional<rt::Point> pressPoint(rt::Stage& stage, rt::BitmapData& picture, rt::DisplayObject& button,
-                                    const rt::Rectangle& area) {
+// Where a player would press the button: first the point of it that shows nearest to the
+// middle of what shows, then points all over what shows, GRID pixels apart; none when the
+// player does not see it (hidden, or only slivers of it show).
+std::vector<rt::Point> pressPoints(rt::Stage& stage, rt::BitmapData& picture, rt::DisplayObject& button,
+                                   const rt::Rectangle& area) {
     const int x0 = std::max(0, static_cast<int>(std::floor(area.x)));
     const int y0 = std::max(0, static_cast<int>(std::floor(area.y)));
     const int x1 = std::min(static_cast<int>(std::ceil(stage.stageWidth())), static_cast<int>(std::ceil(area.right())));
     const int y1 =
         std::min(static_cast<int>(std::ceil(stage.stageHeight())), static_cast<int>(std::ceil(area.bottom())));
-    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    if (x1 <= x0 || y1 <= y0) return {};
     Region shown(picture, x0, y0, x1 - x0, y1 - y0);
     button.setVisible(false);
     Region hidden(stage, x0, y0, x1 - x0, y1 - y0);
@@ -115,16 +117,16 @@ std::optional<rt::Point> pressPoint(rt::Stage& stage, rt::BitmapData& picture, r
             if (showsAround(x, y)) points.emplace_back(x0 + x + 0.5, y0 + y + 0.5);
         }
     // Only slivers show: the player does not see a button there.
-    if (points.empty() && anyChanged) return std::nullopt;
+    if (points.empty() && anyChanged) return {};
     if (points.empty()) {
         // Hidden under what lies above it: not a button the player sees.
-        if (drawsSomething(button, x0, y0, x1 - x0, y1 - y0)) return std::nullopt;
+        if (drawsSomething(button, x0, y0, x1 - x0, y1 - y0)) return {};
         // Drawn at alpha 0: where its hit test takes a press.
         for (int y = y0; y < y1; y += 2)
             for (int x = x0; x < x1; x += 2)
                 if (button.hitTestPoint(x + 0.5, y + 0.5, true)) points.emplace_back(x + 0.5, y + 0.5);
     }
-    if (points.empty()) return std::nullopt;
+    if (points.empty()) return {};
     double mx = 0, my = 0;
     for (const auto& p : points) {
         mx += p.x;
@@ -132,9 +134,12 @@ std::optional<rt::Point> pressPoint(rt::Stage& stage, rt::BitmapData& picture, r
     }
     mx /= static_cast<double>(points.size());
     my /= static_cast<double>(points.size());
-    return *std::min_element(points.begin(), points.end(), [&](const rt::Point& a, const rt::Point& b) {
+    std::vector<rt::Point> chosen{*std::min_element(points.begin(), points.end(), [&](const auto& a, const auto& b) {
         return std::hypot(a.x - mx, a.y - my) < std::hypot(b.x - mx, b.y - my);
-    });
+    })};
+    for (const auto& p : points)
+        if (static_cast<int>(p.x) % GRID == 0 && static_cast<int>(p.y) % GRID == 0) chosen.push_back(p);
+    return chosen;
 }
 
 // Presses at a stage point as the window's mouse does (touch point 1, down then up) and
@@ -173,11 +178,17 @@ int depthOf(const rt::DisplayObject& o) {
 // Whether the object that took a press meant for the button belongs to a layer over the
 // button that covers the whole stage (the backdrop of a box or a popup, a waiting overlay):
 // the taker or one of its parents below the branch it shares with the button, below the
-// stage and the root, which take what nothing else does.
-bool coveredOnPurpose(const rt::DisplayObject& taker, const rt::DisplayObject& button, const rt::Stage& stage) {
+// stage and the root, which take what nothing else does, takes the presses all over the
+// stage.
+bool coveredOnPurpose(const rt::DisplayObject& taker, const rt::DisplayObject& button, rt::Stage& stage) {
+    // A layer covers the stage when it takes a press at its corners and in its middle.
+    const double w = stage.stageWidth(), h = stage.stageHeight();
+    const rt::Point probes[] = {{2, 2}, {w - 2, 2}, {2, h - 2}, {w - 2, h - 2}, {w / 2, h / 2}};
     for (const rt::DisplayObject* o = &taker; o && depthOf(*o) >= 2; o = o->parent()) {
         if (inside(&button, *o)) return false;
-        if (coversTheStage(shownOnStage(*o), stage)) return true;
+        bool covers = true;
+        for (const auto& p : probes) covers = covers && inside(stage.input().targetAt(p.x, p.y), *o);
+        if (covers) return true;
     }
     return false;
 }
@@ -215,20 +226,27 @@ ReachWalk pressEveryButton(rt::Stage& stage) {
     for (const auto& button : buttons) {
         rt::Rectangle area = shownOnStage(*button);
         if (area.isEmpty() || coversTheStage(area, stage)) continue;
-        std::optional<rt::Point> at = pressPoint(stage, *picture, *button, area);
-        if (!at) continue;
+        std::vector<rt::Point> points = pressPoints(stage, *picture, *button, area);
+        if (points.empty()) continue;
         ++walk.pressed;
-        rt::DisplayObject* reached = pressAt(stage, *at);
-        if (inside(reached, *button)) continue;
-        if (reached && coveredOnPurpose(*reached, *button, stage)) {
-            ++walk.covered;
-            continue;
+        // The middle first: a button under a layer that covers the stage is covered there as
+        // anywhere. Then everywhere else it shows: no part of it may take a press for
+        // something that does not answer it.
+        for (size_t i = 0; i < points.size(); ++i) {
+            rt::DisplayObject* reached = pressAt(stage, points[i]);
+            if (inside(reached, *button)) continue;
+            if (reached && coveredOnPurpose(*reached, *button, stage)) {
+                if (i > 0) continue;
+                ++walk.covered;
+                break;
+            }
+            if (reached && answeredByAnother(*reached, *button)) {
+                if (i == 0) ++walk.overlaid;
+                continue;
+            }
+            walk.dead.push_back({pathOf(*button), reached ? pathOf(*reached) : "nothing", points[i]});
+            break;
         }
-        if (reached && answeredByAnother(*reached, *button)) {
-            ++walk.overlaid;
-            continue;
-        }
-        walk.dead.push_back({pathOf(*button), reached ? pathOf(*reached) : "nothing", *at});
     }
     return walk;
 }
