@@ -100,11 +100,12 @@ std::vector<rt::Point> pressPoints(rt::Stage& stage, rt::BitmapData& picture, rt
     const int w = shown.w, h = shown.h;
     std::vector<char> changed(static_cast<size_t>(w * h));
     for (size_t i = 0; i < changed.size(); ++i) changed[i] = differs(shown.pixels[i], hidden.pixels[i]);
+    auto at = [w](int x, int y) { return static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x); };
     auto showsAround = [&](int x, int y) {
         for (int dy = -AIM; dy <= AIM; ++dy)
             for (int dx = -AIM; dx <= AIM; ++dx) {
                 const int px = x + dx, py = y + dy;
-                if (px < 0 || py < 0 || px >= w || py >= h || !changed[static_cast<size_t>(py * w + px)]) return false;
+                if (px < 0 || py < 0 || px >= w || py >= h || !changed[at(px, py)]) return false;
             }
         return true;
     };
@@ -112,7 +113,7 @@ std::vector<rt::Point> pressPoints(rt::Stage& stage, rt::BitmapData& picture, rt
     std::vector<rt::Point> points;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            if (!changed[static_cast<size_t>(y * w + x)]) continue;
+            if (!changed[at(x, y)]) continue;
             anyChanged = true;
             if (showsAround(x, y)) points.emplace_back(x0 + x + 0.5, y0 + y + 0.5);
         }

@@ -31,6 +31,7 @@
 #include "app/MsgBox.h"
 #include "app/Store.h"
 #include "app/TopBar.h"
+#include "art/ArtClasses.h"
 #include "backend/BackendSettings.h"
 #include "match/CoreLinksToGlobal.h"
 #include "match/VRN_Interface.h"
