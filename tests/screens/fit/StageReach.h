@@ -3,20 +3,21 @@
 //
 // A button here is a shown object (below the stage and the root) that listens itself for a
 // press or a tap (mouse down, up or click; touch begin, end or tap) and does not cover the
-// whole stage (a screen's input surface, the backdrop of a box). Each is pressed once, where
-// a player would press it: of the stage pixels that change when the button is hidden, those
-// whose neighbours within 3 pixels change too (a sliver peeking out from under a panel is not
-// aimed at), the one nearest to their middle. A button that changes no pixel is hidden, and
-// left alone, unless it draws nothing itself: an invisible button is pressed in the middle of
-// what its hit test takes.
+// whole stage (a screen's input surface, the backdrop of a box). It is pressed where a player
+// would press it: of the stage pixels that change when the button is hidden, those whose
+// neighbours within 3 pixels change too (a sliver peeking out from under a panel is not aimed
+// at), first the one nearest to their middle, then one every 6 pixels all over them. A button
+// that changes no pixel is hidden, and left alone, unless it draws nothing itself: an
+// invisible button is pressed where its hit test takes a press.
 //
 // The press goes the window's mouse's way: touch point 1, down and up, through the stage's
 // input router and its hit test. A listener on the stage, first of all in the capture phase,
 // notes the object the press reached and stops it there, so that no handler of the game
 // runs. The press reaches the button when that object is the button or lies inside it (the
 // press bubbles to it). Otherwise the object that took it decides:
-// - it belongs to a layer over the button that covers the whole stage (the backdrop of a
-//   box or a popup, a waiting overlay): the button is covered on purpose;
+// - it belongs to a layer over the button that covers the whole stage, one that takes the
+//   presses at the stage's corners and middle (the backdrop of a box or a popup, a waiting
+//   overlay): the button is covered on purpose (at its middle: all of it is);
 // - it is, or lies inside, another button drawn over this one (a piece standing on the
 //   pitch): that button answers;
 // - anything else (a text field, a border, a panel, nothing at all) makes the button dead.
