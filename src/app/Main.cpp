@@ -129,6 +129,8 @@ void Main::initLayers() {
     cleanAll();
     layerMenu = newLayer();
     layerTop = newLayer();
+    // What the bars leave to the screen below (their shadows) reaches it (TopBar::build).
+    layerTop->setMouseEnabled(false);
     layerPopup = newLayer();
     layerLogTrace = newLayer();
 }

@@ -135,6 +135,9 @@ int MenuXXX::addMarge(rt::DisplayObjectContainer& parent, double x, double y) {
     spacer->setX(x);
     spacer->setY(y);
     spacer->setAlpha(0);
+    // Only room: a press on it is for what lies below.
+    spacer->setMouseEnabled(false);
+    if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(spacer.get())) c->setMouseChildren(false);
     parent.addChildAt(spacer, 0);
     return rt::toInt(spacer->width());
 }

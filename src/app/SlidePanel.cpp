@@ -54,6 +54,11 @@ void SlidePanel::setContent(std::shared_ptr<rt::DisplayObject> content) {
     vContent = rt::make<rt::Sprite>();
     holder->addChild(vContent);
     if (content) vContent->addChild(content);
+    // The lines and buttons of the list take the presses over them; between them (its
+    // invisible spacers) a press goes to what lies below the list.
+    holder->setMouseEnabled(false);
+    vContent->setMouseEnabled(false);
+    if (content) content->setMouseEnabled(false);
 
     rt::Rectangle bounds = vContent->getBounds(this);
     vContentX0 = rt::toInt(bounds.x);
@@ -66,6 +71,12 @@ void SlidePanel::setContent(std::shared_ptr<rt::DisplayObject> content) {
     holder->setY(-vSize.y / 2);
 
     vBorder = rt::make<rt::Sprite>();
+    // The border is drawn over the list's edges: a press there is for the line below it, or
+    // for what lies beside the list (the panel takes no press itself: it follows drags on
+    // the stage).
+    vBorder->setMouseEnabled(false);
+    vBorder->setMouseChildren(false);
+    setMouseEnabled(false);
     addChild(vBorder);
     vBorderLines.clear();
     struct Line {

@@ -121,6 +121,15 @@ void TopBar::build() {
     vTopBar = rt::ArtLibrary::createAs<rt::MovieClip>("TopBarGraf");
     if (!vTopBar) vTopBar = rt::make<rt::MovieClip>();
     addChild(vTopBar);
+    // The bar's shadow falls on the screen below it: a press there goes to the screen. The
+    // bar's strip and its buttons take the presses over them; nothing else of the bars does
+    // (the layer and this object ignore the mouse themselves, their children do not).
+    setMouseEnabled(false);
+    vTopBar->setMouseEnabled(false);
+    if (auto shadow = vTopBar->getChildByName("mcShadow")) {
+        shadow->setMouseEnabled(false);
+        if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(shadow.get())) c->setMouseChildren(false);
+    }
     vPosTopBar = rt::Point(Global::vSize.x * 0.5, -delta.y / res);
     vTopBar->setX(vPosTopBar.x);
     vTopBar->setY(vPosTopBar.y);
@@ -241,6 +250,9 @@ void TopBar::setTab(int tab) {
         if (!selected) continue;
         if (vCurTitle && vCurTitle->parent() != nullptr) vCurTitle->parent()->removeChild(vCurTitle.get());
         vCurTitle = rt::make<ButtonTextBitmap>("LowBar_Title", Global::getText("txtLowBarTab" + std::to_string(i)));
+        // The tab's label lies on its tab: a press on it is the tab's.
+        vCurTitle->setMouseEnabled(false);
+        vCurTitle->setMouseChildren(false);
         vCurTitle->setX(button->x());
         vCurTitle->setY(button->y() + 32);
         vLowBar->addChild(vCurTitle);

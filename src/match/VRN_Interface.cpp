@@ -387,6 +387,10 @@ void VRN_Interface::showCharsInfos() {
     }
     if (vGame->isRunning()) return;
     vCharsInfos = rt::make<CharsInfo>(vGame);
+    // The labels only inform (a finger lifted anywhere closes them): a press on one is for
+    // the button below it.
+    vCharsInfos->setMouseEnabled(false);
+    vCharsInfos->setMouseChildren(false);
     vCharsInfos->setScaleX(vGame->vRules.vZoomCoef);
     vCharsInfos->setScaleY(vGame->vRules.vZoomCoef);
     if (Global::v169e) vCharsInfos->setX(vCharsInfos->x() + vGame->vRules.vDelta169);

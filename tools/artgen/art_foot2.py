@@ -478,10 +478,13 @@ def chat():
     win.add("ChatMessageWindowButton", name="bBG", layer="backdrop", x=-320, y=-420, scaleX=5, scaleY=30, alpha=0)
     wx, wy, ww, wh = -344, -516, 330, 500
     win.add(S.panel(wx, wy, ww, wh, top="#234876", bottom="#132a48"), layer="panel")
+    # Each phrase lies under its button: a text field takes the press at its place, so a
+    # field above its button would keep the pointer from the button (the button's light
+    # fill barely tints the text).
     for n in range(1, 11):
         cy = wy + 38 + (n - 1) * 46
-        win.add("ChatMessageWindowButton", name="b%d" % n, layer="b%d" % n, x=wx + ww / 2, y=cy, scaleX=(ww - 30) / 300)
         win.add(S.cfield(wx + ww / 2, cy, ww - 50, 18), name="txt%d" % n, layer="t%d" % n)
+        win.add("ChatMessageWindowButton", name="b%d" % n, layer="b%d" % n, x=wx + ww / 2, y=cy, scaleX=(ww - 30) / 300)
     bub = FILE.sym("ChatMessageBubble")
     tail = [(-12, 18), (0, 36), (14, 18)]
     bub.add(S.shadow_rect(-110, -46, 220, 64, 18, dy=4, spread=5) +

@@ -294,11 +294,18 @@ def top_bar():
     home.add(S.Text(x=-16, y=-14, w=70, h=28, size=19, colour=S.TEXT_GOLD, align="left", bold=True, font=S.FONT_TITLE, wrap=False,
                     value="BROBS", input_field=False), layer="word")
 
+    # The bar and its shadow are children of their own: the bar takes the presses over it,
+    # the shadow (which the top bar makes ignore the mouse) lets them through to what it
+    # darkens below the bar.
+    strip = FILE.sym("TopBarStrip")
+    strip.add([rect(-420, -20, 840, 100, fill=vgrad(-20, 80, "#2c5b91", "#17345a")),
+               rect(-420, 76, 840, 4, fill={"color": S.OUTLINE, "alpha": 1}),
+               rect(-420, 4, 840, 2, fill={"color": "#ffffff", "alpha": 0.12})])
+    shadow = FILE.sym("TopBarShadow")
+    shadow.add([rect(-420, 80, 840, 14, fill=vgrad(80, 94, ("#000000", 0.35), ("#000000", 0)))])
     tb = FILE.sym("TopBarGraf")
-    tb.add([rect(-420, -20, 840, 100, fill=vgrad(-20, 80, "#2c5b91", "#17345a")),
-            rect(-420, 76, 840, 4, fill={"color": S.OUTLINE, "alpha": 1}),
-            rect(-420, 80, 840, 14, fill=vgrad(80, 94, ("#000000", 0.35), ("#000000", 0))),
-            rect(-420, 4, 840, 2, fill={"color": "#ffffff", "alpha": 0.12})], layer="strip")
+    tb.add("TopBarShadow", name="mcShadow", layer="shadow")
+    tb.add("TopBarStrip", name="mcStrip", layer="strip")
     tb.add("TopBarGraf_Home", name="mcButtonHome", layer="home", y=40)
     tb.add("LevelXPGraf", name="mcXP", layer="xp", x=-272, y=40)
     tb.add("GoldGraf", name="mcGold", layer="gold", x=142, y=40)

@@ -8,6 +8,7 @@
 #include "app/Main.h"
 #include "app/MsgBox.h"
 #include "app/Store.h"
+#include "app/TopBar.h"
 #include "art/ArtClasses.h"
 #include "display/Toolz.h"
 #include "names/DisplayName.h"
@@ -22,6 +23,7 @@
 #include "screens/ScreenKit.h"
 #include "screens/account/AccountKit.h"
 #include "screens/account/Home.h"
+#include "screens/match/Matchmaking.h"
 
 using screenkit::bold;
 using screenkit::posOf;
@@ -54,6 +56,9 @@ Settings::Settings() { vNewPseudo = ""; }
 void Settings::init() {
     // As a full screen (not over the hub) the panel gets the game's background behind it.
     if (Global::vRoot && Global::vRoot->vMenu.get() == this) {
+        // The panel fills the screen: the hub's bars would lie over its top and bottom, and
+        // over its quit button. The hub brings them back.
+        if (Global::vTopBar) Global::vTopBar->hide();
         if (auto bg = symbols::BG_Textured::create()) {
             bg->setX(Global::vSize.x * 0.5);
             bg->setY(Global::vSize.y * 0.5);
@@ -200,6 +205,15 @@ void Settings::onFacebookMsg(const std::string& message) {
     }
     Global::addLogTrace("onFacebookMsg:" + message);
     vFacebookDirect = false;
+    if (message == MyFacebook::NOT_SUPPORTED) {
+        // This game has no social sign-in: the player is told so, and the account is as it
+        // was, so the settings show again instead of a sign-in anew that would change nothing.
+        std::weak_ptr<rt::DisplayObject> weak = weak_from_this();
+        screenkit::message(this, Global::getText("txtFacebookUnavailable"), [weak](bool, const MsgBox::ArgsPtr&) {
+            if (auto self = std::dynamic_pointer_cast<Settings>(weak.lock())) self->showMenu();
+        });
+        return;
+    }
     screenkit::launch("Login");
 }
 
@@ -261,6 +275,9 @@ void Settings::onChosenFacebook(const std::string& token, bool success) {
     if (success) {
         ::Login::saveSOFacebook(token);
         Home::vAccountFirstTime = false;
+        // A search for an opponent that the player started meanwhile ends before its screen
+        // goes, so that the backend seats no one who is no longer waiting.
+        if (auto* search = dynamic_cast<Matchmaking*>(screenkit::currentScreen())) search->stopSearch();
         // The hub of the account the session now holds, in place of whatever shows the old one.
         screenkit::launch("Home");
         return;

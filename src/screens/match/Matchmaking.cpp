@@ -188,12 +188,17 @@ void Matchmaking::onMatchCreationFailed() {
 
 void Matchmaking::onButtonQuitGame() {
     screenkit::sound(&SoundList::onButton);
-    if (vStatus != "Matchmake" || !vCanQuit) return;
+    if (!vCanQuit || !stopSearch()) return;
+    doStats("Cancel");
+    backToMenu();
+}
+
+bool Matchmaking::stopSearch() {
+    if (vStatus != "Matchmake") return false;
     vStatus = "Quit";
     vCanQuit = false;
     if (server()) server()->stopMatchmake();
-    doStats("Cancel");
-    backToMenu();
+    return true;
 }
 
 void Matchmaking::backToMenu() {
@@ -202,11 +207,7 @@ void Matchmaking::backToMenu() {
 }
 
 void Matchmaking::onDeactivate(rt::Event&) {
-    if (vStatus != "Matchmake") return;
-    vStatus = "Quit";
-    vCanQuit = false;
-    if (server()) server()->stopMatchmake();
-    backToMenu();
+    if (stopSearch()) backToMenu();
 }
 
 void Matchmaking::onFatalError(const std::string& message) {

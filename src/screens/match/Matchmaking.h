@@ -58,6 +58,9 @@ public:
     void onServerInfo(const MatchEvent& event);
     void doStats(const std::string& action);
     void onButtonQuitGame();
+    // Ends the search while it runs (not once a match was found): the backend stops looking
+    // for an opponent for this player. Whether a search was running.
+    bool stopSearch();
     void backToMenu();
     void onFatalError(const std::string& message);
     // The found match will not start (the backend did not create it, or no seat came in

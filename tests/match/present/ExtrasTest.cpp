@@ -216,6 +216,55 @@ TEST_F(ExtrasTest, ChatSendsShowsTheOwnBubbleAndClosesAfterItsSlide) {
     EXPECT_TRUE(hud().vBubbles.empty()) << "the bubble fades out and goes";
 }
 
+// The mouse of the window, as its host hands it over: touch point 1 through the hit test,
+// down in one frame and up in the next.
+TEST_F(ExtrasTest, APhraseClickedWithThePointerIsSentAndShownAndTheWindowCloses) {
+    FakeMatchOnline& net = bindOnline();
+    startMatch();
+    game->vOnline = true;
+    hud().showChatMessages();
+    auto click = [&](rt::Point p) {
+        host->queueInput([this, p] { stage->input().touchBegin(1, p.x, p.y); });
+        host->step(1);
+        host->queueInput([this, p] { stage->input().touchEnd(1, p.x, p.y); });
+        host->step(1);
+    };
+    auto centre = [&](const rt::DisplayObject& o) {
+        rt::Rectangle r = o.getBounds(stage.get());
+        return rt::Point(r.x + r.width / 2, r.y + r.height / 2);
+    };
+    ASSERT_NE(hud().vChatButton, nullptr);
+    click(centre(*hud().vChatButton));
+    ASSERT_NE(hud().vChatBox, nullptr) << "the chat button opens the window";
+    host->advance(250);
+    // Where the phrase is written, and at the end of its row.
+    for (int n : {3, 10}) {
+        if (!hud().vChatBox) {
+            click(centre(*hud().vChatButton));
+            host->advance(250);
+        }
+        ASSERT_NE(hud().vChatBox, nullptr);
+        const auto& text = n == 3 ? hud().vChatBox->txt3 : hud().vChatBox->txt10;
+        rt::Rectangle row = (n == 3 ? hud().vChatBox->b3 : hud().vChatBox->b10)->getBounds(stage.get());
+        click(n == 3 ? centre(*text) : rt::Point(row.right() - 4, row.y + row.height / 2));
+        ASSERT_FALSE(net.chats.empty()) << "phrase " << n << " not sent";
+        EXPECT_EQ(net.chats.back(), std::to_string(n));
+        EXPECT_EQ(text->textColor(), 0xFF0000u) << "the phrase sent turns red";
+        ASSERT_FALSE(hud().vBubbles.empty());
+        host->advance(300);
+        EXPECT_EQ(hud().vChatBox, nullptr) << "the window slides out and goes";
+    }
+    EXPECT_EQ(net.chats, (std::vector<std::string>{"3", "10"}));
+    // Beside the list, the backdrop closes the window and sends nothing.
+    click(centre(*hud().vChatButton));
+    host->advance(250);
+    ASSERT_NE(hud().vChatBox, nullptr);
+    click(rt::Point(20, 20));
+    host->advance(300);
+    EXPECT_EQ(hud().vChatBox, nullptr);
+    EXPECT_EQ(net.chats.size(), 2u);
+}
+
 TEST_F(ExtrasTest, BubblesStandOverTheSendersPieceFarthestFromTheBall) {
     FakeMatchOnline& net = bindOnline();
     struct Row {

@@ -172,12 +172,17 @@ TEST_F(HomeTest, OnlyAGuestIsInvitedToLinkASocialAccount) {
     openHome();
     EXPECT_NE(find("btFacebookInvite"), nullptr);
     ASSERT_TRUE(press("btFacebookInvite"));
-    // The settings open straight into the social link; this desktop has no social sign-in,
-    // so the login screen takes over and signs the stored guest in again.
+    // The settings open as a screen straight into the social link; this desktop has no
+    // social sign-in, which the player is told, and the settings show with their way back.
+    advance(300);
+    ASSERT_NE(screen<Settings>(), nullptr);
     EXPECT_FALSE(Settings::vFacebookDirect);
     EXPECT_EQ(traced("onFacebookMsg:Facebook not supported"), 1);
-    advance(100);
-    EXPECT_NE(screen<account::Login>(), nullptr);
+    EXPECT_EQ(boxText(), Global::getText("txtFacebookUnavailable"));
+    ASSERT_TRUE(answerBox());
+    EXPECT_NE(find("btConnectFacebook"), nullptr);
+    EXPECT_NE(find("btQuit"), nullptr);
+    EXPECT_EQ(pending(), "") << "no sign-in anew";
 
     advance(500);
     ::Login::saveSOFacebook("TOKEN");

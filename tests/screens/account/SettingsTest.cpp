@@ -328,6 +328,24 @@ TEST_F(SettingsTest, AFailedLinkSaysSoAndShowsTheSettingsAgain) {
     EXPECT_EQ(settings->vScreen->currentFrame(), Settings::FRAME_SETTINGS);
 }
 
+// A game without social sign-in: the social button says so, and the popup stays open with
+// the settings, the account as it was (no sign-in anew).
+TEST_F(SettingsTest, WithoutSocialSignInTheSocialButtonSaysSoAndThePopupStays) {
+    open("Home");
+    auto settings = openSettings();
+    ASSERT_NE(settings, nullptr);
+    size_t sent = rig->requests().size();
+    ASSERT_TRUE(press("btConnectFacebook"));
+    EXPECT_EQ(boxText(), Global::getText("txtFacebookUnavailable"));
+    ASSERT_TRUE(answerBox());
+    EXPECT_EQ(popup<Settings>(), settings) << "the popup stays open";
+    ASSERT_NE(settings->vScreen, nullptr);
+    EXPECT_EQ(settings->vScreen->currentFrame(), Settings::FRAME_SETTINGS);
+    EXPECT_NE(find("btConnectFacebook"), nullptr);
+    EXPECT_EQ(pending(), "");
+    EXPECT_EQ(rig->requests().size(), sent) << "nothing was sent";
+}
+
 TEST_F(SettingsTest, QuittingTheFullScreenFormGoesBackToTheMainFlow) {
     Settings::vAskPseudo = true;
     open("Settings");

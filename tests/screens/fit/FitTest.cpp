@@ -1,12 +1,15 @@
 // Every screen and popup of the game, in each of the ten languages, keeps its buttons and its
-// texts on the stage (the 640 x 960 design area), shows no markup as characters, and draws no
-// text at less than half the size of the same text in English: the account screens and the
-// hub's popups, the squad and the shop, the tutorial, matchmaking and its bot match, the
-// online match with its boxes and rewards, and the local matches. Each state is walked on the
-// headless host with a session whose backend the test plays; what leaves the stage is listed
-// (see StageFit.h for what counts), and a picture of each state goes to the build folder
-// (screenshots/fit/<language>/). Outside English each walk runs twice, first in English to note
-// the size of every text, then in the language.
+// texts on the stage (the 640 x 960 design area), shows no markup as characters, draws no
+// text at less than half the size of the same text in English, and answers the pointer at
+// every button the player sees: the account screens and the hub's popups, the squad and the
+// shop, the tutorial, matchmaking and its bot match, the online match with its chat window,
+// booster confirmation, quit box and rewards, and the local matches. Each state is walked on
+// the headless host with a session whose backend the test plays; what leaves the stage is
+// listed (see StageFit.h for what counts), and so is every button that a press at its place,
+// through the hit test as the window's mouse goes, does not reach (see StageReach.h); a
+// picture of each state goes to the build folder (screenshots/fit/<language>/). Outside
+// English each walk runs twice, first in English to note the size of every text, then in the
+// language.
 #include <functional>
 #include <map>
 #include <set>
@@ -35,6 +38,7 @@
 #include "screens/account/Profile.h"
 #include "screens/account/Settings.h"
 #include "screens/fit/StageFit.h"
+#include "screens/fit/StageReach.h"
 #include "screens/match/LocalMatch.h"
 #include "screens/match/MatchScreens.h"
 #include "screens/match/Matchmaking.h"
@@ -69,7 +73,7 @@ Json serverConfig() {
 }
 
 Json team(const std::string& shirt) {
-    Json t = {{"shirt", shirt}};
+    Json t = {{"shirt", shirt}, {"boosters", {"BA", "BB"}}};
     for (int i = 1; i <= 3; ++i)
         t["player" + std::to_string(i)] = {{"code", "PA_00" + std::to_string(i)},
                                            {"name", "Maximiliano" + std::to_string(i)},
@@ -175,6 +179,8 @@ struct FitTest : accounttest::AccountTest, ::testing::WithParamInterface<std::st
         }
         for (const auto& f : shown.outside)
             if (seen.insert(f.kind + " " + f.path).second) faults.push_back(f.describe() + " (" + state + ")");
+        for (const auto& d : pressEveryButton(*stage).dead)
+            if (seen.insert("dead " + d.path).second) faults.push_back(d.describe() + " (" + state + ")");
         auto picture = rt::Renderer::stageToBitmap(*stage);
         ASSERT_NE(picture, nullptr);
         if (int n = markerPixels(*picture); n > 3 && seen.insert("marker").second)
@@ -220,6 +226,22 @@ TEST_P(FitTest, TheHubAndItsPopups) {
         open("Home");
         advance(1500);
         check("home");
+        // The free card taken: its clock counts down to the next one.
+        double due = online().vUser->vNextRegCardTime;
+        online().vUser->vNextRegCardTime = (online().vNowServer + rt::getTimer() - online().vNow0) / 1000 + 4 * 3600;
+        open("Home");
+        advance(1500);
+        check("home_card_clock");
+        online().vUser->vNextRegCardTime = due;
+        // The guest panel opens the settings as a screen, under the hub's top bar.
+        ASSERT_TRUE(tap("btFacebookInvite"));
+        ASSERT_TRUE(until([&] { return screen<Settings>() && popup<MsgBox>(); }));
+        advance(800);
+        check("settings_screen_social_unavailable");
+        closeBoxes();
+        check("settings_screen");
+        open("Home");
+        advance(1500);
 
         Global::vTopBar->showHelpXP();
         advance(800);
@@ -234,6 +256,10 @@ TEST_P(FitTest, TheHubAndItsPopups) {
         root->launchPopup("Settings", rt::Point(144, 114));
         advance(1500);
         check("settings");
+        ASSERT_TRUE(tap("btConnectFacebook"));
+        advance(800);
+        check("settings_social_unavailable");
+        closeBoxes();
         if (auto* list = dynamic_cast<LangChoice*>(find("mcLangChoice"))) {
             list->onStart();
             advance(300);
@@ -480,6 +506,11 @@ TEST_P(FitTest, TheOnlineMatch) {
                 game->onButtonQuitGame();
                 advance(800);
                 check("online_forfeit_box");
+                answerBox(false);
+                ASSERT_TRUE(tap("booster_" + std::to_string(PlayOnline::vSeat - 1) + "_0"));
+                advance(800);
+                ASSERT_NE(popup<MsgBox>(), nullptr) << "a booster asks first";
+                check("online_booster_confirm");
                 answerBox(false);
                 game->vGame->sendOrders();
                 advance(800);

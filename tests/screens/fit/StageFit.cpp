@@ -83,21 +83,10 @@ rt::Rectangle shownArea(const rt::DisplayObject& o, std::optional<rt::Rectangle>
     return area;
 }
 
-bool listensForPress(const rt::DisplayObject& o) {
-    for (const std::string* type :
-         {&rt::MouseEvent::MOUSE_DOWN, &rt::MouseEvent::MOUSE_UP, &rt::MouseEvent::CLICK, &rt::TouchEvent::TOUCH_BEGIN,
-          &rt::TouchEvent::TOUCH_END, &rt::TouchEvent::TOUCH_TAP})
-        if (o.hasEventListener(*type)) return true;
-    return false;
-}
-
 bool showsText(const rt::DisplayObject& o) {
     const auto* field = dynamic_cast<const rt::TextField*>(&o);
     return field && (!field->text().empty() || field->type() == "input");
 }
-
-// An object in a path: its instance name, else its class in brackets.
-std::string label(const rt::DisplayObject& o) { return o.name().empty() ? "[" + o.className() + "]" : o.name(); }
 
 // What a shown text field shows, and how large.
 ShownText shown(const rt::TextField& field, const std::string& path) {
@@ -141,6 +130,34 @@ struct Walk {
 };
 
 }  // namespace
+
+bool listensForPress(const rt::DisplayObject& o) {
+    for (const std::string* type :
+         {&rt::MouseEvent::MOUSE_DOWN, &rt::MouseEvent::MOUSE_UP, &rt::MouseEvent::CLICK, &rt::TouchEvent::TOUCH_BEGIN,
+          &rt::TouchEvent::TOUCH_END, &rt::TouchEvent::TOUCH_TAP})
+        if (o.hasEventListener(*type)) return true;
+    return false;
+}
+
+std::string label(const rt::DisplayObject& o) { return o.name().empty() ? "[" + o.className() + "]" : o.name(); }
+
+std::string pathOf(const rt::DisplayObject& o) {
+    std::string path = label(o);
+    for (const rt::DisplayObject* p = o.parent(); p; p = p->parent())
+        path = (p->parent() ? label(*p) : "stage") + "." + path;
+    return path;
+}
+
+rt::Rectangle shownOnStage(const rt::DisplayObject& o) {
+    std::vector<const rt::DisplayObject*> above;
+    for (const rt::DisplayObject* p = o.parent(); p; p = p->parent()) {
+        if (!p->visible() || p->isMask()) return {};
+        above.push_back(p);
+    }
+    std::optional<rt::Rectangle> clip;
+    for (auto it = above.rbegin(); it != above.rend(); ++it) clip = clipOf(**it, clip);
+    return shownArea(o, clip);
+}
 
 std::string Fault::describe() const {
     char numbers[120];

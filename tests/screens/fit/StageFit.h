@@ -49,6 +49,16 @@ StageWalk walkStage(const rt::Stage& stage);
 // The same for a clip drawn into a bitmap: its visible text fields, sized in the clip's units.
 std::vector<ShownText> textsIn(const rt::DisplayObject& clip);
 
+// Whether the object listens itself for a press or a tap (mouse down, up or click; touch
+// begin, end or tap).
+bool listensForPress(const rt::DisplayObject& o);
+// The stage area an object shows (see above): empty when it or a parent is hidden.
+rt::Rectangle shownOnStage(const rt::DisplayObject& o);
+// An object in a path: its instance name, else its class in brackets; and its path of such
+// labels from the stage down.
+std::string label(const rt::DisplayObject& o);
+std::string pathOf(const rt::DisplayObject& o);
+
 // Whether a text shows markup as characters: a tag such as <B>, </FONT> or <FONT FACE="x">,
 // or an entity such as &lt; (markup escaped twice).
 bool showsMarkup(const std::string& text);

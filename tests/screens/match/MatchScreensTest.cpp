@@ -25,12 +25,14 @@
 #include "match/perso/PersoClasses.h"
 #include "match/perso/PersoGrafMain.h"
 #include "online/Login.h"
+#include "online/MyFacebook.h"
 #include "online/Online.h"
 #include "runtime/artlib/ArtLibrary.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/text/TextField.h"
 #include "screens/account/AccountTest.h"
 #include "screens/account/Home.h"
+#include "screens/account/Settings.h"
 #include "screens/match/LocalMatch.h"
 #include "screens/match/MatchScreens.h"
 #include "screens/match/Matchmaking.h"
@@ -765,6 +767,49 @@ TEST_F(MatchmakingTest, QuittingCancelsTheSearchOnce) {
     mm->onButtonQuitGame();
     EXPECT_EQ(analytics->countStarting("event Matchmaking|Cancel"), 1);
     ASSERT_TRUE(until([&] { return screen<Home>() != nullptr; }));
+}
+
+// The player chose in the settings to move to another account that their social account
+// belongs to, closed them and began a search before the backend answered the move. The
+// answer takes the player to the other account's hub: the search ends first, so that the
+// backend does not seat a player who has left the matchmaking screen.
+TEST_F(MatchmakingTest, AnAccountMoveAnsweredDuringTheSearchEndsItBeforeTheHub) {
+    connect();
+    signIn(onlinetest::accountDetails("U1"));
+    ::Login::saveSOGuest("UI_GUEST0000001", "IOS");
+    open("Home");
+    Global::vMyFacebook = std::make_shared<MyFacebook>(std::make_unique<FakeSignIn>(true, "TOKEN9"));
+    openPopup("Settings");
+    ASSERT_TRUE(press("btConnectFacebook"));
+    Json other = {{"@class", ".AuthenticationResponse"},
+                  {"scriptData", onlinetest::serverConfig()},
+                  {"userId", "U2"},
+                  {"displayName", "Other"},
+                  {"newPlayer", false}};
+    rig->answer(lastOf(".FacebookConnectRequest"), other);
+    advance(300);
+    ASSERT_TRUE(press("btChooseFacebook"));
+    Json move = lastOf(".FacebookConnectRequest");
+    root->quitPopup();
+    advance(600);
+    search();
+    ASSERT_EQ(mm->vStatus, "Matchmake");
+
+    // The move's answer, then the other account's details.
+    auto cancels = [&] {
+        int n = 0;
+        for (const auto& r : rig->requests())
+            n += r.value("@class", "") == ".MatchmakingRequest" && r.value("action", "") == "cancel";
+        return n;
+    };
+    rig->answer(move, other);
+    rig->answer(lastOf(".AccountDetailsRequest"), onlinetest::accountDetails("U2", "Other"));
+    ASSERT_TRUE(until([&] { return cancels() > 0 || screen<Matchmaking>() != mm; }));
+    EXPECT_EQ(cancels(), 1) << "the search ends as the move is answered";
+    EXPECT_EQ(mm->vStatus, "Quit");
+    ASSERT_TRUE(until([&] { return screen<Home>() != nullptr; }));
+    EXPECT_EQ(online().vUser->vUserId, "U2");
+    EXPECT_EQ(cancels(), 1);
 }
 
 TEST_F(MatchmakingTest, PicturesOfTheWorldMapAndTheTrainingMatch) {

@@ -3,10 +3,11 @@
 // The first starts as on a first run: the tutorial opens and its hidden skip ends it; the second
 // has played the tutorial already. Both sign in as new guests from the account choice, press
 // Play on the hub, wait on the matchmaking screen until the backend pairs them, and play a turn
-// of the online match by pressing the launch button. Then the first forfeits through the quit
-// button: it gets its rewards popup, the second is told that its opponent left and gets its
-// own; closing the popups takes both back to the hub. After the welcome and after the match
-// each hub shows the account the backend holds. Virtual time runs three times faster than
+// of the online match by pressing the launch button. Then the first clicks a quick-chat phrase,
+// whose bubble both see, and forfeits through the quit button: it gets its rewards popup, the
+// second is told that its opponent left and gets its own; closing the popups takes both back
+// to the hub. After the welcome and after the match each hub shows the account the backend
+// holds. Virtual time runs three times faster than
 // the real clock, which the network keeps.
 //
 // And a found match that the backend does not create (the other player, a bare session of
@@ -30,6 +31,7 @@
 #include "app/MsgBox.h"
 #include "app/Store.h"
 #include "app/TopBar.h"
+#include "art/ArtClasses.h"
 #include "backend/BackendSettings.h"
 #include "match/CoreLinksToGlobal.h"
 #include "match/VRN_Interface.h"
@@ -242,9 +244,31 @@ void MatchPlayer::play() {
     fs::path sync = env("BROBS_MATCH_SYNC");
     std::ofstream marker(sync / ("round2-player" + std::to_string(role)));
 
+    // Quick chat, as the mouse does it: the first player clicks the chat button, then a phrase
+    // where it is written; both players see its bubble over the first player's pieces.
     if (role == 1) {
         ASSERT_TRUE(pump([&] { return fs::exists(sync / "round2-player2"); }, 60))
             << "the second player did not see the first turn come round";
+        auto& hud = *match()->vGame->vInterface;
+        ASSERT_TRUE(press("mcChatButton"));
+        settle(400);
+        ASSERT_NE(hud.vChatBox, nullptr) << "the chat button opens the window";
+        press(*hud.vChatBox->txt3);
+        EXPECT_EQ(hud.vBubbles.size(), 1u) << "the own bubble shows at once";
+        settle(300);
+        EXPECT_EQ(hud.vChatBox, nullptr) << "the window closes";
+        shoot("chat_sent");
+        ASSERT_TRUE(pump([&] { return fs::exists(sync / "chat-player2"); }, 30))
+            << "the second player did not see the chat";
+    } else {
+        auto& hud = *match()->vGame->vInterface;
+        ASSERT_TRUE(pump([&] { return !hud.vBubbles.empty(); }, 30)) << "no chat bubble: " << trail();
+        settle(300);
+        shoot("chat_received");
+        std::ofstream seen(sync / "chat-player2");
+    }
+
+    if (role == 1) {
         // The forfeit: the quit button asks, "yes" gives the match away and shows the rewards.
         ASSERT_TRUE(press("mcQuitButton"));
         ASSERT_TRUE(pump([&] { return popup<MsgBox>() != nullptr; }));
