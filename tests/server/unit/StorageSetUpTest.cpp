@@ -88,6 +88,12 @@ const char* FIRST_VERSION =
     "CREATE TABLE IF NOT EXISTS rewards("
     " match_id TEXT NOT NULL, user_id TEXT NOT NULL, record TEXT NOT NULL, PRIMARY KEY(match_id, user_id));";
 
+const char* FILL_BOARD_COLUMNS =
+    "UPDATE accounts SET display_name = coalesce(json_extract(data, '$.displayName'), ''),"
+    " country = coalesce(json_extract(data, '$.country'), ''),"
+    " level = coalesce(json_extract(data, '$.level'), 1),"
+    " trophies = coalesce(json_extract(data, '$.trophies'), 0)";
+
 // The upgrade to the boards' columns, statement by statement, as the versions that recorded
 // no schema version ran it (each on its own, outside any transaction).
 const std::vector<std::string>& boardColumns() {
@@ -96,14 +102,11 @@ const std::vector<std::string>& boardColumns() {
         "ALTER TABLE accounts ADD COLUMN country TEXT NOT NULL DEFAULT ''",
         "ALTER TABLE accounts ADD COLUMN level INTEGER NOT NULL DEFAULT 1",
         "ALTER TABLE accounts ADD COLUMN trophies INTEGER NOT NULL DEFAULT 0",
-        "UPDATE accounts SET display_name = coalesce(json_extract(data, '$.displayName'), ''),"
-        " country = coalesce(json_extract(data, '$.country'), ''),"
-        " level = coalesce(json_extract(data, '$.level'), 1),"
-        " trophies = coalesce(json_extract(data, '$.trophies'), 0)",
+        FILL_BOARD_COLUMNS,
         "CREATE INDEX IF NOT EXISTS accounts_by_trophies ON accounts(trophies DESC, user_id)",
         "CREATE INDEX IF NOT EXISTS accounts_by_country ON accounts(country, trophies DESC, user_id)",
-        "CREATE INDEX IF NOT EXISTS social_by_trophies ON accounts(trophies DESC, user_id)"
-        " WHERE social_id IS NOT NULL"};
+        std::string("CREATE INDEX IF NOT EXISTS social_by_trophies ON accounts(trophies DESC, user_id)") +
+            " WHERE social_id IS NOT NULL"};
     return statements;
 }
 
