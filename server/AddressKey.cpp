@@ -17,4 +17,13 @@ std::string addressKey(const std::string& address) {
     return ip::address_v6(bytes).to_string() + "/64";
 }
 
+bool isLoopback(const std::string& address) {
+    namespace ip = boost::asio::ip;
+    boost::system::error_code ec;
+    ip::address a = ip::make_address(address, ec);
+    if (ec) return false;
+    if (a.is_v6() && a.to_v6().is_v4_mapped()) return ip::make_address_v4(ip::v4_mapped, a.to_v6()).is_loopback();
+    return a.is_loopback();
+}
+
 }  // namespace srv

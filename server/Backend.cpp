@@ -4,6 +4,7 @@
 #include "server/Crypto.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 namespace srv {
@@ -30,7 +31,7 @@ Backend::Backend(Storage& storage, GameConfig config, BackendOptions options, Tr
                 std::max(1, vOptions.accountsPerAddressPerHour)),
       vAllowance(vOptions.requestsPerSecond, vOptions.requestBurst),
       vUnsignedAllowance(vOptions.unsignedRequestsPerSecond, vOptions.unsignedRequestBurst),
-      vLargeMessages(vOptions.addressKbPerSecond, vOptions.addressKbBurst) {
+      vAddressAllowance(vOptions.addressKbPerSecond, vOptions.addressKbBurst) {
     addRequest(".LogEventRequest", [this](Call& c) { return logEvent(c); });
 }
 
@@ -93,6 +94,7 @@ void Backend::onOpen(ConnId conn, std::string_view apiKey, const std::string& ad
     vUnsigned.insert(conn);
     c.openedAt = steadyNow();
     c.address = addressKey(address);
+    c.addressLimited = !(vOptions.exemptLoopback && isLoopback(address));
     if (!Crypto::equalsConstantTime(apiKey, vOptions.apiKey)) {
         send(conn, {{"@class", ".AuthenticatedConnectResponse"}, {"error", {{"apiKey", "INVALID"}}}});
         c.closing = true;
@@ -123,45 +125,67 @@ void Backend::onText(ConnId conn, std::string_view text) {
         vTransport.close(conn);
         return;
     }
-    // Every message spends the sender's allowance by its size before anything is made of
-    // it, and its KB past the first spend its address's allowance of large messages, which
-    // the address's connections share. What comes faster than they refill is answered with
-    // an error (and not handled) instead of being read in silence, and costs no more than
-    // its reading.
+    // Every message spends its address's allowance by its size before anything is made of
+    // it, whether it is handled or refused for its sender's own allowance (the player's, or
+    // the connection's before its sign-in): the connections of one address, however many
+    // players they sign in, are read no faster than that allowance refills. A message that
+    // finds its address's allowance spent costs it nothing more (that would only put off
+    // the turns of the address's connections that wait for it): it is refused and its
+    // connection waits for its turn. A message that is refused is answered with an error,
+    // not handled, and costs no more than its reading.
     int64_t t = steadyNow();
     double cost = requestCost(text.size());
     std::string key = allowanceKey(conn, c);
     RateLimit& allowance = allowanceOf(c);
-    if (!allowance.holdsOne(key, t) || (cost > 1 && !vLargeMessages.holdsOne(c.address, t))) {
-        refuse(conn, c, text, cost);
+    bool addressHeld = !c.addressLimited || vAddressAllowance.holdsOne(c.address, t);
+    if (c.addressLimited && addressHeld) vAddressAllowance.charge(c.address, t, cost);
+    c.lastCost = cost;
+    if (!addressHeld || !allowance.holdsOne(key, t)) {
+        refuse(conn, c, text);
         return;
     }
     allowance.take(key, t, cost);
-    if (cost > 1) vLargeMessages.take(c.address, t, cost - 1);
     Request msg;
     if (nestingWithin(text, 32)) msg = Request::parse(text, nullptr, false);
     bool wellFormed = msg.is_object() && (c.authenticated || msg.size() <= MAX_HANDSHAKE_MEMBERS);
+    uint64_t writesBefore = vWrites;
     if (!wellFormed) {
         send(conn, {{"@class", ".ErrorResponse"}, {"error", {{"json", "MALFORMED"}}}});
-        return;
-    }
-    if (!c.authenticated) {
+    } else if (c.authenticated) {
+        dispatch(conn, c, msg);
+    } else {
         handshake(conn, c, msg);
-        return;
     }
+    auto after = vConns.find(conn);
+    if (after == vConns.end() || after->second.closing) return;
     // A request that writes to the database costs more, whether it succeeded or not: the
     // writes it asked for are counted once it has been answered. A sign-in that made an
     // account is not (new accounts have limits of their own): the allowance it was taken
     // from is let go with it.
-    uint64_t writesBefore = vWrites;
-    dispatch(conn, c, msg);
-    if (vWrites == writesBefore || vOptions.writeCost <= 1) return;
-    auto after = vConns.find(conn);
-    if (after != vConns.end() && allowanceKey(conn, after->second) == key)
+    if (vWrites != writesBefore && vOptions.writeCost > 1 && allowanceKey(conn, after->second) == key)
         allowance.charge(key, steadyNow(), vOptions.writeCost - 1);
+    // Once its address has spent its allowance, the connection is not read again until its
+    // turn comes, rather than read only to be refused.
+    if (int64_t wait = addressTurn(after->second, steadyNow()); wait > 0)
+        vTransport.holdReading(conn, std::min(wait, MAX_HOLD_MS));
 }
 
-void Backend::refuse(ConnId conn, const Conn& c, std::string_view text, double cost) {
+int64_t Backend::addressTurn(const Conn& c, int64_t nowMs) {
+    if (!c.addressLimited) return 0;
+    int64_t refilled = nowMs + vAddressAllowance.msUntilOne(c.address, nowMs);
+    auto it = vAddressTurns.find(c.address);
+    if (it != vAddressTurns.end() && it->second > refilled) refilled = it->second;
+    if (refilled <= nowMs) return 0;
+    // The turn after this one comes once the allowance has refilled for this connection's
+    // next message, taken to cost what its last one did. The queue is kept within the
+    // longest hold.
+    int64_t turn = std::min(refilled, nowMs + MAX_HOLD_MS);
+    double msPerKb = 1000.0 / std::max(1e-9, vOptions.addressKbPerSecond);
+    vAddressTurns[c.address] = turn + static_cast<int64_t>(std::ceil(c.lastCost * msPerKb));
+    return turn - nowMs;
+}
+
+void Backend::refuse(ConnId conn, const Conn& c, std::string_view text) {
     Request msg;
     if (text.size() <= MAX_REFUSED_READ_BYTES && nestingWithin(text, 32)) msg = Request::parse(text, nullptr, false);
     if (msg.is_object() && c.authenticated) {
@@ -170,10 +194,10 @@ void Backend::refuse(ConnId conn, const Conn& c, std::string_view text, double c
         send(conn, {{"@class", ".ErrorResponse"}, {"error", {{"request", "TOO_FAST"}}}});
     }
     // What the connection sends meanwhile waits in the network's buffers, instead of being
-    // read only to be refused, until what refused this message has refilled.
+    // read only to be refused, until what refused this message has refilled (its address's
+    // allowance: until its turn).
     int64_t t = steadyNow();
-    int64_t wait = allowanceOf(c).msUntilOne(allowanceKey(conn, c), t);
-    if (cost > 1) wait = std::max(wait, vLargeMessages.msUntilOne(c.address, t));
+    int64_t wait = std::max(allowanceOf(c).msUntilOne(allowanceKey(conn, c), t), addressTurn(c, t));
     if (wait > 0) vTransport.holdReading(conn, std::min(wait, MAX_HOLD_MS));
 }
 
@@ -475,8 +499,10 @@ void Backend::onTick() {
         vNextRetry = t + RETRY_INTERVAL_MS;
     }
     // Forget what no longer limits anybody: full allowances and expired tokens.
-    for (RateLimit* limit : {&vAllowance, &vUnsignedAllowance, &vLargeMessages})
+    for (RateLimit* limit : {&vAllowance, &vUnsignedAllowance, &vAddressAllowance})
         if (limit->size() > 4096 || (t / 1000) % 10 == 0) limit->forgetFull(t);
+    if (vAddressTurns.size() > 4096 || (t / 1000) % 10 == 0)
+        std::erase_if(vAddressTurns, [t](const auto& turn) { return turn.second <= t; });
     if (vCreation.size() > 1024 || (t / 1000) % 60 == 0) {
         vCreation.forgetFull(t);
         int64_t n = now();
@@ -504,7 +530,7 @@ BackendStats Backend::stats() const {
     s.onlineUsers = vOnline.size();
     s.cachedAccounts = vAccounts.size();
     s.pendingWrites = vPending.size();
-    s.addressBuckets = vCreation.size() + vLargeMessages.size();
+    s.addressBuckets = vCreation.size() + vAddressAllowance.size() + vAddressTurns.size();
     s.sessionTokens = vTokens.size();
     s.requestAllowances = vAllowance.size() + vUnsignedAllowance.size();
     s.heldLineups = vLineups.size();

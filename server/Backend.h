@@ -68,10 +68,15 @@ struct BackendOptions {
     // for the challenge's answer and a few sign-ins.
     double unsignedRequestsPerSecond = 1;
     int unsignedRequestBurst = 8;
-    // The KB of large messages past their first that the connections of one address may
-    // send together: `addressKbBurst` at once, refilled at `addressKbPerSecond`.
-    double addressKbPerSecond = 64;
-    int addressKbBurst = 256;
+    // What the connections of one address (its addressKey) may send together, whatever
+    // players they sign in: every message they send counts against it by its size, one for
+    // each REQUEST_UNIT_BYTES begun, whether it is handled or refused for its sender's own
+    // allowance (one that finds this one spent waits for its turn instead); `addressKbBurst`
+    // at once, refilled at `addressKbPerSecond`. Loopback addresses are free of it when
+    // `exemptLoopback`.
+    double addressKbPerSecond = 128;
+    int addressKbBurst = 512;
+    bool exemptLoopback = false;
 };
 
 // One request being handled.
@@ -210,6 +215,8 @@ private:
         int64_t openedAt = 0;  // steady clock
         int accountsCreated = 0;
         bool closing = false;
+        bool addressLimited = true;  // counts against its address's allowance (not exempt)
+        double lastCost = 1;         // what its last message cost
     };
     struct Entry {
         Handler handler;
@@ -237,7 +244,14 @@ private:
     RateLimit& allowanceOf(const Conn& c) { return c.userId.empty() ? vUnsignedAllowance : vAllowance; }
     // Answers a message refused for want of allowance (parsed only when it is small, for its
     // request id), and reads nothing more of the connection until the allowance has refilled.
-    void refuse(ConnId conn, const Conn& c, std::string_view text, double cost);
+    void refuse(ConnId conn, const Conn& c, std::string_view text);
+    // Milliseconds until the connection may be read again as far as its address is
+    // concerned: 0 while the address's allowance holds one and no connection of the address
+    // waits for it. Otherwise the connection takes the next turn of its address, and the
+    // turns are spread by what each connection's last message cost, so that the
+    // connections that wait are read one after the other as the allowance refills instead
+    // of all together once it holds one.
+    int64_t addressTurn(const Conn& c, int64_t nowMs);
     void answer(ConnId conn, const Request& msg, Reply reply);
     Reply logEvent(Call& call);
     void send(ConnId conn, const Json& message, bool droppable = false);
@@ -269,7 +283,10 @@ private:
     RateLimit vCreation;           // account creation per address
     RateLimit vAllowance;          // requests per player
     RateLimit vUnsignedAllowance;  // requests per connection before its sign-in
-    RateLimit vLargeMessages;      // KB of large messages per address
+    RateLimit vAddressAllowance;   // KB of every message per address
+    // Address -> when its allowance holds one again once the connections already given a
+    // turn have been read (steady clock); gone once that time has passed.
+    std::unordered_map<std::string, int64_t> vAddressTurns;
     std::unordered_map<std::string, std::vector<std::string>> vLineups;  // user id -> pieces in play
     std::unordered_map<std::string, Token> vTokens;                      // sha-256 of an auth token -> session
     std::unordered_map<std::string, std::string> vUserToken;             // user id -> its token's hash

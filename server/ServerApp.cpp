@@ -1,6 +1,7 @@
 #include "server/ServerApp.h"
 
 #include "server/AccountService.h"
+#include "server/AddressKey.h"
 #include "server/BoardService.h"
 #include "server/GameConfig.h"
 #include "server/MatchService.h"
@@ -178,7 +179,7 @@ struct ServerApp::Impl {
         if (!settings.dev || target.rfind("/social/token", 0) != 0) return {};
         // Only a program on this machine may have tokens minted, and only for a name that
         // is not yet an account's: a token for a linked name would open that account.
-        if (!WsServer::isLoopback(address)) return {403, R"({"error":"local requests only"})"};
+        if (!isLoopback(address)) return {403, R"({"error":"local requests only"})"};
         std::string user = queryValue(target, "user");
         if (!SocialProvider::validUser(user)) return {400, R"({"error":"bad user"})"};
         if (storage->userBySocial("local:" + user)) return {409, R"({"error":"already linked"})"};
@@ -260,6 +261,7 @@ unsigned short ServerApp::start() {
     o.unsignedRequestBurst = s.unsignedRequestBurst;
     o.addressKbPerSecond = s.addressKbPerSecond;
     o.addressKbBurst = static_cast<int>(std::min(1e9, 4 * s.addressKbPerSecond));
+    o.exemptLoopback = s.exemptLoopback;
     m.backend = std::make_unique<Backend>(*m.storage, std::move(config), o, *m.network, m.clock, steadyClockMs);
     m.accounts = std::make_unique<AccountService>(*m.backend);
     m.matches = std::make_unique<MatchService>(*m.backend);

@@ -131,8 +131,8 @@ const std::vector<Option>& options() {
          [](ServerSettings& s, const std::string& v) { s.unsignedPerAddress = std::strtoul(v.c_str(), nullptr, 10); }},
         {"exempt-loopback", "EXEMPT_LOOPBACK", "exemptLoopback", nullptr,
          "connections from this machine (loopback addresses) are not held to the two\n"
-         "per-address caps above; for tests and load runs that start many clients here\n"
-         "(default off)",
+         "per-address caps above nor to the allowance of --address-kb-rate; for tests and\n"
+         "load runs that start many clients here (default off)",
          Kind::Flag, [](ServerSettings& s, const std::string& v) { toBool(v, s.exemptLoopback); }},
         {"send-queue", "SEND_QUEUE", "sendQueueBytes", "BYTES",
          "bytes of messages that may wait for a client that does not read; a client further\n"
@@ -146,7 +146,10 @@ const std::vector<Option>& options() {
          "new accounts one network address may make per hour, spread over the hour\n"
          "(default 60)",
          Kind::Int, [](ServerSettings& s, const std::string& v) { s.accountsPerAddress = std::atoi(v.c_str()); }},
-        {"max-frame", "MAX_FRAME", "maxFrameBytes", "BYTES", "largest accepted WebSocket message (default 65536)",
+        {"max-frame", "MAX_FRAME", "maxFrameBytes", "BYTES",
+         "largest WebSocket message of a connection that has signed a player in; a larger\n"
+         "one ends the connection. The game's largest is about 0.5 KB (default 4096, at\n"
+         "least 1024)",
          Kind::Int,
          [](ServerSettings& s, const std::string& v) { s.maxFrameBytes = std::strtoul(v.c_str(), nullptr, 10); }},
         {"unsigned-frame", "UNSIGNED_FRAME", "unsignedFrameBytes", "BYTES",
@@ -179,9 +182,11 @@ const std::vector<Option>& options() {
          "requests a connection that has not signed a player in may send at once (default 8)", Kind::Int,
          [](ServerSettings& s, const std::string& v) { s.unsignedRequestBurst = std::atoi(v.c_str()); }},
         {"address-kb-rate", "ADDRESS_KB_RATE", "addressKbRate", "N",
-         "KB per second of large messages that the connections of one address (one IPv6\n"
-         "/64) may send together, after a burst of four seconds' worth: each message counts\n"
-         "its KB past the first, so that requests of 1 KB or less never do (default 64)",
+         "KB per second that the connections of one address (one IPv6 /64) may send\n"
+         "together, whatever players they sign in, after a burst of four seconds' worth.\n"
+         "Every message counts once for each KB of its text begun (a message of 1 KB or\n"
+         "less once). Past it the address's messages are refused as too fast and its\n"
+         "connections are read one after the other as it refills (default 128)",
          Kind::Rate, [](ServerSettings& s, const std::string& v) { s.addressKbPerSecond = std::atof(v.c_str()); }},
         {"write-cost", "WRITE_COST", "writeCost", "N",
          "how many requests a request that writes to the database counts as (default 4)", Kind::Int,

@@ -27,13 +27,15 @@ struct ServerSettings {
     // A side that drops out of a match is judged this long after its drop, so that two
     // drops at once end the match without a winner.
     double dropGraceSec = 2;
-    std::size_t maxFrameBytes = 64 * 1024;
+    // The largest frame after the sign-in: the game's largest (its team, about 0.5 KB) with a
+    // wide margin.
+    std::size_t maxFrameBytes = 4096;
     std::size_t unsignedFrameBytes = 4096;  // the largest frame before the sign-in
     std::size_t maxPendingRequests = 32;
     std::size_t maxConnections = 4096;  // lowered to what the descriptor limit allows
     std::size_t connectionsPerAddress = 64;
     std::size_t unsignedPerAddress = 16;   // connections of one address that have not signed in yet
-    bool exemptLoopback = false;           // loopback addresses are not held to the two caps above
+    bool exemptLoopback = false;           // loopback addresses: free of the caps above and the address allowance
     std::size_t maxQueuedBytes = 1 << 20;  // bytes waiting for one client
     int accountsPerConnection = 3;
     int accountsPerAddress = 60;  // new accounts per address and hour
@@ -44,9 +46,9 @@ struct ServerSettings {
     // The allowance of a connection before its sign-in.
     double unsignedRequestsPerSecond = 1;
     int unsignedRequestBurst = 8;
-    // KB per second of large messages (their KB past the first) of one address's connections
-    // together, after a burst of four seconds' worth.
-    double addressKbPerSecond = 64;
+    // KB per second of every message (each counting its KB begun) of one address's
+    // connections together, after a burst of four seconds' worth.
+    double addressKbPerSecond = 128;
     int journalLimitMb = 64;  // the database's write-ahead log is kept near this size
     bool quiet = false;
     // Bytes of each connection's send buffer in the system: small, so that what a client

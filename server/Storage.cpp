@@ -86,7 +86,14 @@ BoardRow readRow(auto& s) {
     return r;
 }
 
+Storage::SetUpFault& setUpFault() {
+    static Storage::SetUpFault fault;
+    return fault;
+}
+
 }  // namespace
+
+void Storage::setSetUpFaultForTests(SetUpFault fault) { setUpFault() = std::move(fault); }
 
 Storage::Storage(const std::filesystem::path& file) : vFile(file) {
     makePrivate(file);
@@ -96,44 +103,96 @@ Storage::Storage(const std::filesystem::path& file) : vFile(file) {
         sqlite3_close(vDb);
         throw std::runtime_error("cannot open database " + file.string() + ": " + msg);
     }
-    sqlite3_busy_timeout(vDb, BUSY_WAIT_MS);
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
-    exec("PRAGMA foreign_keys=ON");
-    exec(
+    try {
+        sqlite3_busy_timeout(vDb, BUSY_WAIT_MS);
+        setUpExec("PRAGMA journal_mode=WAL");
+        setUpExec("PRAGMA synchronous=NORMAL");
+        setUpExec("PRAGMA foreign_keys=ON");
+        setUpSchema();
+        exec(("PRAGMA journal_size_limit=" + std::to_string(DEFAULT_JOURNAL_LIMIT)).c_str());
+        loadBoardCounts();
+    } catch (...) {
+        // Closing the connection rolls back a set-up left open: the database stays as it
+        // was before the set-up began, and nothing of it stays open in this process.
+        sqlite3_close(vDb);
+        vDb = nullptr;
+        throw;
+    }
+    makePrivate(file);
+}
+
+void Storage::setUpSchema() {
+    auto refuse = [this](int version) {
+        return std::runtime_error("database " + vFile.string() + " records schema version " + std::to_string(version) +
+                                  ", which this backend does not know (it knows up to " +
+                                  std::to_string(SCHEMA_VERSION) + "): it was written by a newer brobs-backend");
+    };
+    int version = userVersion();
+    if (version == SCHEMA_VERSION) return;  // nothing to write, no lock taken
+    if (version < 0 || version > SCHEMA_VERSION) throw refuse(version);
+    // Everything from here to the commit lands whole or not at all: the version is recorded
+    // in the same transaction as the schema it names.
+    setUpExec("BEGIN IMMEDIATE");
+    version = userVersion();  // again, under the write lock
+    if (version < 0 || version > SCHEMA_VERSION) throw refuse(version);
+    if (version == 0) upgradeUnrecorded();
+    // Later versions add their upgrade here, each from the version the one before leaves.
+    setUpExec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
+    setUpExec("COMMIT");
+}
+
+void Storage::upgradeUnrecorded() {
+    setUpExec(
         "CREATE TABLE IF NOT EXISTS accounts("
         " user_id TEXT PRIMARY KEY, device_id TEXT UNIQUE, social_id TEXT UNIQUE, dev_user TEXT UNIQUE,"
-        " data TEXT NOT NULL)");
+        " data TEXT NOT NULL, display_name TEXT NOT NULL DEFAULT '', country TEXT NOT NULL DEFAULT '',"
+        " level INTEGER NOT NULL DEFAULT 1, trophies INTEGER NOT NULL DEFAULT 0)");
     // The columns the boards sort and filter by, copied from the account's data at every
-    // save (databases of the first version get them here).
-    if (!hasColumn("accounts", "trophies")) {
-        exec("ALTER TABLE accounts ADD COLUMN display_name TEXT NOT NULL DEFAULT ''");
-        exec("ALTER TABLE accounts ADD COLUMN country TEXT NOT NULL DEFAULT ''");
-        exec("ALTER TABLE accounts ADD COLUMN level INTEGER NOT NULL DEFAULT 1");
-        exec("ALTER TABLE accounts ADD COLUMN trophies INTEGER NOT NULL DEFAULT 0");
-        exec(
-            "UPDATE accounts SET display_name = coalesce(json_extract(data, '$.displayName'), ''),"
-            " country = coalesce(json_extract(data, '$.country'), ''),"
-            " level = coalesce(json_extract(data, '$.level'), 1),"
-            " trophies = coalesce(json_extract(data, '$.trophies'), 0)");
+    // save. A database of the first version has none of them; one whose upgrade to them was
+    // cut short before versions were recorded has some, or all of them unfilled. The missing
+    // ones are added and all of them are filled from the accounts' data, which every version
+    // keeps whole.
+    struct Column {
+        const char* name;
+        const char* definition;
+    };
+    for (const Column& c :
+         {Column{"display_name", "TEXT NOT NULL DEFAULT ''"}, Column{"country", "TEXT NOT NULL DEFAULT ''"},
+          Column{"level", "INTEGER NOT NULL DEFAULT 1"}, Column{"trophies", "INTEGER NOT NULL DEFAULT 0"}}) {
+        if (!hasColumn("accounts", c.name))
+            setUpExec(std::string("ALTER TABLE accounts ADD COLUMN ") + c.name + " " + c.definition);
     }
-    exec("CREATE INDEX IF NOT EXISTS accounts_by_trophies ON accounts(trophies DESC, user_id)");
-    exec("CREATE INDEX IF NOT EXISTS accounts_by_country ON accounts(country, trophies DESC, user_id)");
+    setUpExec(
+        "UPDATE accounts SET display_name = coalesce(json_extract(data, '$.displayName'), ''),"
+        " country = coalesce(json_extract(data, '$.country'), ''),"
+        " level = coalesce(json_extract(data, '$.level'), 1),"
+        " trophies = coalesce(json_extract(data, '$.trophies'), 0)");
+    setUpExec("CREATE INDEX IF NOT EXISTS accounts_by_trophies ON accounts(trophies DESC, user_id)");
+    setUpExec("CREATE INDEX IF NOT EXISTS accounts_by_country ON accounts(country, trophies DESC, user_id)");
     // The friends board reads only the accounts with a social identity, however few.
-    exec(
+    setUpExec(
         "CREATE INDEX IF NOT EXISTS social_by_trophies ON accounts(trophies DESC, user_id)"
         " WHERE social_id IS NOT NULL");
-    exec(
+    setUpExec(
         "CREATE TABLE IF NOT EXISTS matches("
         " match_id TEXT PRIMARY KEY, player1 TEXT NOT NULL, player2 TEXT NOT NULL, state TEXT NOT NULL,"
         " score1 INTEGER NOT NULL, score2 INTEGER NOT NULL, winner TEXT, created INTEGER NOT NULL,"
         " finished INTEGER NOT NULL)");
-    exec(
+    setUpExec(
         "CREATE TABLE IF NOT EXISTS rewards("
         " match_id TEXT NOT NULL, user_id TEXT NOT NULL, record TEXT NOT NULL, PRIMARY KEY(match_id, user_id))");
-    exec(("PRAGMA journal_size_limit=" + std::to_string(DEFAULT_JOURNAL_LIMIT)).c_str());
-    loadBoardCounts();
-    makePrivate(file);
+}
+
+void Storage::setUpExec(const std::string& sql) {
+    if (const SetUpFault& fault = setUpFault()) fault(vSetUpStatement);
+    ++vSetUpStatement;
+    exec(sql.c_str());
+}
+
+int Storage::userVersion() {
+    Statement s(vDb, "PRAGMA user_version");
+    s.step();
+    return static_cast<int>(s.integer(0));
 }
 
 Storage::~Storage() {

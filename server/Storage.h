@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -55,8 +56,11 @@ struct BoardScope {
 
 class Storage {
 public:
-    // Opens (or makes) the database; a new file and its companions are readable by their
-    // owner only.
+    // Opens (or makes) the database and brings its schema up to SCHEMA_VERSION in one
+    // transaction, so that a set-up or an upgrade cut short (a kill, a crash, a power loss)
+    // leaves the database as it was before it began, for the next start to do again. A new
+    // file and its companions are readable by their owner only. Throws when the database
+    // cannot be opened or set up, or was written by a newer backend.
     explicit Storage(const std::filesystem::path& file);
     ~Storage();
     Storage(const Storage&) = delete;
@@ -114,6 +118,18 @@ public:
 
     static constexpr int64_t DEFAULT_JOURNAL_LIMIT = 64LL << 20;
 
+    // The schema this backend reads and writes, recorded in the database's user_version.
+    // 0 is a database that records none: a new file, or one written before versions were
+    // recorded (the first version, without the boards' columns, the current one, or an
+    // upgrade between the two cut short).
+    static constexpr int SCHEMA_VERSION = 1;
+
+    // Called with the number of each statement of the set-up (from 0, in the order they
+    // run) before it runs; it may throw, as a failed statement does, or end the process, as
+    // a kill does. Tests stop a set-up there; empty otherwise.
+    using SetUpFault = std::function<void(int statement)>;
+    static void setSetUpFaultForTests(SetUpFault fault);
+
     // How long a statement waits for a lock held by another connection.
     static constexpr int BUSY_WAIT_MS = 20;
 
@@ -126,6 +142,12 @@ private:
     void commit();
     void rollback();
     void exec(const char* sql);
+    // The set-up: `setUpSchema` upgrades, in one transaction, from the version the database
+    // records; each of its statements goes through `setUpExec`.
+    void setUpSchema();
+    void upgradeUnrecorded();
+    void setUpExec(const std::string& sql);
+    int userVersion();
     bool hasColumn(const char* table, const char* column);
     std::optional<std::string> lookupUser(const char* sql, const std::string& key);
     // Board counts: `n` accounts of `country` with `trophies` join (or leave) the boards,
@@ -144,6 +166,7 @@ private:
     sqlite3* vDb = nullptr;
     std::filesystem::path vFile;
     bool vInTransaction = false;
+    int vSetUpStatement = 0;                          // the number of the set-up's next statement
     int64_t vJournalLimit = 0;                        // bytes; 0 until the checkpointer runs
     int64_t vJournalPages = 0;                        // pages in the journal after the last commit
     static constexpr int64_t PAGE_BYTES = 4096 + 24;  // a page and its frame header in the journal

@@ -466,13 +466,4 @@ void WsServer::signedIn(ConnId conn) {
     if (it != vImpl->sessions.end()) it->second->markSignedIn();
 }
 
-bool WsServer::isLoopback(const std::string& address) {
-    Error ec;
-    auto a = asio::ip::make_address(address, ec);
-    if (ec) return false;
-    if (a.is_v6() && a.to_v6().is_v4_mapped())
-        return asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).is_loopback();
-    return a.is_loopback();
-}
-
 }  // namespace srv

@@ -34,7 +34,7 @@ struct NetworkStats {
 class WsServer : public Transport {
 public:
     struct Limits {
-        std::size_t maxFrameBytes = 64 * 1024;
+        std::size_t maxFrameBytes = 4096;
         // Before its sign-in a connection may send only frames this small (the challenge's
         // answer and a sign-in fit); a larger one ends it.
         std::size_t maxUnsignedFrameBytes = 4096;
@@ -69,8 +69,6 @@ public:
     void abort(ConnId conn) override;
     void signedIn(ConnId conn) override;
     void holdReading(ConnId conn, int64_t ms) override;
-    // Whether the address is a loopback one (127.0.0.0/8, ::1, or IPv4 loopback mapped to IPv6).
-    static bool isLoopback(const std::string& address);
 
     class Session;
 

@@ -1,13 +1,15 @@
-// A flood from one address: 64 connections from 127.0.0.2 (what one address may hold), 48
-// signed in as guests and 16 that answered the challenge and never sign in (what one address
-// may hold of those), each writing the largest frame it may send again and again and reading
-// what comes back, while a bystander on 127.0.0.1 sends a Ping every 60 ms. The server runs
-// with its default limits. Reports the bystander's round trip (p50, p99) before the flood and
-// during it, the server's processor time during it, and what the flood got through.
+// Floods from one, four and eight addresses: from each address (127.0.0.2, 127.0.0.3, ...)
+// 64 connections (what one address may hold), 48 signed in as guests and 16 that answered the
+// challenge and never sign in (what one address may hold of those), each writing its frame
+// again and again and reading what comes back, while a bystander on 127.0.0.1 sends a Ping
+// every 60 ms. The server runs with its default limits. Reports the bystander's round trip
+// (p50, p99) before the flood (the baseline, in the same run) and during it, the server's
+// processor time during it, and what the flood got through.
 //
-// The frames: --max-frame (64 KB) once signed in; before the sign-in the limit the server
-// sets there (BROBS_FLOOD_UNSIGNED_FRAME bytes, 4096 by default; a server without a smaller
-// limit takes 65536).
+// The frames of the signed-in connections: 1 KB (many small requests) or 64 KB (the largest
+// a server may be set to take; the default limit ends such a connection at the frame's
+// header), and the default limit's 4 KB. Before the sign-in: the limit the server sets there
+// (BROBS_FLOOD_UNSIGNED_FRAME bytes, 4096 by default).
 #include "BackendRun.h"
 
 #include <benchmark/benchmark.h>
@@ -38,10 +40,9 @@ using srv::Json;
 using wss::Error;
 using Clock = std::chrono::steady_clock;
 
-constexpr int SIGNED_FLOODERS = 48;
+constexpr int SIGNED_FLOODERS = 48;  // per address
 constexpr int UNSIGNED_FLOODERS = 16;
 constexpr int FLOOD_THREADS = 2;
-constexpr std::size_t SIGNED_FRAME = 64 * 1024;
 // Within a player's allowance of requests (20 a second).
 constexpr auto PING_EVERY = std::chrono::milliseconds(60);
 constexpr auto QUIET_TIME = std::chrono::seconds(30);
@@ -65,6 +66,7 @@ struct Counts {
     std::atomic<long> sent{0};     // flood frames written
     std::atomic<long> bytes{0};    // their bytes
     std::atomic<long> answers{0};  // messages read during the flood
+    std::atomic<long> refused{0};  // of which refusals (TOO_FAST)
     std::atomic<int> closed{0};    // connections the server ended
 };
 
@@ -169,9 +171,9 @@ private:
 // and again, and counts what it reads without looking at it.
 class Flooder : public Client {
 public:
-    Flooder(asio::io_context& ioc, asio::ssl::context& tls, const ServerProcess& server, std::string device,
-            std::string frame, Counts& counts)
-        : Client(ioc, tls, server, "127.0.0.2", std::move(device)), vFrame(std::move(frame)), vCounts(counts) {}
+    Flooder(asio::io_context& ioc, asio::ssl::context& tls, const ServerProcess& server, std::string source,
+            std::string device, std::string frame, Counts& counts)
+        : Client(ioc, tls, server, std::move(source), std::move(device)), vFrame(std::move(frame)), vCounts(counts) {}
 
     void flood() {
         if (vFlooding || !vReady || vGone) return;
@@ -181,8 +183,10 @@ public:
 
 private:
     void ready() override { ++vCounts.ready; }
-    void received(const std::string&) override {
-        if (vFlooding) ++vCounts.answers;
+    void received(const std::string& text) override {
+        if (!vFlooding) return;
+        ++vCounts.answers;
+        if (text.find("TOO_FAST") != std::string::npos) ++vCounts.refused;
     }
     void ended() override {
         if (!vReady) {
@@ -296,9 +300,14 @@ bool waitFor(const std::function<bool()>& done, std::chrono::seconds timeout) {
     return true;
 }
 
-void BM_FloodFromOneAddress(benchmark::State& state) {
+// Runs `run(addresses, frame bytes)`: the flood of state.range(0) addresses with frames of
+// state.range(1) bytes.
+void BM_Flood(benchmark::State& state) {
+    const int addresses = static_cast<int>(state.range(0));
+    const auto signedFrameBytes = static_cast<std::size_t>(state.range(1));
     const char* env = std::getenv("BROBS_FLOOD_UNSIGNED_FRAME");
     const std::size_t unsignedFrame = env ? std::strtoul(env, nullptr, 10) : 4096;
+    const int perAddress = SIGNED_FLOODERS + UNSIGNED_FLOODERS;
     for (auto _ : state) {
         ServerProcess server;
         std::string tag = srv::Crypto::randomToken(4);
@@ -316,28 +325,35 @@ void BM_FloodFromOneAddress(benchmark::State& state) {
         std::this_thread::sleep_for(QUIET_TIME);
         bystander->phase = 2;
 
-        // The flood's connections, set up a few at a time: those signing in count as not
-        // signed in until they have, and the address may hold only 16 of them.
+        // The flood's connections, set up a few at a time from each address: those signing
+        // in count as not signed in until they have, and an address may hold only 16 of them.
         Counts counts;
         std::vector<std::unique_ptr<Loop>> loops;
         for (int i = 0; i < FLOOD_THREADS; ++i) loops.push_back(std::make_unique<Loop>());
         for (auto& l : loops) l->start();
         std::vector<std::shared_ptr<Flooder>> flooders;
-        const std::string signedFrame = floodFrame(SIGNED_FRAME);
+        const std::string signedFrame = floodFrame(signedFrameBytes);
         const std::string smallFrame = floodFrame(unsignedFrame);
-        auto add = [&](const std::string& device, const std::string& frame) {
+        auto source = [](int address) { return "127.0.0." + std::to_string(2 + address); };
+        auto add = [&](int address, const std::string& device, const std::string& frame) {
             auto& loop = *loops[flooders.size() % loops.size()];
-            auto f = std::make_shared<Flooder>(loop.ioc, tls, server, device, frame, counts);
+            auto f = std::make_shared<Flooder>(loop.ioc, tls, server, source(address), device, frame, counts);
             flooders.push_back(f);
             asio::post(loop.ioc, [f] { f->start(); });
         };
         bool setUp = true;
         for (int i = 0; i < SIGNED_FLOODERS && setUp; i += 8) {
-            for (int k = i; k < i + 8; ++k) add("UI_FLOOD" + tag + "_" + std::to_string(k), signedFrame);
-            setUp = waitFor([&] { return counts.ready + counts.failed >= i + 8; }, std::chrono::seconds(30));
+            for (int a = 0; a < addresses; ++a) {
+                for (int k = i; k < i + 8; ++k)
+                    add(a, "UI_FLOOD" + tag + "_" + std::to_string(a) + "_" + std::to_string(k), signedFrame);
+            }
+            setUp =
+                waitFor([&] { return counts.ready + counts.failed >= (i + 8) * addresses; }, std::chrono::seconds(30));
         }
-        for (int i = 0; i < UNSIGNED_FLOODERS; ++i) add("", smallFrame);
-        setUp = setUp && waitFor([&] { return counts.ready + counts.failed >= SIGNED_FLOODERS + UNSIGNED_FLOODERS; },
+        for (int a = 0; a < addresses; ++a) {
+            for (int i = 0; i < UNSIGNED_FLOODERS; ++i) add(a, "", smallFrame);
+        }
+        setUp = setUp && waitFor([&] { return counts.ready + counts.failed >= perAddress * addresses; },
                                  std::chrono::seconds(30));
         int ready = counts.ready;
 
@@ -348,12 +364,11 @@ void BM_FloodFromOneAddress(benchmark::State& state) {
         std::this_thread::sleep_for(WARM_UP);
         bystander->phase = 1;
         double cpu0 = server.cpuSeconds();
-        long sent0 = counts.sent, bytes0 = counts.bytes;
+        long sent0 = counts.sent, bytes0 = counts.bytes, answers0 = counts.answers, refused0 = counts.refused;
         std::this_thread::sleep_for(FLOOD_TIME);
         bystander->phase = 3;
         double cpu1 = server.cpuSeconds();
-        long sent1 = counts.sent, bytes1 = counts.bytes;
-        long answers = counts.answers;
+        long sent1 = counts.sent, bytes1 = counts.bytes, answers1 = counts.answers, refused1 = counts.refused;
         int closed = counts.closed;
         for (std::size_t i = 0; i < flooders.size(); ++i) {
             auto f = flooders[i];
@@ -372,25 +387,43 @@ void BM_FloodFromOneAddress(benchmark::State& state) {
             during = bystander->rounds[1];
         }
         double seconds = std::chrono::duration<double>(FLOOD_TIME).count();
+        state.counters["base_p50_ms"] = percentile(before, 0.5);
+        state.counters["base_p99_ms"] = percentile(before, 0.99);
         state.counters["ping_p50_ms"] = percentile(during, 0.5);
         state.counters["ping_p99_ms"] = percentile(during, 0.99);
         state.counters["server_cpu_pct"] = 100 * (cpu1 - cpu0) / seconds;
         std::printf(
-            "flood from one address: %d of %d connections set up (%d signed in with %zu-byte frames, %d not with"
-            " %zu-byte frames)%s\n"
+            "flood from %d address(es), %zu-byte frames: %d of %d connections set up (%d signed in with %zu-byte"
+            " frames and %d not with %zu-byte frames per address)%s\n"
             "  bystander's Ping before the flood p50 %.2f ms p99 %.2f ms (%zu); during it p50 %.2f ms p99 %.2f ms"
             " max %.2f ms (%zu), %d refused, %d unanswered after 1 s\n"
-            "  the flood wrote %.0f frames/s (%.1f MB/s), read %ld answers; %d of its connections ended by the server;"
-            " server processor %.0f%% of one core\n",
-            ready, SIGNED_FLOODERS + UNSIGNED_FLOODERS, SIGNED_FLOODERS, SIGNED_FRAME, UNSIGNED_FLOODERS, unsignedFrame,
-            setUp ? "" : " (set-up incomplete)", percentile(before, 0.5), percentile(before, 0.99), before.size(),
-            percentile(during, 0.5), percentile(during, 0.99), percentile(during, 1.0), during.size(),
-            bystander->refused.load(), bystander->lost.load(), static_cast<double>(sent1 - sent0) / seconds,
-            static_cast<double>(bytes1 - bytes0) / seconds / (1 << 20), answers, closed, 100 * (cpu1 - cpu0) / seconds);
+            "  the flood wrote %.0f frames/s (%.1f MB/s) and read %.0f answers/s (%.0f handled, %.0f refused);"
+            " %d of its connections ended by the server; server processor %.0f%% of one core\n",
+            addresses, signedFrameBytes, ready, perAddress * addresses, SIGNED_FLOODERS, signedFrameBytes,
+            UNSIGNED_FLOODERS, unsignedFrame, setUp ? "" : " (set-up incomplete)", percentile(before, 0.5),
+            percentile(before, 0.99), before.size(), percentile(during, 0.5), percentile(during, 0.99),
+            percentile(during, 1.0), during.size(), bystander->refused.load(), bystander->lost.load(),
+            static_cast<double>(sent1 - sent0) / seconds, static_cast<double>(bytes1 - bytes0) / seconds / (1 << 20),
+            static_cast<double>(answers1 - answers0) / seconds,
+            static_cast<double>((answers1 - answers0) - (refused1 - refused0)) / seconds,
+            static_cast<double>(refused1 - refused0) / seconds, closed, 100 * (cpu1 - cpu0) / seconds);
         std::fflush(stdout);
     }
 }
 
-BENCHMARK(BM_FloodFromOneAddress)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// One, four and eight addresses with 1 KB and 64 KB frames; eight with 4 KB frames (the
+// largest the default limits take after the sign-in).
+BENCHMARK(BM_Flood)
+    ->ArgNames({"addresses", "frame"})
+    ->Args({1, 1024})
+    ->Args({4, 1024})
+    ->Args({8, 1024})
+    ->Args({1, 65536})
+    ->Args({4, 65536})
+    ->Args({8, 65536})
+    ->Args({8, 4096})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

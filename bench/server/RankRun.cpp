@@ -76,6 +76,7 @@ struct Population {
         o.accountsPerAddressPerHour = 1000000;
         o.requestsPerSecond = 1e9;
         o.requestBurst = 1000000000;
+        o.exemptLoopback = true;
         backend = std::make_unique<srv::Backend>(*storage, config, o, transport, wallMs);
         accountService = std::make_unique<srv::AccountService>(*backend);
         boards = std::make_unique<srv::BoardService>(*backend);

@@ -132,6 +132,7 @@ TEST(BackendHardening, AChatFloodIsThrottledAndNeverDropsTheOpponent) {
             s.chatPerSecond = 100000;
             s.requestsPerSecond = 100000;
             s.requestBurst = 10000;
+            s.exemptLoopback = true;
             s.socketSendBuffer = 4096;
             s.writeTimeoutSec = 2;
         });
@@ -268,7 +269,8 @@ TEST(BackendHardening, ConnectionsThatDoNotHandshakeSignInOrReadAreClosedOnTime)
 }
 
 TEST(BackendHardening, ALargeObjectBeforeAuthenticationIsRefusedAtOnce) {
-    ServerHarness server;
+    // Frames larger than the game's are read after the sign-in.
+    ServerHarness server([](srv::ServerSettings& s) { s.maxFrameBytes = 64 * 1024; });
     auto bystander = server.guest("UI_BIGOBJECT001");
     auto objectOf = [](int members) {
         Json o = Json::object();
@@ -363,6 +365,7 @@ TEST(BackendHardening, AThousandSearchesThatEndWithoutAMatchDoNotGrowTheDatabase
     ServerHarness server([](srv::ServerSettings& s) {
         s.requestsPerSecond = 1e6;
         s.requestBurst = 1000000;
+        s.exemptLoopback = true;
     });
     auto a = server.guest("UI_SEARCHLOOP01");
     auto b = server.guest("UI_SEARCHLOOP02");

@@ -82,6 +82,7 @@ TEST(BackendLimits, ARequestCostsItsAllowanceByItsSizeAndAFloodIsReadNoFasterTha
     ServerHarness server([](srv::ServerSettings& s) {
         s.requestsPerSecond = 2;
         s.requestBurst = 30;
+        s.maxFrameBytes = 64 * 1024;  // frames larger than the game's, read once signed in
     });
     auto c = server.guest("UI_BIGFRAMES001");
     // A request counts once for each KB begun: 16 and 14 of the 30, then the allowance is spent.
@@ -109,20 +110,6 @@ TEST(BackendLimits, ARequestCostsItsAllowanceByItsSizeAndAFloodIsReadNoFasterTha
     EXPECT_TRUE(server.guest("UI_BIGFRAMES002")->details().contains("userId"));
 }
 
-TEST(BackendLimits, TheLargeMessagesOfOneAddressShareAnAllowance) {
-    ServerHarness server([](srv::ServerSettings& s) { s.addressKbPerSecond = 4; });
-    auto a = server.guest("UI_LARGESHARE01");
-    auto b = server.guest("UI_LARGESHARE02");
-    // The address may send 16 KB past each message's first at once: one player spends it...
-    EXPECT_FALSE(a->request(pingOf(20 * 1024)).contains("error"));
-    // ...and the other player of the address waits for it to refill for a large message
-    // (refused without being read: its answer carries no request id), but not for small ones.
-    b->send(pingOf(3 * 1024));
-    EXPECT_TRUE(b->waitFor(tooFast));
-    EXPECT_FALSE(b->request(pingOf(500)).contains("error"));
-    EXPECT_FALSE(a->request(pingOf(500)).contains("error"));
-}
-
 TEST(BackendLimits, BeforeItsSignInAConnectionSendsSmallFramesUnderASmallAllowance) {
     ServerHarness server;
     // A frame above the limit before the sign-in ends the connection; one within it is answered.
@@ -141,8 +128,11 @@ TEST(BackendLimits, BeforeItsSignInAConnectionSendsSmallFramesUnderASmallAllowan
         EXPECT_GE(refused, 1);
         Json in = c->request({{"@class", ".DeviceAuthenticationRequest"}, {"deviceId", "UI_SMALLFRAMES1"}}, 5s);
         EXPECT_TRUE(in.contains("userId")) << in.dump();
-        // Once signed in, large frames are read.
-        EXPECT_FALSE(c->request(pingOf(20 * 1024)).contains("error"));
+        // Once signed in, frames as large as the game's with a wide margin are read (its
+        // largest is under 1 KB), and a larger one ends the connection too.
+        EXPECT_FALSE(c->request(pingOf(4000)).contains("error"));
+        c->send(pingOf(5000));
+        EXPECT_TRUE(c->waitClosed());
     }
 }
 
@@ -151,6 +141,7 @@ TEST(BackendLimits, TheWriteAheadLogStaysUnderItsLimitDuringAWriteFlood) {
     ServerHarness server([](srv::ServerSettings& s) {
         s.requestsPerSecond = 1e6;
         s.requestBurst = 1000000;
+        s.exemptLoopback = true;
         s.journalLimitMb = 2;
     });
     const std::filesystem::path wal = server.dataDir() / "backend.db-wal";
@@ -217,6 +208,58 @@ std::unique_ptr<TestClient> guestFrom(ServerHarness& server, const std::string& 
     if (a.contains("error") || !a.contains("userId")) return nullptr;
     c->userId = a["userId"];
     return c;
+}
+
+TEST(BackendLimits, EveryMessageOfOneAddressCountsAndItsConnectionsTakeTurns) {
+    // The address may send 80 KB at once and 20 a second; its players have no limit of their own.
+    constexpr int RATE = 20, BURST = 4 * RATE;
+    ServerHarness server([](srv::ServerSettings& s) {
+        s.addressKbPerSecond = RATE;
+        s.requestsPerSecond = 1e6;
+        s.requestBurst = 1000000;
+    });
+    // Three players of one address (the challenge's answer and a sign-in each: 6 of the 80)
+    // send 40 small requests each at once.
+    std::vector<std::unique_ptr<TestClient>> players;
+    for (int i = 0; i < 3; ++i) {
+        players.push_back(guestFrom(server, "127.0.0.2", "UI_TAKETURNS00" + std::to_string(i)));
+        ASSERT_TRUE(players.back());
+    }
+    constexpr int EACH = 40;
+    auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < EACH; ++i) {
+        for (auto& p : players) {
+            Json ping = pingOf(200);
+            ping["requestId"] = "t" + std::to_string(i);
+            p->send(ping);
+        }
+    }
+    // Another address is served meanwhile.
+    auto other = guestFrom(server, "127.0.0.3", "UI_TAKETURNS0X1");
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->details().contains("userId"));
+    int handled = 0, refused = 0;
+    for (auto& p : players) {
+        for (int i = 0; i < EACH; ++i) {
+            std::string id = "t" + std::to_string(i);
+            auto answer = p->waitFor([&](const Json& j) { return j.value("requestId", "") == id; }, 15s);
+            ASSERT_TRUE(answer) << id;
+            ++(tooFast(*answer) ? refused : handled);
+        }
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Every message counted: the address was served no faster than its allowance refills...
+    EXPECT_LE(6 + handled, BURST + static_cast<int>(seconds * RATE) + 2) << seconds << " s";
+    // ...and its connections took turns as it refilled, each read when there was enough for
+    // it, instead of waking together to be refused but one.
+    EXPECT_LE(refused, 10) << handled << " handled";
+    // With --exempt-loopback this machine's own addresses are free of the allowance.
+    ServerHarness exempt([](srv::ServerSettings& s) {
+        s.addressKbPerSecond = 1;
+        s.exemptLoopback = true;
+    });
+    auto c = exempt.guest("UI_TAKETURNS0Y1");
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(c->request(pingOf(200)).contains("error")) << i;
 }
 
 TEST(BackendLimits, OneAddressHoldsNoMoreThanItsShareOfConnections) {
