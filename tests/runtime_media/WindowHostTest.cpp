@@ -111,7 +111,8 @@ TEST_F(DummyDrivers, TheWindowShowsTheStageDrawnOnceAtItsScale) {
 }
 
 // A frame in which nothing that the stage's drawing depends on changed draws no picture; any
-// change does, whatever kind: a move, a new child, new pixels of a bitmap, a new text.
+// change that shows does, whatever kind: a move, a new child, new pixels of a bitmap, a new
+// text. A change that shows nothing (an empty child added) draws none.
 TEST_F(DummyDrivers, OnlyFramesWithAChangeDrawAPicture) {
     auto stage = std::make_shared<Stage>();
     WindowHost host(*stage, "test");
@@ -142,7 +143,15 @@ TEST_F(DummyDrivers, OnlyFramesWithAChangeDrawAPicture) {
         {"a new text", [&] { label->setText("go"); }, true},
         {"new pixels of a shown bitmap", [&] { pixels->setPixel32(1, 1, 0xFFFF0000); }, true},
         {"another bitmap shown", [&] { shown->setBitmapData(std::make_shared<BitmapData>(8, 8)); }, true},
-        {"a new child", [&] { pad->addChild(std::make_shared<Sprite>()); }, true},
+        {"a new empty child", [&] { pad->addChild(std::make_shared<Sprite>()); }, false},
+        {"a new child",
+         [&] {
+             auto dot = std::make_shared<Sprite>();
+             dot->graphics().beginFill(0xFFFFFF);
+             dot->graphics().drawRect(50, 50, 4, 4);
+             pad->addChild(dot);
+         },
+         true},
         {"a drawing inside", [&] { pad->graphics().drawCircle(5, 5, 5); }, true},
         {"hidden", [&] { label->setVisible(false); }, true},
         {"a change under a hidden object", [&] { label->setText("unseen"); }, false},
