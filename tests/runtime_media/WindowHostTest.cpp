@@ -167,6 +167,22 @@ TEST_F(DummyDrivers, OnlyFramesWithAChangeDrawAPicture) {
     }
 }
 
+// While something animates, frames come at the frame rate: one a period, never two at once
+// (a frame's time counted from the frame before the last ran frames in pairs, at twice the
+// rate). Only a lower bound on the time: a loaded machine makes frames later, not sooner.
+TEST_F(DummyDrivers, AnAnimatingGameRunsItsFramesAtTheFrameRate) {
+    auto stage = std::make_shared<Stage>();
+    WindowHost host(*stage, "test");
+    host.setFrameRate(60);
+    auto spinner = std::make_shared<Sprite>();
+    spinner->addEventListener(Event::ENTER_FRAME, [&](Event&) { spinner->setRotation(spinner->rotation() + 1); });
+    stage->addChild(spinner);
+    host.run(2);
+    const double start = host.now();
+    host.run(30);
+    EXPECT_GE(host.now() - start, 29 * 1000.0 / 60 * 0.9);
+}
+
 namespace {
 // Draws what puts a drawing surface in an error state for good: a gradient whose map from
 // device pixels overflows the rasteriser (the runtime's own drawing never does this).

@@ -150,9 +150,10 @@ uint64_t WindowHost::run(uint64_t frames) {
     uint64_t done = 0;
     quitting_ = false;
     while (!quitting_ && (frames == 0 || done < frames)) {
-        const double next = now() + 1000.0 / frameRate();
         runFrame();
         ++done;
+        // The next frame is due a frame's time after this one began (its clock).
+        const double next = now() + 1000.0 / frameRate();
         const double work = nextWorkMs();
         if (work <= now()) {
             // Animating: the next frame at the frame rate.
