@@ -278,7 +278,8 @@ TEST_F(StageRedrawTest, APartialDrawingEqualsAWholeOneThroughEveryKindOfChange) 
 TEST_F(StageRedrawTest, ManyChangesAtOnceAreDrawnInAFewRectangles) {
     std::vector<std::shared_ptr<Sprite>> pieces;
     for (int i = 0; i < 40; ++i) {
-        pieces.push_back(filledBox(15 + (i % 8) * 78, 20 + (i / 8) * 180, 20, 20, 0x102030 * (i % 7 + 1)));
+        const int row = i / 8, column = i % 8;
+        pieces.push_back(filledBox(15 + column * 78.0, 20 + row * 180.0, 20, 20, 0x102030 * (i % 7 + 1)));
         stage->addChild(pieces.back());
     }
     drawAndCompare("the first picture");

@@ -12,8 +12,6 @@
 // Each test runs the whole game in this process; CTest runs every test in a process of its
 // own, so the shell's state is one per game.
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -32,6 +30,10 @@
 #include "support/Pictures.h"
 #include "support/TraceLog.h"
 #include "support/WindowGame.h"
+
+// Last: the macros of Xlib (None, Status, ...) would clash with names in the headers above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 namespace {
 
