@@ -65,6 +65,16 @@ protected:
         std::string error = game.start(backend.get());
         ASSERT_EQ(error, "");
     }
+    // A player who has played the tutorial: the stored account choice signs a new guest in,
+    // and the hub opens.
+    void openHubAsNewGuest() {
+        game.store({{"lang2", "en"}, {"tuto_step", 5}, {"login_type", "tutorialdone"}});
+        ASSERT_NO_FATAL_FAILURE(start(true));
+        ASSERT_TRUE(runUntil([&] { return find("btChoiceGuest") != nullptr; }, 30));
+        run(600);
+        ASSERT_TRUE(click("btChoiceGuest"));
+        ASSERT_TRUE(runUntil([&] { return screen<Home>() != nullptr; }, 30));
+    }
     void run(double ms) { game.run(ms); }
     bool runUntil(const std::function<bool()>& done, double seconds = 20) { return game.runUntil(done, seconds); }
     rt::DisplayObject* find(const std::string& name) { return game.find(name); }
@@ -168,13 +178,7 @@ TEST_F(WindowSession, TheTutorialsMatchShowsItsBoxesAndTheBoardAndDrawsEveryPict
 }
 
 TEST_F(WindowSession, AReturningPlayerSeesTheHubAndItsBoxesThenAMatchFromMatchmaking) {
-    // A player who has played the tutorial: the stored account choice signs a new guest in.
-    game.store({{"lang2", "en"}, {"tuto_step", 5}, {"login_type", "tutorialdone"}});
-    ASSERT_NO_FATAL_FAILURE(start(true));
-    ASSERT_TRUE(runUntil([&] { return find("btChoiceGuest") != nullptr; }, 30));
-    run(600);
-    ASSERT_TRUE(click("btChoiceGuest"));
-    ASSERT_TRUE(runUntil([&] { return screen<Home>() != nullptr; }, 30));
+    ASSERT_NO_FATAL_FAILURE(openHubAsNewGuest());
     // The hub within a second or two of opening, under the welcome's message box.
     run(1500);
     expectWindowShowsStage("hub_with_box");
@@ -217,12 +221,7 @@ TEST_F(WindowSession, TheBoxThatSaysTheServerCannotBeReachedWaitsAtRest) {
 // after the window system lost what the window showed (its pixels scribbled over and an
 // expose sent), the window shows the stage as a whole drawing gives it.
 TEST_F(WindowSession, TheWindowShowsTheStageWhileTheClockTicksAfterAResizeAndAnExpose) {
-    game.store({{"lang2", "en"}, {"tuto_step", 5}, {"login_type", "tutorialdone"}});
-    ASSERT_NO_FATAL_FAILURE(start(true));
-    ASSERT_TRUE(runUntil([&] { return find("btChoiceGuest") != nullptr; }, 30));
-    run(600);
-    ASSERT_TRUE(click("btChoiceGuest"));
-    ASSERT_TRUE(runUntil([&] { return screen<Home>() != nullptr; }, 30));
+    ASSERT_NO_FATAL_FAILURE(openHubAsNewGuest());
     run(1500);
     for (int i = 0; i < 6 && topOf<MsgBox>(); ++i) {
         closeBox();
@@ -264,12 +263,7 @@ TEST_F(WindowSession, TheWindowShowsTheStageWhileTheClockTicksAfterAResizeAndAnE
 TEST_F(WindowSession, AStoredGuestsStartGoesFromTheLoadingScreenToTheHub) {
     {
         // The first start makes the guest and keeps its login.
-        game.store({{"lang2", "en"}, {"tuto_step", 5}, {"login_type", "tutorialdone"}});
-        ASSERT_NO_FATAL_FAILURE(start(true));
-        ASSERT_TRUE(runUntil([&] { return find("btChoiceGuest") != nullptr; }, 30));
-        run(600);
-        ASSERT_TRUE(click("btChoiceGuest"));
-        ASSERT_TRUE(runUntil([&] { return screen<Home>() != nullptr; }, 30));
+        ASSERT_NO_FATAL_FAILURE(openHubAsNewGuest());
         run(500);
         game.stop();
     }
