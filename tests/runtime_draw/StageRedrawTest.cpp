@@ -230,6 +230,8 @@ TEST_F(StageRedrawTest, APartialDrawingEqualsAWholeOneThroughEveryKindOfChange) 
          },
          0.15},
         {"the masked picture's child moves", [&] { masked->getChildAt(1)->setX(150); }, 0.15},
+        {"a shown object elsewhere becomes a mask", [&] { nested->setMask(list->getChildAt(2)); }, 0.2},
+        {"and stops being one", [&] { nested->setMask(nullptr); }, 0.2},
         {"the list scrolls", [&] { list->setScrollRect(Rectangle(0, 75, 180, 150)); }, 0.1},
         {"a row of the list changes colour", [&] { list->getChildAt(3)->setAlpha(0.4); }, 0.05},
         {"the bitmap turns", [&] { picture->setRotation(40); }, 0.1},
