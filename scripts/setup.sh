@@ -7,7 +7,7 @@ PACKAGES=(
   g++ clang libclang-rt-14-dev clang-format clang-tidy cmake ninja-build pkg-config make lld
   g++-aarch64-linux-gnu qemu-user
   libsdl2-dev libsdl2-mixer-dev
-  libcairo2-dev libpango1.0-dev
+  libcairo2-dev libpixman-1-dev libpango1.0-dev
   fonts-dejavu-core fonts-opendyslexic fonts-noto-cjk fonts-league-spartan
   nlohmann-json3-dev libpugixml-dev
   libboost1.81-dev libssl-dev openssl

@@ -20,6 +20,10 @@ void MenuXXX::onRemovedEvent(rt::Event& event) { onStageRemovedXXX(&event); }
 void MenuXXX::onRemovedDestroy(rt::Event& event) { destroy(&event); }
 void MenuXXX::onFrameEvent(rt::Event& event) { onFrame(event); }
 
+void MenuXXX::onFrame(rt::Event&) {
+    if (auto root = Global::vRoot) root->removeEventListener(rt::Event::ENTER_FRAME, this, &MenuXXX::onFrameEvent);
+}
+
 void MenuXXX::onStageAdded(rt::Event*) {
     removeEventListener(rt::Event::ADDED_TO_STAGE, this, &MenuXXX::onAddedEvent);
     addEventListener(rt::Event::REMOVED_FROM_STAGE, this, &MenuXXX::onRemovedEvent);

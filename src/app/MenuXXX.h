@@ -78,7 +78,9 @@ public:
     virtual void onMDown(MyTouch&) {}
     virtual void onMMove(MyTouch&) {}
     virtual void onMUp(MyTouch&) {}
-    virtual void onFrame(rt::Event&) {}
+    // Every frame while the screen is on the stage. A screen that has nothing to do there
+    // (this one) stops listening to the frames, so that a still screen lets the game sleep.
+    virtual void onFrame(rt::Event& event);
 
     // Stores a converter of the clip (standard arguments, this screen's queue) under a name.
     void addImage(const std::string& name, std::shared_ptr<rt::MovieClip> clip, torvik::mcToBitmapQueue& queue,

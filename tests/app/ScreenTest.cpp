@@ -56,6 +56,23 @@ TEST_F(ScreenTest, LifecycleOnTheStage) {
     EXPECT_EQ(later->vImages->count("box"), 1u);
 }
 
+// A screen with nothing to do on its frames stops listening to them, so that a still screen
+// lets the game sleep; one with frame work gets every frame.
+TEST_F(ScreenTest, OnlyAScreenWithFrameWorkListensToTheFrames) {
+    auto still = rt::make<Probe>();
+    root->layerMenu->addChild(still);
+    host->step(2);
+    EXPECT_FALSE(root->hasEventListener(rt::Event::ENTER_FRAME));
+    struct Ticking : Probe {
+        int frames = 0;
+        void onFrame(rt::Event&) override { ++frames; }
+    };
+    auto ticking = rt::make<Ticking>();
+    root->layerMenu->addChild(ticking);
+    host->step(3);
+    EXPECT_EQ(ticking->frames, 3);
+}
+
 TEST_F(ScreenTest, ARemovedScreenNeverInits) {
     auto probe = rt::make<Probe>();
     probe->withImage = true;

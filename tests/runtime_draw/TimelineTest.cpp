@@ -90,6 +90,25 @@ TEST(Timeline, NewClipRunsItsFirstScriptInTheNextFrameThenPlaysAndWraps) {
     EXPECT_EQ(firstRuns, 2);
 }
 
+// A playing clip asks for frames while its playhead moves: not once it stopped, nor when it
+// has one frame only (it plays on the spot), so that a still screen of such clips sleeps.
+TEST(Timeline, OnlyAPlayheadThatMovesAsksForFrames) {
+    HeadlessHost host;
+    auto single = std::make_shared<SymbolDef>();
+    single->className = "Still";
+    single->totalFrames = 1;
+    auto still = make<MovieClip>(single);
+    EXPECT_EQ(host.nextWorkMs(), host.now()) << "its first frame's script waits";
+    host.step(1);
+    EXPECT_TRUE(still->isPlaying());
+    EXPECT_GT(host.nextWorkMs(), host.now()) << "a clip of one frame asks for frames";
+    auto moving = make<MovieClip>(fixture());
+    host.step(1);
+    EXPECT_EQ(host.nextWorkMs(), host.now());
+    moving->stop();
+    EXPECT_GT(host.nextWorkMs(), host.now());
+}
+
 TEST(Timeline, StopScriptHaltsAndLabelsReport) {
     HeadlessHost host;
     auto def = fixture();

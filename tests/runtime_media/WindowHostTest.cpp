@@ -150,7 +150,8 @@ TEST_F(DummyDrivers, TheWindowShowsTheStageDrawnOnceAtItsScale) {
 }
 
 // A frame in which nothing that the stage's drawing depends on changed draws no picture; any
-// change does, whatever kind: a move, a new child, new pixels of a bitmap, a new text.
+// change that shows does, whatever kind: a move, a new child, new pixels of a bitmap, a new
+// text. A change that shows nothing (an empty child added) draws none.
 TEST_F(DummyDrivers, OnlyFramesWithAChangeDrawAPicture) {
     auto stage = std::make_shared<Stage>();
     WindowHost host(*stage, "test");
@@ -181,7 +182,15 @@ TEST_F(DummyDrivers, OnlyFramesWithAChangeDrawAPicture) {
         {"a new text", [&] { label->setText("go"); }, true},
         {"new pixels of a shown bitmap", [&] { pixels->setPixel32(1, 1, 0xFFFF0000); }, true},
         {"another bitmap shown", [&] { shown->setBitmapData(std::make_shared<BitmapData>(8, 8)); }, true},
-        {"a new child", [&] { pad->addChild(std::make_shared<Sprite>()); }, true},
+        {"a new empty child", [&] { pad->addChild(std::make_shared<Sprite>()); }, false},
+        {"a new child",
+         [&] {
+             auto dot = std::make_shared<Sprite>();
+             dot->graphics().beginFill(0xFFFFFF);
+             dot->graphics().drawRect(50, 50, 4, 4);
+             pad->addChild(dot);
+         },
+         true},
         {"a drawing inside", [&] { pad->graphics().drawCircle(5, 5, 5); }, true},
         {"hidden", [&] { label->setVisible(false); }, true},
         {"a change under a hidden object", [&] { label->setText("unseen"); }, false},
@@ -195,6 +204,22 @@ TEST_F(DummyDrivers, OnlyFramesWithAChangeDrawAPicture) {
         EXPECT_EQ(host.pictures(), pictures + (s.draws ? 1 : 0)) << s.what;
         pictures = host.pictures();
     }
+}
+
+// While something animates, frames come at the frame rate: one a period, never two at once
+// (a frame's time counted from the frame before the last ran frames in pairs, at twice the
+// rate). Only a lower bound on the time: a loaded machine makes frames later, not sooner.
+TEST_F(DummyDrivers, AnAnimatingGameRunsItsFramesAtTheFrameRate) {
+    auto stage = std::make_shared<Stage>();
+    WindowHost host(*stage, "test");
+    host.setFrameRate(60);
+    auto spinner = std::make_shared<Sprite>();
+    spinner->addEventListener(Event::ENTER_FRAME, [&](Event&) { spinner->setRotation(spinner->rotation() + 1); });
+    stage->addChild(spinner);
+    host.run(2);
+    const double start = host.now();
+    host.run(30);
+    EXPECT_GE(host.now() - start, 29 * 1000.0 / 60 * 0.9);
 }
 
 namespace {

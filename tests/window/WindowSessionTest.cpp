@@ -6,10 +6,12 @@
 // (the welcome, the tutorial's boxes and its first step), the tutorial's match against the
 // bot and its turns (every picture of them drawn: none lost to a drawing that failed), a
 // returning player's start up to the hub (against the local backend), a message box
-// over the hub, and a match started from the matchmaking screen.
+// over the hub, a match started from the matchmaking screen, and the hub while the free
+// card's clock ticks, the window resized and uncovered.
 //
 // Each test runs the whole game in this process; CTest runs every test in a process of its
 // own, so the shell's state is one per game.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -28,6 +30,10 @@
 #include "support/Pictures.h"
 #include "support/TraceLog.h"
 #include "support/WindowGame.h"
+
+// Last: the macros of Xlib (None, Status, ...) would clash with names in the headers above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -58,6 +64,16 @@ protected:
         }
         std::string error = game.start(backend.get());
         ASSERT_EQ(error, "");
+    }
+    // A player who has played the tutorial: the stored account choice signs a new guest in,
+    // and the hub opens.
+    void openHubAsNewGuest() {
+        game.store({{"lang2", "en"}, {"tuto_step", 5}, {"login_type", "tutorialdone"}});
+        ASSERT_NO_FATAL_FAILURE(start(true));
+        ASSERT_TRUE(runUntil([&] { return find("btChoiceGuest") != nullptr; }, 30));
+        run(600);
+        ASSERT_TRUE(click("btChoiceGuest"));
+        ASSERT_TRUE(runUntil([&] { return screen<Home>() != nullptr; }, 30));
     }
     void run(double ms) { game.run(ms); }
     bool runUntil(const std::function<bool()>& done, double seconds = 20) { return game.runUntil(done, seconds); }
@@ -162,13 +178,7 @@ TEST_F(WindowSession, TheTutorialsMatchShowsItsBoxesAndTheBoardAndDrawsEveryPict
 }
 
 TEST_F(WindowSession, AReturningPlayerSeesTheHubAndItsBoxesThenAMatchFromMatchmaking) {
-    // A player who has played the tutorial: the stored account choice signs a new guest in.
-    game.store({{"lang2", "en"}, {"tuto_step", 5}, {"login_type", "tutorialdone"}});
-    ASSERT_NO_FATAL_FAILURE(start(true));
-    ASSERT_TRUE(runUntil([&] { return find("btChoiceGuest") != nullptr; }, 30));
-    run(600);
-    ASSERT_TRUE(click("btChoiceGuest"));
-    ASSERT_TRUE(runUntil([&] { return screen<Home>() != nullptr; }, 30));
+    ASSERT_NO_FATAL_FAILURE(openHubAsNewGuest());
     // The hub within a second or two of opening, under the welcome's message box.
     run(1500);
     expectWindowShowsStage("hub_with_box");
@@ -206,17 +216,54 @@ TEST_F(WindowSession, TheBoxThatSaysTheServerCannotBeReachedWaitsAtRest) {
     EXPECT_EQ(game.window().pictures(), pictures) << "the waiting box's screen is drawn again and again";
 }
 
+// The window draws again only where the stage changed: while the free card's clock ticks on
+// the hub (its arrow turning in pictures drawn in part), after the window changed size, and
+// after the window system lost what the window showed (its pixels scribbled over and an
+// expose sent), the window shows the stage as a whole drawing gives it.
+TEST_F(WindowSession, TheWindowShowsTheStageWhileTheClockTicksAfterAResizeAndAnExpose) {
+    ASSERT_NO_FATAL_FAILURE(openHubAsNewGuest());
+    run(1500);
+    for (int i = 0; i < 6 && topOf<MsgBox>(); ++i) {
+        closeBox();
+        run(700);
+    }
+    ASSERT_TRUE(click("btRegCard"));
+    ASSERT_TRUE(runUntil([&] { return topOf<MsgBox>() != nullptr; }, 30));
+    run(2500);
+    closeBox();
+    ASSERT_TRUE(runUntil([&] { return !topOf<MsgBox>() && find("mcCountdownGraf") != nullptr; }, 30));
+    run(1500);
+    // At moments spread over the arrow's second: turning, and still.
+    for (int i = 0; i < 5; ++i) {
+        expectWindowShowsStage("hub_clock_" + std::to_string(i));
+        run(230);
+    }
+
+    SDL_SetWindowSize(game.window().window().sdlWindow(), 420, 700);
+    run(600);
+    expectWindowShowsStage("hub_clock_resized");
+
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(game.window().window().sdlWindow(), &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    Display* dpy = info.info.x11.display;
+    GC gc = XCreateGC(dpy, info.info.x11.window, 0, nullptr);
+    XSetForeground(dpy, gc, 0xFF00FF);
+    XFillRectangle(dpy, info.info.x11.window, gc, 0, 0, 4000, 4000);
+    XFreeGC(dpy, gc);
+    XClearArea(dpy, info.info.x11.window, 0, 0, 0, 0, True);
+    XSync(dpy, False);
+    run(600);
+    expectWindowShowsStage("hub_clock_exposed");
+}
+
 // A returning player whose account the device already holds: the loading screen, then the hub,
 // never a window left on the loading screen.
 TEST_F(WindowSession, AStoredGuestsStartGoesFromTheLoadingScreenToTheHub) {
     {
         // The first start makes the guest and keeps its login.
-        game.store({{"lang2", "en"}, {"tuto_step", 5}, {"login_type", "tutorialdone"}});
-        ASSERT_NO_FATAL_FAILURE(start(true));
-        ASSERT_TRUE(runUntil([&] { return find("btChoiceGuest") != nullptr; }, 30));
-        run(600);
-        ASSERT_TRUE(click("btChoiceGuest"));
-        ASSERT_TRUE(runUntil([&] { return screen<Home>() != nullptr; }, 30));
+        ASSERT_NO_FATAL_FAILURE(openHubAsNewGuest());
         run(500);
         game.stop();
     }

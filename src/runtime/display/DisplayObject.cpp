@@ -69,7 +69,12 @@ void DisplayObject::countMasks(DisplayObject* from, int64_t delta) {
 }
 
 void DisplayObject::setMaskOf(DisplayObject* target) {
-    if ((maskOf_ != nullptr) != (target != nullptr)) countMasks(this, target ? 1 : -1);
+    if ((maskOf_ != nullptr) != (target != nullptr)) {
+        countMasks(this, target ? 1 : -1);
+        // A mask is not drawn where it stands: its place draws anew when it becomes or stops
+        // being one.
+        if (parent_ && visible_) markUp(parent_, ChangeClock::now());
+    }
     maskOf_ = target;
 }
 

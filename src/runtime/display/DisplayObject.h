@@ -27,7 +27,8 @@
 // by another one off the display list (a cached view's source, a mask without a parent)
 // reports to that object instead. A mask is drawn where it masks whether it is shown or not
 // and wherever it stands, so its changes, and the moves of its ancestors, also reach the
-// object it masks.
+// object it masks; it is not drawn where it stands, so becoming or ceasing to be a mask
+// changes its parent's drawing.
 #include <map>
 #include <memory>
 #include <optional>

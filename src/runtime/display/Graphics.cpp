@@ -249,6 +249,18 @@ Rectangle Graphics::bounds() const {
     return bounds_;
 }
 
+double Graphics::deviceLineWidth() const {
+    if (deviceLineVersion_ != version_) {
+        // As the painter strokes them: at least one device pixel wide.
+        deviceLineWidth_ = 0;
+        for (const auto& c : commands_)
+            if (c.kind == GraphicsCommand::SetLine && c.line && (c.line->thickness == 0 || c.line->scaleMode == "none"))
+                deviceLineWidth_ = std::max(deviceLineWidth_, std::max(1.0, c.line->thickness));
+        deviceLineVersion_ = version_;
+    }
+    return deviceLineWidth_;
+}
+
 bool Graphics::hitTest(double x, double y) const {
     if (commands_.empty()) return false;
     Rectangle b = bounds();

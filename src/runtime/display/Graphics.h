@@ -118,6 +118,10 @@ public:
     Rectangle bounds() const;
     // True when (x, y) in local coordinates lies on a fill, a stroke or a triangle.
     bool hitTest(double x, double y) const;
+    // The widest line that keeps its width in device pixels whatever the transform (hairlines,
+    // lines that do not scale), 0 when there is none: how far the drawing of a scaled-down
+    // shape may reach beyond its bounds.
+    double deviceLineWidth() const;
     uint64_t version() const { return version_; }
 
 private:
@@ -134,6 +138,8 @@ private:
     uint64_t version_ = 0;
     mutable uint64_t boundsVersion_ = ~uint64_t(0);
     mutable Rectangle bounds_;
+    mutable uint64_t deviceLineVersion_ = ~uint64_t(0);
+    mutable double deviceLineWidth_ = 0;
 };
 
 }  // namespace rt

@@ -20,8 +20,10 @@ size_t Timelines::size() const {
 }
 
 bool Timelines::anyMoving() const {
-    return std::any_of(clips_.begin(), clips_.end(),
-                       [](const MovieClip* c) { return c && (c->isPlaying() || c->hasPendingScript()); });
+    // A clip of one frame plays on the spot: nothing of it changes from frame to frame.
+    return std::any_of(clips_.begin(), clips_.end(), [](const MovieClip* c) {
+        return c && ((c->isPlaying() && c->totalFrames() > 1) || c->hasPendingScript());
+    });
 }
 
 void Timelines::advanceAll() {

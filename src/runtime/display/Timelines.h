@@ -20,7 +20,8 @@ public:
     // One Timelines phase (the host calls it; tests may too).
     void advanceAll();
     size_t size() const;
-    // True when a clip plays or waits to run its first frame's script.
+    // True when a clip of more than one frame plays, or a clip waits to run its first
+    // frame's script.
     bool anyMoving() const;
 
 private:

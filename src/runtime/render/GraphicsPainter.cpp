@@ -1,8 +1,11 @@
 #include "runtime/render/GraphicsPainter.h"
 
+#include <pixman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "runtime/display/BitmapData.h"
 #include "runtime/render/DrawingFault.h"
@@ -195,6 +198,96 @@ std::string fillKind(const FillStyle& f) {
            DrawingFault::numbers({m.a, m.b, m.c, m.d, m.tx, m.ty});
 }
 
+bool patternMatrix(const Matrix& fill, cairo_matrix_t& out);
+
+// Pixman steps a gradient's colours along each row from where the drawing of the row starts
+// (and cairo's map to the gradient depends on the area drawn), so that a drawing clipped
+// elsewhere (a window drawn again only where it changed) may round a colour differently. The
+// gradient is computed here instead in pixels whose rows all start at the left of the fill
+// (in device pixels), from the device coordinates themselves, and the fill shows those: the
+// same colours however the target is clipped. False when the gradient cannot be computed so
+// (the path is left for a plain fill).
+bool fillGradientAnchored(cairo_t* cr, const GradientFill& g, const ColorTransform& ct) {
+    cairo_matrix_t toDevice, toPattern;
+    cairo_get_matrix(cr, &toDevice);
+    if (!patternMatrix(g.matrix, toPattern)) return false;
+    cairo_matrix_t fromDevice = toDevice;
+    if (cairo_matrix_invert(&fromDevice) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_matrix_t devicePattern;
+    cairo_matrix_multiply(&devicePattern, &fromDevice, &toPattern);
+    double px1, py1, px2, py2, cx1, cy1, cx2, cy2;
+    cairo_identity_matrix(cr);
+    cairo_fill_extents(cr, &px1, &py1, &px2, &py2);
+    cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+    cairo_set_matrix(cr, &toDevice);
+    // Rows start at the fill's left whatever the clip (far to the left, at a fixed place).
+    constexpr double FAR_LEFT = -4096, MOST_PIXELS = 16e6;
+    const double left = std::max(std::floor(px1), FAR_LEFT);
+    const double right = std::min(std::ceil(px2), std::ceil(cx2));
+    const double top = std::max(std::floor(py1), std::floor(cy1));
+    const double bottom = std::min(std::ceil(py2), std::ceil(cy2));
+    if (!(right > left) || !(bottom > top)) {
+        cairo_new_path(cr);  // nothing of it is drawn
+        return true;
+    }
+    if ((right - left) * (bottom - top) > MOST_PIXELS) return false;
+    pixman_f_transform f{};
+    f.m[0][0] = devicePattern.xx, f.m[0][1] = devicePattern.xy, f.m[0][2] = devicePattern.x0;
+    f.m[1][0] = devicePattern.yx, f.m[1][1] = devicePattern.yy, f.m[1][2] = devicePattern.y0;
+    f.m[2][2] = 1;
+    pixman_transform_t transform;
+    if (!pixman_transform_from_pixman_f_transform(&transform, &f)) return false;
+    // The stops in order, colours not premultiplied in 16 bits, as cairo hands them over.
+    std::vector<pixman_gradient_stop_t> stops;
+    for (size_t i = 0; i < g.colors.size() && i < g.alphas.size() && i < g.ratios.size(); ++i) {
+        const uint32_t c =
+            ct.apply((uint32_t(std::lround(std::clamp(g.alphas[i], 0.0, 1.0) * 255)) << 24) | (g.colors[i] & 0xFFFFFF));
+        auto wide = [](uint32_t v) { return static_cast<uint16_t>(v * 257); };
+        stops.push_back({pixman_double_to_fixed(std::clamp(g.ratios[i], 0.0, 255.0) / 255.0),
+                         {wide((c >> 16) & 0xFF), wide((c >> 8) & 0xFF), wide(c & 0xFF), wide(c >> 24)}});
+    }
+    if (stops.empty()) return false;
+    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+    // The gradient square of the fill matrix: -819.2 to 819.2.
+    const pixman_fixed_t edge = pixman_double_to_fixed(819.2);
+    pixman_image_t* source = nullptr;
+    if (g.radial) {
+        const pixman_point_fixed_t focal{pixman_double_to_fixed(std::clamp(g.focalPointRatio, -1.0, 1.0) * 819.2), 0};
+        const pixman_point_fixed_t centre{0, 0};
+        source =
+            pixman_image_create_radial_gradient(&focal, &centre, 0, edge, stops.data(), static_cast<int>(stops.size()));
+    } else {
+        const pixman_point_fixed_t from{-edge, 0}, to{edge, 0};
+        source = pixman_image_create_linear_gradient(&from, &to, stops.data(), static_cast<int>(stops.size()));
+    }
+    if (!source) return false;
+    pixman_image_set_transform(source, &transform);
+    pixman_image_set_repeat(source, g.spreadMethod == "reflect"  ? PIXMAN_REPEAT_REFLECT
+                                    : g.spreadMethod == "repeat" ? PIXMAN_REPEAT_NORMAL
+                                                                 : PIXMAN_REPEAT_PAD);
+    const int w = static_cast<int>(right - left), h = static_cast<int>(bottom - top);
+    cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h,
+                                                      reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(pixels)),
+                                                      cairo_image_surface_get_stride(pixels));
+    if (target) {
+        // Sampled at the device pixels themselves: the first one at (left, top).
+        pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, static_cast<int>(left), static_cast<int>(top),
+                                 0, 0, 0, 0, w, h);
+        pixman_image_unref(target);
+    }
+    pixman_image_unref(source);
+    cairo_surface_mark_dirty(pixels);
+    // The source locked to device space, pixel for pixel.
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, pixels, left, top);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_set_matrix(cr, &toDevice);
+    cairo_fill(cr);
+    cairo_surface_destroy(pixels);
+    return true;
+}
+
 struct PaintSink {
     cairo_t* cr;
     const ColorTransform& ct;
@@ -205,7 +298,11 @@ struct PaintSink {
         replay(cr, ops);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         DrawingFault::Watch watch(cr);
-        cairo_fill(cr);
+        const auto* gradient = std::get_if<GradientFill>(&f);
+        // (A gradient squeezed into less than a pixel is its mean colour, a solid source.)
+        if (!gradient || cairo_pattern_get_type(cairo_get_source(cr)) == CAIRO_PATTERN_TYPE_SOLID ||
+            !fillGradientAnchored(cr, *gradient, ct))
+            cairo_fill(cr);
         watch.check("cairo_fill", [&] { return "of a path within " + pointsBox(ops) + " with " + fillKind(f); });
     }
     void stroke(const std::vector<PathOp>& ops, const LineStyle& l) {

@@ -1,6 +1,7 @@
 #include "runtime/render/Renderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "runtime/display/BitmapData.h"
@@ -9,6 +10,7 @@
 #include "runtime/render/DrawingFault.h"
 #include "runtime/render/FilterPainter.h"
 #include "runtime/render/RasterLimits.h"
+#include "runtime/render/TreeSpace.h"
 
 namespace rt {
 
@@ -21,14 +23,13 @@ struct Pass {
     RenderOptions opt;
     Matrix globalToDevice;  // top-of-tree coordinates to device pixels (for masks)
     int maskDepth = 0;      // masks being drawn around this part of the tree
-};
-
-// The 3D part of the tree being walked: the accumulated 3D transform since the nearest 2D
-// ancestor (`owner`), whose device matrix is `base`.
-struct Space3D {
-    std::optional<Matrix3D> acc;
-    Matrix base;
-    const DisplayObject* owner = nullptr;
+    // The area drawn again and the record of the tree that tells what lies outside it (null:
+    // the whole target is drawn). Objects drawn offscreen are drawn whole inside.
+    const DrawClip* clip = nullptr;
+    // The device pixels that the drawing of the whole target reaches here (the target, within
+    // the scroll rectangles around): an offscreen layer is cut to them, not to the area drawn
+    // again, so that a filter gives the same pixels in a partial drawing as in a whole one.
+    PixelBox reach;
 };
 
 void setMatrix(cairo_t* cr, const Matrix& m) {
@@ -37,20 +38,35 @@ void setMatrix(cairo_t* cr, const Matrix& m) {
     cairo_set_matrix(cr, &cm);
 }
 
-bool singular(const Matrix& m) { return m.a * m.d - m.b * m.c == 0 || !std::isfinite(m.a * m.d - m.b * m.c); }
+// A pass that draws into `cr` as it stands, whose clip it reaches.
+Pass passFor(cairo_t* cr, const RenderOptions& opt, const Matrix& globalToDevice) {
+    double x1, y1, x2, y2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    constexpr int FAR = INT_MAX / 2;
+    Pass pass;
+    pass.opt = opt;
+    pass.globalToDevice = globalToDevice;
+    pass.reach = PixelBox::around(Rectangle(x1, y1, x2 - x1, y2 - y1), 0, {-FAR, -FAR, FAR, FAR});
+    return pass;
+}
 
 void renderTree(cairo_t* cr, const DisplayObject& o, const Matrix& M, const ColorTransform& ct, const Space3D& s3,
-                const Pass& pass, bool isRoot);
+                const Pass& pass, bool isRoot, const DrawnNode* node);
 
 void renderBody(cairo_t* cr, const DisplayObject& o, const Matrix& M, const ColorTransform& ct, const Space3D& s3,
-                const Pass& pass, bool isRoot) {
+                const Pass& pass, bool isRoot, const DrawnNode* node) {
     cairo_save(cr);
-    bool drawable = !singular(M);
+    bool drawable = !singularMatrix(M);
+    Pass inner = pass;
     if (drawable) {
         setMatrix(cr, M);
         if (const auto& sr = o.scrollRect(); sr && !isRoot) {
             cairo_rectangle(cr, sr->x, sr->y, sr->width, sr->height);
             cairo_clip(cr);
+            inner.reach = PixelBox::around(M.transformRect(*sr), 0, pass.reach);
         }
         if (auto bg = o.opaqueBackground()) {
             Rectangle b = o.getBounds(&o);
@@ -71,23 +87,16 @@ void renderBody(cairo_t* cr, const DisplayObject& o, const Matrix& M, const Colo
     if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
         // A copy: drawing runs no script, but a child list must not move under the loop.
         auto kids = c->children();
-        for (auto& k : kids) {
+        // The record holds one node per child, in the same order (else it is not used).
+        const bool recorded = node && node->drawn && node->children.size() == kids.size();
+        for (size_t i = 0; i < kids.size(); ++i) {
+            const DisplayObject& k = *kids[i];
             Matrix childM;
             Space3D childS;
-            if (!k->is3D() && !s3.acc) {
-                childM = k->localToParentMatrix().then(M);
-            } else {
-                Matrix3D local = k->is3D() ? *k->matrix3D() : Matrix3D::fromMatrix(k->localToParentMatrix());
-                if (k->is3D() && k->scrollRect()) local.prependTranslation(-k->scrollRect()->x, -k->scrollRect()->y, 0);
-                const DisplayObject* owner = s3.acc ? s3.owner : &o;
-                Matrix base = s3.acc ? s3.base : M;
-                if (s3.acc) local.append(*s3.acc);
-                childM = DisplayObject::flatten3D(local, owner).then(base);
-                childS = {local, base, owner};
-            }
+            placeChild(o, k, M, s3, childM, childS);
             ColorTransform cc = ct;
-            cc.concat(k->colorTransform());
-            renderTree(cr, *k, childM, cc, childS, pass, false);
+            cc.concat(k.colorTransform());
+            renderTree(cr, k, childM, cc, childS, inner, false, recorded ? &node->children[i] : nullptr);
         }
     }
     cairo_restore(cr);
@@ -96,12 +105,8 @@ void renderBody(cairo_t* cr, const DisplayObject& o, const Matrix& M, const Colo
 void renderOffscreen(cairo_t* cr, const DisplayObject& o, const Matrix& M, const ColorTransform& ct, const Space3D& s3,
                      const Pass& pass, bool isRoot, bool filtered) {
     int pad = filtered ? FilterPainter::padding(o.filtersRef()) : 1;
-    double cx1, cy1, cx2, cy2;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
-    cairo_restore(cr);
-    Rectangle clip(cx1 - pad, cy1 - pad, cx2 - cx1 + 2 * pad, cy2 - cy1 + 2 * pad);
+    const PixelBox& reach = pass.reach;
+    Rectangle clip(reach.x0 - pad, reach.y0 - pad, reach.width() + 2 * pad, reach.height() + 2 * pad);
     Rectangle obj = isRoot ? clip : o.getBounds(&o);
     if (!isRoot) {
         obj = M.transformRect(obj);
@@ -117,13 +122,16 @@ void renderOffscreen(cairo_t* cr, const DisplayObject& o, const Matrix& M, const
     Matrix shift(1, 0, 0, 1, -rx, -ry);
     Pass inner = pass;
     inner.globalToDevice = pass.globalToDevice.then(shift);
+    // Inside the layer everything is drawn, and it reaches the whole layer.
+    inner.clip = nullptr;
+    inner.reach = {0, 0, w, h};
     Space3D s3s = s3;
     s3s.base = s3.base.then(shift);
 
     cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* lc = cairo_create(layer);
     cairo_set_antialias(lc, pass.opt.antialias());
-    renderBody(lc, o, M.then(shift), ct, s3s, inner, isRoot);
+    renderBody(lc, o, M.then(shift), ct, s3s, inner, isRoot, nullptr);
     cairo_destroy(lc);
     if (filtered) FilterPainter::apply(layer, o.filtersRef());
 
@@ -135,7 +143,7 @@ void renderOffscreen(cairo_t* cr, const DisplayObject& o, const Matrix& M, const
         maskLayer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* mc = cairo_create(maskLayer);
         Matrix mm = m->matrixTo(nullptr).then(inner.globalToDevice);
-        renderTree(mc, *m, mm, m->colorTransform(), {}, maskPass, true);
+        renderTree(mc, *m, mm, m->colorTransform(), {}, maskPass, true, nullptr);
         cairo_destroy(mc);
     }
 
@@ -156,9 +164,11 @@ void renderOffscreen(cairo_t* cr, const DisplayObject& o, const Matrix& M, const
 }
 
 void renderTree(cairo_t* cr, const DisplayObject& o, const Matrix& M, const ColorTransform& ct, const Space3D& s3,
-                const Pass& pass, bool isRoot) {
+                const Pass& pass, bool isRoot, const DrawnNode* node) {
     if (!isRoot && (!o.visible() || o.isMask())) return;
     if (ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0) return;
+    // Wholly outside the area drawn again: it would change none of its pixels.
+    if (pass.clip && node && node->id == o.id() && node->drawn && !pass.clip->touches(node->box)) return;
     DrawingFault::Drawing drawing(o);
     bool filtered = FilterPainter::drawsAny(o.filtersRef());
     BlendMode bm = o.blendMode();
@@ -167,24 +177,30 @@ void renderTree(cairo_t* cr, const DisplayObject& o, const Matrix& M, const Colo
         renderOffscreen(cr, o, M, ct, s3, pass, isRoot, filtered);
         return;
     }
-    renderBody(cr, o, M, ct, s3, pass, isRoot);
+    renderBody(cr, o, M, ct, s3, pass, isRoot, node);
 }
 
 }  // namespace
 
-void Renderer::renderStage(cairo_surface_t* target, const Stage& stage, const Matrix& view, bool cached) {
+void Renderer::renderStage(cairo_surface_t* target, const Stage& stage, const Matrix& view, bool cached,
+                           const DrawClip* clip) {
     cairo_t* cr = cairo_create(target);
     RenderOptions opt;
     opt.quality = stage.quality();
     opt.cached = cached;
     cairo_set_antialias(cr, opt.antialias());
+    Pass pass = passFor(cr, opt, view);
+    if (clip) {
+        for (const PixelBox& b : clip->area) cairo_rectangle(cr, b.x0, b.y0, b.width(), b.height());
+        cairo_clip(cr);
+        pass.clip = clip;
+    }
     uint32_t c = stage.color();
     cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    Pass pass{opt, view};
-    renderTree(cr, stage, view, stage.colorTransform(), {}, pass, true);
+    renderTree(cr, stage, view, stage.colorTransform(), {}, pass, true, clip ? clip->tree : nullptr);
     cairo_destroy(cr);
     cairo_surface_flush(target);
 }
@@ -207,8 +223,8 @@ void Renderer::renderChild(cairo_t* cr, const DisplayObject& source, const Color
     const Matrix here(cm.xx, cm.yx, cm.xy, cm.yy, cm.x0, cm.y0);
     ColorTransform cc = ct;
     cc.concat(source.colorTransform());
-    Pass pass{opt, source.matrixTo(nullptr).inverted().then(source.localToParentMatrix()).then(here)};
-    renderTree(cr, source, source.localToParentMatrix().then(here), cc, {}, pass, false);
+    Pass pass = passFor(cr, opt, source.matrixTo(nullptr).inverted().then(source.localToParentMatrix()).then(here));
+    renderTree(cr, source, source.localToParentMatrix().then(here), cc, {}, pass, false, nullptr);
 }
 
 void Renderer::drawInto(cairo_surface_t* target, const DisplayObject& source, const Matrix& matrix,
@@ -220,23 +236,23 @@ void Renderer::drawInto(cairo_surface_t* target, const DisplayObject& source, co
         cairo_rectangle(cr, clipRect->x, clipRect->y, clipRect->width, clipRect->height);
         cairo_clip(cr);
     }
-    Pass pass{opt, source.matrixTo(nullptr).inverted().then(matrix)};
+    Pass pass = passFor(cr, opt, source.matrixTo(nullptr).inverted().then(matrix));
     if (blend != BlendMode::Normal && blend != BlendMode::Layer) {
         // The whole drawing is one layer combined with the bitmap's pixels.
         cairo_push_group(cr);
-        renderTree(cr, source, matrix, ct, {}, pass, true);
+        renderTree(cr, source, matrix, ct, {}, pass, true, nullptr);
         cairo_pop_group_to_source(cr);
         setBlend(cr, blend);
         cairo_paint(cr);
     } else {
-        renderTree(cr, source, matrix, ct, {}, pass, true);
+        renderTree(cr, source, matrix, ct, {}, pass, true, nullptr);
     }
     cairo_destroy(cr);
 }
 
 void Renderer::paintBitmap(cairo_t* cr, const BitmapData& bitmap, const Matrix& m, const ColorTransform& ct,
                            bool smoothing) {
-    if (bitmap.disposed() || singular(m)) return;
+    if (bitmap.disposed() || singularMatrix(m)) return;
     if (ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0) return;
     cairo_save(cr);
     setMatrix(cr, m);

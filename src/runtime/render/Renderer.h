@@ -17,6 +17,7 @@
 #include "runtime/geom/ColorTransform.h"
 #include "runtime/geom/Matrix.h"
 #include "runtime/geom/Rectangle.h"
+#include "runtime/render/DrawnTree.h"
 #include "runtime/render/RenderOptions.h"
 
 namespace rt {
@@ -29,9 +30,11 @@ class Renderer {
 public:
     // Clears the surface to the stage colour and draws the display list; `view` maps stage
     // coordinates to the surface's pixels (scaling to a window, for example). Without
-    // `cached`, no picture kept from earlier passes is used (see RenderOptions).
+    // `cached`, no picture kept from earlier passes is used (see RenderOptions). With `clip`,
+    // only its area is drawn (the pixels around it are left as they are), and the objects that
+    // its record of the tree shows to lie wholly outside it are left out.
     static void renderStage(cairo_surface_t* target, const Stage& stage, const Matrix& view = Matrix(),
-                            bool cached = true);
+                            bool cached = true, const DrawClip* clip = nullptr);
     // The stage as a new opaque bitmap of the stage's size (PNG export uses it).
     [[nodiscard]] static std::shared_ptr<BitmapData> stageToBitmap(const Stage& stage, bool cached = true);
     // Draws `source` as a child of the space the context is in (its own transform, colour,

@@ -41,10 +41,16 @@ SdlWindow::SdlWindow(const std::string& title, int designW, int designH) : desig
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window_) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
+    // On X11 the window's pixels are shared memory that the X server copies the changed
+    // rectangles from. Left to itself SDL would put a 3D renderer's texture in between, which
+    // presents the whole window every time. Elsewhere (Wayland) that texture is the only way.
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment decides over this.
+    if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(window_)) {
+        std::string why = SDL_GetError();
         SDL_DestroyWindow(window_);
-        throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error("no window surface: " + why);
     }
     SDL_StopTextInput();
     updateBoxes();
@@ -52,8 +58,6 @@ SdlWindow::SdlWindow(const std::string& title, int designW, int designH) : desig
 
 SdlWindow::~SdlWindow() {
     if (surface_) cairo_surface_destroy(surface_);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -61,7 +65,7 @@ SdlWindow::~SdlWindow() {
 void SdlWindow::updateBoxes() {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &pixelW_, &pixelH_);
+    SDL_GetWindowSizeInPixels(window_, &pixelW_, &pixelH_);
     pixelW_ = std::max(1, pixelW_);
     pixelH_ = std::max(1, pixelH_);
     pointBox_ = Letterbox::fit(ww, wh, designW_, designH_);
@@ -187,9 +191,7 @@ bool SdlWindow::prepare() {
         cairo_image_surface_get_height(surface_) == pixelH_)
         return false;
     if (surface_) cairo_surface_destroy(surface_);
-    if (texture_) SDL_DestroyTexture(texture_);
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelW_, pixelH_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelW_, pixelH_);
     // The bars around the design area are painted once: nothing draws there afterwards
     // (the box only changes with the surface's size).
     cairo_t* cr = cairo_create(surface_);
@@ -218,15 +220,38 @@ bool SdlWindow::takeExposed() {
 }
 
 void SdlWindow::present() {
+    if (!surface_) return;
+    present({{0, 0, cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_)}});
+}
+
+void SdlWindow::present(const std::vector<PixelBox>& changed) {
     exposed_ = false;
-    if (!surface_ || !texture_) return;
+    if (!surface_) return;
+    // Made anew after the window changed size (the picture follows in the same frame).
+    SDL_Surface* shown = SDL_GetWindowSurface(window_);
+    if (!shown) return;
     cairo_surface_flush(surface_);
-    // Cairo's ARGB32 is 32-bit native-endian ARGB, which is SDL's ARGB8888.
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface_),
-                      cairo_image_surface_get_stride(surface_));
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    const PixelBox within{0, 0, std::min(cairo_image_surface_get_width(surface_), shown->w),
+                          std::min(cairo_image_surface_get_height(surface_), shown->h)};
+    const unsigned char* from = cairo_image_surface_get_data(surface_);
+    const int fromStride = cairo_image_surface_get_stride(surface_);
+    std::vector<SDL_Rect> rects;
+    if (SDL_MUSTLOCK(shown) && SDL_LockSurface(shown) != 0) return;
+    for (const PixelBox& box : changed) {
+        const PixelBox b = box.intersect(within);
+        if (b.empty()) continue;
+        // Cairo's ARGB32 is 32-bit native-endian ARGB, which is SDL's ARGB8888; the window's
+        // own format is most often the same without alpha (a copy).
+        SDL_ConvertPixels(b.width(), b.height(), SDL_PIXELFORMAT_ARGB8888,
+                          from + static_cast<size_t>(b.y0) * fromStride + static_cast<size_t>(b.x0) * 4, fromStride,
+                          shown->format->format,
+                          static_cast<unsigned char*>(shown->pixels) + static_cast<size_t>(b.y0) * shown->pitch +
+                              static_cast<size_t>(b.x0) * shown->format->BytesPerPixel,
+                          shown->pitch);
+        rects.push_back({b.x0, b.y0, b.width(), b.height()});
+    }
+    if (SDL_MUSTLOCK(shown)) SDL_UnlockSurface(shown);
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 void SdlWindow::setTextInput(bool on) {

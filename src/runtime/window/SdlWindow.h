@@ -1,6 +1,10 @@
 #pragma once
 // The desktop window: an SDL2 window showing a rendered picture of the design area,
-// scaled to fit and letterboxed, and the source of the window's input. Input arrives as
+// scaled to fit and letterboxed, and the source of the window's input. The picture reaches
+// the screen through the window's own pixels (SDL's window surface: on X11 shared memory
+// that the X server copies from, only the rectangles that changed), not through a 3D
+// renderer, which costs a whole frame of the window on every picture, however little
+// changed (a software one on a machine without a graphics card). Input arrives as
 // calls of the handlers, in design coordinates: the mouse is touch point 1, real touch
 // points get ids from 2 on; focus loss and minimising report inactive, their reverse
 // active; typed text and editing keys go to the text handlers.
@@ -10,12 +14,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "runtime/render/DrawnTree.h"
 #include "runtime/window/Letterbox.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace rt {
@@ -43,10 +47,10 @@ public:
     void setHandlers(Handlers h) { handlers_ = std::move(h); }
     // Handles every pending window event.
     void pump();
-    // Makes the picture fit the window's drawable pixels; true when it was made anew (the
-    // first time, or the window changed size), so that the design area must be drawn again.
-    // The bars around the design area are black; the design area holds the last picture and
-    // is the caller's to draw whole.
+    // Makes the picture fit the window's pixels; true when it was made anew (the first time,
+    // or the window changed size), so that the design area must be drawn again. The bars
+    // around the design area are black; the design area holds the last picture drawn, and
+    // is the caller's to draw.
     bool prepare();
     // The picture (null before prepare) and the letterbox that maps design coordinates onto it.
     cairo_surface_t* picture() const { return surface_; }
@@ -54,8 +58,9 @@ public:
     // The letterbox in window points, the unit of mouse positions.
     const Letterbox& pointBox() const { return pointBox_; }
     SDL_Window* sdlWindow() const { return window_; }
-    // Shows the picture.
+    // Shows the picture, or only these rectangles of it (those drawn since the last present).
     void present();
+    void present(const std::vector<PixelBox>& changed);
     // Puts the window on the screen (once).
     void show();
     bool shown() const { return shown_; }
@@ -81,8 +86,6 @@ private:
 
     int designW_, designH_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     cairo_surface_t* surface_ = nullptr;
     int pixelW_ = 0, pixelH_ = 0;
     Letterbox pointBox_, pixelBox_;  // window points (mouse), drawable pixels (drawing)

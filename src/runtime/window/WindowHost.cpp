@@ -99,17 +99,8 @@ void WindowHost::render() {
     // launch image of a phone plays this part); a game that draws nothing for long opens anyway.
     constexpr double OPEN_ANYWAY_MS = 5000;
     if (!window_->shown() && !drawsSomething(stage_) && now() < OPEN_ANYWAY_MS) return;
-    const bool fresh = window_->prepare();
-    // Nothing that the stage's drawing depends on changed since the last picture: it would
-    // come out the same, so the window keeps showing it.
-    if (!fresh && drawn_ && !stage_.changedSince(drawnMark_)) {
-        if (window_->takeExposed()) window_->present();
-        return;
-    }
-    // Taken before drawing: whatever changes from here on is drawn in a later frame.
-    drawnMark_ = ChangeClock::takeMark();
-    drawn_ = true;
-    ++pictures_;
+    // A new picture (the first, or the window changed size) holds nothing of the stage yet.
+    if (window_->prepare()) redraw_.reset();
     cairo_surface_t* target = window_->picture();
     const Letterbox& box = window_->pixelBox();
     // The stage is drawn straight into the design area of the window's picture (a view of
@@ -122,8 +113,16 @@ void WindowHost::render() {
     w = std::min(w, tw - x);
     h = std::min(h, th - y);
     cairo_surface_t* area = cairo_surface_create_for_rectangle(target, x, y, w, h);
-    Renderer::renderStage(area, stage_, Matrix(box.scale, 0, 0, box.scale, 0, 0));
+    // Only where something changed since the last picture; nothing at all when nothing did.
+    std::vector<PixelBox> drawn = redraw_.draw(area, w, h, stage_, Matrix(box.scale, 0, 0, box.scale, 0, 0));
     cairo_surface_destroy(area);
+    if (drawn.empty()) {
+        // The picture would come out the same: the window keeps showing it (again, when the
+        // window system lost it).
+        if (window_->takeExposed()) window_->present();
+        return;
+    }
+    ++pictures_;
     // A drawing error is kept by the picture for good (nothing would be drawn into it again):
     // the picture is dropped and the next frame draws the stage into a new one.
     if (cairo_status_t status = cairo_surface_status(target); status != CAIRO_STATUS_SUCCESS) {
@@ -131,10 +130,16 @@ void WindowHost::render() {
             trace(std::string("the window's picture could not be drawn (") + cairo_status_to_string(status) +
                   "); drawing it anew");
         window_->dropPicture();
-        drawn_ = false;
+        redraw_.reset();
         return;
     }
-    window_->present();
+    // What the window system lost is shown whole; else only what was drawn.
+    if (window_->takeExposed()) {
+        window_->present();
+    } else {
+        for (PixelBox& b : drawn) b = {b.x0 + x, b.y0 + y, b.x1 + x, b.y1 + y};
+        window_->present(drawn);
+    }
     if (!window_->shown()) window_->show();
 }
 
@@ -145,9 +150,10 @@ uint64_t WindowHost::run(uint64_t frames) {
     uint64_t done = 0;
     quitting_ = false;
     while (!quitting_ && (frames == 0 || done < frames)) {
-        const double next = now() + 1000.0 / frameRate();
         runFrame();
         ++done;
+        // The next frame is due a frame's time after this one began (its clock).
+        const double next = now() + 1000.0 / frameRate();
         const double work = nextWorkMs();
         if (work <= now()) {
             // Animating: the next frame at the frame rate.

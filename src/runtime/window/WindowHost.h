@@ -12,6 +12,7 @@
 #include <string>
 
 #include "runtime/host/Host.h"
+#include "runtime/render/StageRedraw.h"
 #include "runtime/window/SdlWindow.h"
 #include "runtime/window/TextInputFocus.h"
 
@@ -48,8 +49,7 @@ private:
     TextInputFocus textFocus_;
     uint64_t startCounter_ = 0;  // SDL performance counter at start
     bool quitting_ = false;
-    bool drawn_ = false;
-    uint64_t drawnMark_ = 0;  // change clock mark taken when the shown picture was drawn
+    StageRedraw redraw_;  // the stage in the window's picture, drawn again where it changed
     uint64_t pictures_ = 0;
     uint64_t failedPictures_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "screens/team/Countdown.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/ButtonGrafBitmap.h"
@@ -40,7 +41,6 @@ void Countdown::init() {
     vInitDone = true;
     if (vAutoStart) {
         vTime0 = rt::getTimer();
-        addEventListener(rt::Event::ENTER_FRAME, this, &Countdown::onFrame);
         addEventListener(rt::Event::REMOVED_FROM_STAGE, this, &Countdown::onRemoved);
         vListening = true;
     }
@@ -56,6 +56,7 @@ void Countdown::init() {
     }
     if (vAutoStart) nextTick();
     refreshTime();
+    if (vAutoStart && vTime > 0) countLater();
 }
 
 std::string Countdown::formatTime(double seconds) {
@@ -107,7 +108,6 @@ void Countdown::refreshTime() {
     if (vTime <= 0) {
         if (vSpeedUpChar && vSpeedUpChar->vStatus == "injury") vSpeedUpChar->vStatus = "active";
         showFinishButton();
-        removeEventListener(rt::Event::ENTER_FRAME, this, &Countdown::onFrame);
         return;
     }
     int total = static_cast<int>(rt::roundHalfUp(vTime));
@@ -131,8 +131,9 @@ void Countdown::refreshTime() {
     }
 }
 
-void Countdown::onFrame(rt::Event&) {
+void Countdown::onFrame() {
     auto keep = weak_from_this().lock();
+    vCountCall = 0;
     double now = rt::getTimer();
     double elapsed = now - vTime0;
     vTime0 = now;
@@ -142,7 +143,20 @@ void Countdown::onFrame(rt::Event&) {
     if (vTime == 0) {
         stopTimer();
         if (vCallback) vCallback();
+        return;
     }
+    if (vCountCall == 0) countLater();
+}
+
+void Countdown::countLater() {
+    rt::cancelCall(vCountCall);
+    // The text shows the seconds left rounded half up: it changes when they fall below the
+    // next half second; under half a second it is empty and waits for zero.
+    const double shown = rt::roundHalfUp(vTime);
+    const double wait = shown >= 1 ? vTime - (shown - 0.5) : vTime;
+    // A millisecond more: the clock counts whole milliseconds, and the wake must find the
+    // change made.
+    vCountCall = rt::callLater(std::max(0.0, wait) * 1000 + 1, rt::Owner(this), [this] { onFrame(); });
 }
 
 void Countdown::nextTick() {
@@ -159,7 +173,10 @@ void Countdown::nextTick() {
     rt::Tween::delayedCall(1, this, [this] { nextTick(); });
 }
 
-void Countdown::stopTimer() { removeEventListener(rt::Event::ENTER_FRAME, this, &Countdown::onFrame); }
+void Countdown::stopTimer() {
+    rt::cancelCall(vCountCall);
+    vCountCall = 0;
+}
 
 void Countdown::onRemoved(rt::Event& event) {
     if (event.target() == this) destroy(&event);
@@ -308,6 +325,8 @@ void Countdown::afterSpeedUp(bool success, const std::shared_ptr<nlohmann::json>
     if (vSpeedUpChar && vSpeedUpChar->vJob.is_object()) vSpeedUpChar->vJob["Duration"] = 0;
     vTime = 0;
     doFinish(nullptr);
+    // A count still running finds the job over at the next frame.
+    if (vCountCall != 0) countLater();
 }
 
 void Countdown::setRefreshIcon() {

@@ -5,8 +5,13 @@
 // or a "BV" card for an injury); at zero the clock gives way to a finish button, and an
 // injury that runs out ends by itself. Made still (autoStart false) it only shows a time.
 //
-// Everything it starts (the start 0.1 s after creation, the second tick, the frame loop, the
-// backend answers) belongs to the widget and ends with it.
+// It wakes only when what it shows changes: when the seconds left, rounded, go down by one
+// (the text may change then) and when they run out, not every frame, so that a clock of
+// "3h 59m" on a still screen costs a frame a second besides its arrow's turns.
+//
+// Everything it starts (the start 0.1 s after creation, the second tick, the count's wake,
+// the backend answers) belongs to the widget and ends with it.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,7 +57,8 @@ public:
     void forceFinishCallback(Callback f) { vFinishCallbackForced = std::move(f); }
     void askSpeedUp();
     void refreshTime();
-    void onFrame(rt::Event& event);
+    // Counts the time gone since the last count, shows it, and wakes again when it next must.
+    void onFrame();
     void nextTick();
     void stopTimer();
     void destroy(rt::Event* event = nullptr);
@@ -79,8 +85,11 @@ private:
     void onClickSpeedUp(rt::Event& event);
     void onRemoved(rt::Event& event);
     void onFinishTap(rt::Event& event) { doFinish(&event); }
+    // Wakes the count when the shown time next changes or runs out.
+    void countLater();
     bool vInitDone = false;
     bool vListening = false;
+    uint64_t vCountCall = 0;  // the count's next wake (0: none)
     bool vWantsRefreshIcon = false;
     std::weak_ptr<void> vPersoFormAlive;
 };

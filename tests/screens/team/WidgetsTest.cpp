@@ -1,5 +1,7 @@
 // The widgets of the squad screens: the job countdown (time text, start, zero, speed-up
 // offers and their answers), the piece form, the cost bar, the card and the flying icon.
+#include <cmath>
+
 #include "TeamTest.h"
 #include "app/ButtonGrafBitmap.h"
 #include "app/Lang.h"
@@ -89,6 +91,27 @@ TEST_F(WidgetsTest, CountdownStartsLateCountsToZeroOnceAndTicks) {
     EXPECT_FALSE(still->vFinishButton);
 }
 
+TEST_F(WidgetsTest, CountdownShowsTheTimeLeftWithoutRunningEveryFrame) {
+    // 65.2 s: the text changes at every half second left ("1m 5s" to "1m 4s" at 64.5 s left)
+    // and is read between frames; nothing asks for a frame in between.
+    auto clock = show(rt::make<Countdown>(nullptr, 65.2, true));
+    advance(150);
+    const double start = rig->host.now();
+    auto field = std::dynamic_pointer_cast<rt::TextField>(find("txtTime", clock->vGraf.get()));
+    ASSERT_TRUE(field);
+    EXPECT_FALSE(clock->hasEventListener(rt::Event::ENTER_FRAME)) << "the count runs every frame";
+    int checked = 0;
+    for (double at = 0.2; at < 3.5; at += 0.25) {
+        advance(start + at * 1000 - rig->host.now());
+        const double left = 65.2 - (rig->host.now() - start) / 1000;
+        // Away from the moments the text changes (a frame's width either side).
+        if (std::abs(left - std::floor(left) - 0.5) < 0.04) continue;
+        EXPECT_EQ(field->text(), Countdown::formatTime(left)) << left << " s left";
+        ++checked;
+    }
+    EXPECT_GE(checked, 10);
+}
+
 TEST_F(WidgetsTest, CountdownAtZeroShowsTheFinishButtonAndEndsAnInjuryWithoutARequest) {
     int done = 0;
     auto plain = show(rt::make<Countdown>([&] { ++done; }, 0, true));
@@ -97,8 +120,9 @@ TEST_F(WidgetsTest, CountdownAtZeroShowsTheFinishButtonAndEndsAnInjuryWithoutARe
     auto widget = form->vCountdown;
     ASSERT_TRUE(widget);
     size_t before = rig->requests().size();
+    // The count finds it run out when it next wakes, within a second.
     widget->vTime = 0;
-    advance(200);
+    advance(1100);
     EXPECT_TRUE(plain->vFinishButton);
     EXPECT_EQ(done, 0) << "a widget made at zero never calls its callback";
     EXPECT_EQ(injured->vStatus, "active");
@@ -181,8 +205,9 @@ TEST_F(WidgetsTest, TrainingFinishesThroughItsButtonAndTheTapStaysOnTheButton) {
     form->setX(320);
     form->setY(480);
     advance(120);
+    // The count finds it run out when it next wakes, within a second.
     form->vCountdown->vTime = 0;
-    advance(300);
+    advance(1100);
     ASSERT_TRUE(form->vCountdown->vFinishButton);
     EXPECT_TRUE(form->vFinishing);
     tap(form->vCountdown->vFinishButton);
@@ -206,7 +231,7 @@ TEST_F(WidgetsTest, PieceForm) {
         bool more;
     };
     // AF cards: 6 held; the price of a sum of 10 is 4; of a sum of 20 is 7.
-    for (Case c :
+    for (const Case& c :
          {Case{0, "active", 1, "+0", true}, Case{10, "active", 11, "+10", false}, Case{0, "", 1, "+0", false}}) {
         strong->setForce(c.force);
         strong->setSpeed(c.force == 10 ? 10 : 0);
