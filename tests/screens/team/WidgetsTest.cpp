@@ -204,7 +204,7 @@ TEST_F(WidgetsTest, PieceForm) {
         bool more;
     };
     // AF cards: 6 held; the price of a sum of 10 is 4; of a sum of 20 is 7.
-    for (Case c :
+    for (const Case& c :
          {Case{0, "active", 1, "+0", true}, Case{10, "active", 11, "+10", false}, Case{0, "", 1, "+0", false}}) {
         strong->setForce(c.force);
         strong->setSpeed(c.force == 10 ? 10 : 0);
