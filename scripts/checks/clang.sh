@@ -43,10 +43,10 @@ if ! cmake -S . -B "$dir" -G Ninja ${compiler:+-DCMAKE_CXX_COMPILER="$compiler"}
   echo "clang: the configure of $dir failed" >&2
   exit 1
 fi
-python3 - "$dir" "$clang" "$work" "$jobs" "$cache" "$0" <<'PY'
+python3 - "$dir" "$clang" "$work" "$jobs" "$cache" <<'PY'
 import concurrent.futures, hashlib, json, os, re, shlex, subprocess, sys, time, zlib
 
-build, clang, work, jobs, cache, script = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5], sys.argv[6]
+build, clang, work, jobs, cache = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
 root = os.getcwd()
 suffixes = (".cpp", ".cc", ".cxx")
 build_dir = os.path.realpath(build)
@@ -137,14 +137,14 @@ library_batches = []  # (entry, unit, sources) of batches compiled with the stri
 covered = set()
 
 
-def add(label, entry, unit, source):
+def add(label, entry, unit, source, batch=False):
     args = clang_args(entry, unit)
     pch = None
     if "-include" in args and args[args.index("-include") + 1] in pchs:
         header = args[args.index("-include") + 1]
         pch = (header, pchs[header][1])
-    # A source is compiled once for each warning set it is compiled with.
-    key = (source, tuple(a for a in args if a.startswith("-W"))) if source != unit else (unit,)
+    # A source is compiled once for each warning set it is compiled with; a batch once.
+    key = (unit,) if batch else (source, tuple(a for a in args if a.startswith("-W")))
     if key not in seen:
         seen.add(key)
         units.append(Unit(label, entry["directory"], args, source, pch))
@@ -158,7 +158,7 @@ for e in entries:
         sources = batch_sources(unit)
         if not sources:
             continue  # the test programs' precompiled headers' own units: no source of ours
-        add(rel(unit), e, unit, unit)
+        add(rel(unit), e, unit, unit, batch=True)
         if "-Wdouble-promotion" in arguments(e):
             library_batches.append((e, unit, sources))
     else:
@@ -220,10 +220,8 @@ planted = [
 ]
 
 # The record of units that passed: a unit passes again without being compiled while its
-# command and every file it read are as they were.
+# command (the compiler's version with it) and every file it read are as they were.
 version = subprocess.run([clang, "--version"], capture_output=True, text=True).stdout
-with open(script, "rb") as f:
-    version += hashlib.sha256(f.read()).hexdigest()
 hashes = {}
 pch_inputs = {}  # pch file -> digest of what it was made from
 ROOT = "@ROOT@"
@@ -285,7 +283,7 @@ def read_depfile(path, directory):
 def run(unit, with_pch=True, cached=True, again=False):
     """(passed, output, from the record) for one unit; `again` compiles it even when recorded."""
     args = unit.command(with_pch)
-    record = record_of(unit.directory, args) if cached else None
+    record = record_of(unit.directory, args) if cached and cache else None
     if record and not again and passed_before(record):
         return True, "", True
     depfile = os.path.join(work, "%d.d" % id(unit))
@@ -300,17 +298,24 @@ def run(unit, with_pch=True, cached=True, again=False):
         files = [p for p in read_depfile(depfile, unit.directory) if not p.startswith(pch_dir)]
         if with_pch and unit.pch:
             files.append(unit.pch[1])
-        os.makedirs(os.path.dirname(record), exist_ok=True)
-        with open(record + ".new", "wb") as f:
-            f.write(zlib.compress(json.dumps([[portable(p), file_hash(p)] for p in files]).encode()))
-        os.replace(record + ".new", record)
+        try:
+            os.makedirs(os.path.dirname(record), exist_ok=True)
+            with open(record + ".new", "wb") as f:
+                f.write(zlib.compress(json.dumps([[portable(p), file_hash(p)] for p in files]).encode()))
+            os.replace(record + ".new", record)
+        except OSError:
+            pass  # not recorded: compiled again next time
     return True, result.stdout, False
 
 
 start = time.time()
-os.makedirs(cache, exist_ok=True)
+try:
+    os.makedirs(cache, exist_ok=True)
+except OSError as error:
+    print("clang: no record of passes (%s): every unit is compiled" % error)
+    cache = None
 # Records unused for 30 days go.
-for folder, _, names in os.walk(cache):
+for folder, _, names in os.walk(cache) if cache else ():
     for n in names:
         p = os.path.join(folder, n)
         try:
@@ -325,10 +330,10 @@ with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
         made[header] = pool.submit(run, u, True, True, not os.path.exists(out))
     for header, future in made.items():
         ok, output, _ = future.result()
-        if ok:
+        if ok and cache:
             u, out = pchs[header]
             pch_inputs[out] = inputs_of(record_of(u.directory, u.command(True)))
-        else:
+        elif not ok:
             print("clang: %s failed; its units read the header itself:\n%s" % (
                 pchs[header][0].label, "\n".join(output.splitlines()[:20])))
             for u in units:
