@@ -62,4 +62,4 @@ bench: setup
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(RELEASE) $(SANITIZE) build-bench build-core-* build-fuzz
+	rm -rf $(BUILD) $(RELEASE) $(SANITIZE) build-bench build-core-* build-fuzz build-clang

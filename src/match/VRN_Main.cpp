@@ -297,7 +297,7 @@ void VRN_Main::nextRound(std::function<void(int)> callback) {
     if (vInterface) vInterface->setRound(vNbRound + 1);
     // The core keeps the goals; the HUD's scores are the same goals as the local player sees
     // them, so both agree on who leads.
-    int decided = MatchContext::nextRound([this, callback] {
+    int decided = MatchContext::nextRound([callback] {
         if (callback) callback(0);
     });
     if (decided != 0 && callback) callback(decided);

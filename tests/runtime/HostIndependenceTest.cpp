@@ -19,6 +19,7 @@
 #include "runtime/files/FileLoader.h"
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/loop/Timer.h"
+#include "runtime/loop/WorkClock.h"
 #include "runtime/platform/DataDirectory.h"
 #include "runtime/settings/Settings.h"
 #include "runtime/sound/Sound.h"
@@ -143,6 +144,7 @@ TEST(HostIndependence, WithoutAHostWorkIsRefusedAndQuestionsFindNothing) {
         {"Sound.play", [] { Sound(SoundBuffer::silence(10)).play(); }},
         {"addEventListener enterFrame",
          [&] { sprite->addEventListener(Event::ENTER_FRAME, [&](Event&) { ran = true; }); }},
+        {"WorkClock.setSource", [] { WorkClock::setSource([] { return 0.0; }); }},
     };
     for (const Entry& e : entries) {
         try {
@@ -158,6 +160,7 @@ TEST(HostIndependence, WithoutAHostWorkIsRefusedAndQuestionsFindNothing) {
     EXPECT_FALSE(Tween::isTweening(sprite.get()));
     EXPECT_EQ(Tween::killTweensOf(sprite.get()), 0u);
     EXPECT_FALSE(cancelCall(1));
+    WorkClock::setSource(nullptr);  // the steady clock, as it already is
     // A host made later runs nothing of what was refused.
     HeadlessHost host;
     host.step(120);

@@ -158,7 +158,7 @@ void ExtrudeObject::transformSphere(const rt::Matrix3D& pMatrix) {
         }
         double depth = (t[i1 - 1].z + t[i2 - 1].z + t[i3 - 1].z) / 3;
         // A depth that is not a number sorts as the farthest, so the order stays strict.
-        if (std::isnan(depth)) depth = INFINITY;
+        if (std::isnan(depth)) depth = HUGE_VAL;
         pairs.push_back({depth, s});
     }
     std::stable_sort(pairs.begin(), pairs.end(),

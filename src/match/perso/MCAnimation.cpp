@@ -49,7 +49,7 @@ void MCAnimation::checkEnd(const std::string& pLabel) {
 }
 
 void MCAnimation::addEndScripts(const std::vector<std::pair<int, std::string>>& pEnds) {
-    for (const auto& [index, label] : pEnds) addFrameScript(index, [this, label] { checkEnd(label); });
+    for (const auto& [index, label] : pEnds) addFrameScript(index, [this, endLabel = label] { checkEnd(endLabel); });
 }
 
 void MCAnimation::onChildPlaced(const std::string& name, const rt::DisplayObjectPtr& child) {

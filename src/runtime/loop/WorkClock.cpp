@@ -29,7 +29,10 @@ double WorkClock::now() {
 }
 
 void WorkClock::setSource(std::function<double()> source) {
-    if (Host* host = Host::current()) host->state<WorkClockState>().source = std::move(source);
+    // Without a host, restoring the steady clock has nothing to undo; a source has no host to
+    // keep it and is refused, as every entry point that sets host state refuses it.
+    if (!source && !Host::current()) return;
+    Host::require("WorkClock.setSource").state<WorkClockState>().source = std::move(source);
 }
 
 }  // namespace rt

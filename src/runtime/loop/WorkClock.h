@@ -12,7 +12,8 @@ class WorkClock {
 public:
     // Milliseconds from an arbitrary origin; never goes backwards with the default source.
     static double now();
-    // Replaces the current host's source (an empty function restores the steady clock).
+    // Replaces the current host's source (an empty function restores the steady clock). A
+    // source without a current host throws std::logic_error; restoring without one does nothing.
     static void setSource(std::function<double()> source);
 };
 

@@ -175,7 +175,7 @@ void trianglePath(cairo_t* cr, const Triangle& t) {
 
 // The box of a path's points, for a report.
 std::string pointsBox(const std::vector<PathOp>& ops) {
-    double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+    double x1 = HUGE_VAL, y1 = HUGE_VAL, x2 = -HUGE_VAL, y2 = -HUGE_VAL;
     for (const auto& op : ops) {
         if (op.kind == PathOp::Close) continue;
         x1 = std::min(x1, op.x), y1 = std::min(y1, op.y), x2 = std::max(x2, op.x), y2 = std::max(y2, op.y);

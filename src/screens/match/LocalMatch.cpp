@@ -57,7 +57,7 @@ void addSymbolImage(MenuXXX& screen, const std::string& name, const std::string&
 // ---- DemoSolo -------------------------------------------------------------------------------
 
 void DemoSolo::init() {
-    vGame = matchscreens::newMatch();
+    vGame = matchscreens::newMatch(true);
     addChild(vGame);
     vDriver = localDriver(*vGame, *this);
     Global::vPseudo = "Demo Solo";
@@ -138,7 +138,7 @@ void DemoOffline::rasterizeImages(torvik::mcToBitmapQueue& queue) {
 }
 
 void DemoOffline::init() {
-    vGame = matchscreens::newMatch();
+    vGame = matchscreens::newMatch(true);
     addChild(vGame);
     vDriver = localDriver(*vGame, *this);
     addImageButton(
@@ -205,7 +205,7 @@ void InstantReplay::rasterizeImages(torvik::mcToBitmapQueue& queue) {
 }
 
 void InstantReplay::init() {
-    vGame = matchscreens::newMatch();
+    vGame = matchscreens::newMatch(true);
     addChild(vGame);
     vDriver = localDriver(*vGame, *this);
     vGame->parseInstantReplay(vReplay);

@@ -18,9 +18,10 @@
 
 namespace matchscreens {
 
-std::shared_ptr<match::VRN_Main> newMatch() {
+std::shared_ptr<match::VRN_Main> newMatch(bool hitPoints) {
+    Global::vHitPoints = hitPoints;
     Online* session = screenkit::server();
-    return rt::make<match::VRN_Main>(session ? session->vRules : match::VRN_Rules(), Global::vHitPoints);
+    return rt::make<match::VRN_Main>(session ? session->vRules : match::VRN_Rules(), hitPoints);
 }
 
 void addTraceButton(match::VRN_Main& game, std::function<void()> onPress) {

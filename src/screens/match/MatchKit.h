@@ -18,10 +18,11 @@ class RewardHost;
 namespace matchscreens {
 
 // A new match controller for a match screen, on the game's rules (those the session received
-// at sign-in, else the defaults) with hit points as the game's switch (Global::vHitPoints)
-// stands now. The match keeps both as its own: a screen that turns hit points off while its
-// match runs tells its match too.
-std::shared_ptr<match::VRN_Main> newMatch();
+// at sign-in, else the defaults) with the hit-point rule of the screen's match, which the game's
+// switch (Global::vHitPoints) takes too: every match screen gives its own, so no match plays by
+// the rule of the screen before it. The match keeps both as its own: a screen that turns hit
+// points off while its match runs tells its match too.
+std::shared_ptr<match::VRN_Main> newMatch(bool hitPoints);
 
 // The burst over the score panel when a goal falls: confetti for the local side's goal, smoke
 // for the opponent's (into `screen`, positioned from the controller's HUD layer). Its emitter,

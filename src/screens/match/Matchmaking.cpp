@@ -62,7 +62,8 @@ void Matchmaking::init() {
     // A new match: no seat yet (the online match screen reads the one this search brings).
     PlayOnline::vSeat = 0;
     vSeatGiven = false;
-    vGame = matchscreens::newMatch();
+    // The training match plays without hit points.
+    vGame = matchscreens::newMatch(false);
     addChild(vGame);
     vDriver = std::make_unique<match::TurnDriver>(*vGame, *this, nullptr);
     vGame->activateDemoSolo(true);
@@ -319,8 +320,6 @@ void Matchmaking::swapToGame() {
 
 void Matchmaking::launchBot() {
     if (!canContinue()) return;
-    Global::vHitPoints = false;
-    vGame->setHitPoints(false);
     vGame->field().initDimensions();
     vGame->field().initBrobsGraf();
     vGame->showTeams(true);

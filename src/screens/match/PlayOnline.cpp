@@ -47,7 +47,7 @@ void PlayOnline::addTrace(const std::string& text) { Global::addLogTrace("[Game]
 void PlayOnline::init() {
     addTrace("new VRN_Main");
     vStatus = "Init";
-    vGame = matchscreens::newMatch();
+    vGame = matchscreens::newMatch(true);
     vGame->vOnline = true;
     addChild(vGame);
     vDriver = std::make_unique<match::TurnDriver>(

@@ -78,7 +78,7 @@ void Tutorial::init() {
 }
 
 void Tutorial::initGame() {
-    vGame = matchscreens::newMatch();
+    vGame = matchscreens::newMatch(true);
     addChild(vGame);
     vDriver = std::make_unique<match::TurnDriver>(*vGame, *this, nullptr);
     Global::vPseudo = "Tutorial";

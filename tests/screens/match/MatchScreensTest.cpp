@@ -758,6 +758,41 @@ TEST_F(MatchmakingTest, AfterTenSecondsTheTrainingMatchStartsAndStopsWhenAMatchI
     EXPECT_EQ(PlayOnline::vSeat, 1);
 }
 
+// Each match screen makes its match with its own hit-point rule, whatever the screen before it
+// left in the game's switch.
+struct HitPointRuleTest : MatchmakingTest {
+    template <class T>
+    bool ruleOf(const std::string& name) {
+        auto s = screen<T>();
+        EXPECT_TRUE(until([&] { return (s = screen<T>()) && s->vGame; })) << name << " made no match";
+        if (!s || !s->vGame) return false;
+        EXPECT_EQ(Global::vHitPoints, s->vGame->hitPoints()) << name << ": the switch is the rule of the match";
+        return s->vGame->hitPoints();
+    }
+    template <class T>
+    bool ruleAfterAMatchWithout(const std::string& name) {
+        Global::vHitPoints = false;
+        open(name);
+        return ruleOf<T>(name);
+    }
+};
+
+TEST_F(HitPointRuleTest, AMatchOpenedAfterTheTrainingMatchPlaysByItsOwnRule) {
+    start();
+    advance(10500 + 4500);
+    ASSERT_TRUE(until([&] { return mm->vBotStarted && mm->vGame->hasTouchControls(); }));
+    EXPECT_FALSE(ruleOf<Matchmaking>("Matchmaking")) << "the training match plays without hit points";
+    // The solo demo opened from the hub afterwards plays with them.
+    open("Home");
+    ASSERT_NE(screen<Home>(), nullptr);
+    screen<Home>()->goDemoSolo();
+    EXPECT_TRUE(ruleOf<DemoSolo>("DemoSolo"));
+    // So does every other local match, the tutorial's until its fourth step.
+    EXPECT_TRUE(ruleAfterAMatchWithout<DemoOffline>("DemoOffline"));
+    EXPECT_TRUE(ruleAfterAMatchWithout<InstantReplay>("InstantReplay"));
+    EXPECT_TRUE(ruleAfterAMatchWithout<Tutorial>("Tutorial"));
+}
+
 TEST_F(MatchmakingTest, QuittingCancelsTheSearchOnce) {
     start();
     advance(2000);

@@ -17,8 +17,6 @@
 namespace teamtest {
 namespace {
 
-constexpr double NOW = rt::HeadlessHost::DEFAULT_WALL_CLOCK_MS;
-
 std::string textIn(const rt::DisplayObjectPtr& field) {
     auto f = std::dynamic_pointer_cast<rt::TextField>(field);
     return f ? f->text() : "<none>";

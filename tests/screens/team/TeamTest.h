@@ -25,6 +25,9 @@ namespace teamtest {
 
 using Json = nlohmann::json;
 
+// The headless host's wall clock at its start: the start of a job that began just now.
+constexpr double NOW = rt::HeadlessHost::DEFAULT_WALL_CLOCK_MS;
+
 struct FakeAnalytics : rt::Analytics {
     std::vector<std::string> views;
     void screenView(const std::string& name) override { views.push_back(name); }

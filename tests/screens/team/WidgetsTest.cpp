@@ -17,8 +17,6 @@
 namespace teamtest {
 namespace {
 
-constexpr double NOW = rt::HeadlessHost::DEFAULT_WALL_CLOCK_MS;
-
 struct WidgetsTest : TeamTest {
     void SetUp() override {
         TeamTest::SetUp();
