@@ -103,8 +103,8 @@ void renderBody(cairo_t* cr, const DisplayObject& o, const Matrix& M, const Colo
 }
 
 void renderOffscreen(cairo_t* cr, const DisplayObject& o, const Matrix& M, const ColorTransform& ct, const Space3D& s3,
-                     const Pass& pass, bool isRoot, bool filtered) {
-    int pad = filtered ? FilterPainter::padding(o.filtersRef()) : 1;
+                     const Pass& pass, bool isRoot) {
+    const int pad = layerPadding(o);
     const PixelBox& reach = pass.reach;
     Rectangle clip(reach.x0 - pad, reach.y0 - pad, reach.width() + 2 * pad, reach.height() + 2 * pad);
     Rectangle obj = isRoot ? clip : o.getBounds(&o);
@@ -133,7 +133,7 @@ void renderOffscreen(cairo_t* cr, const DisplayObject& o, const Matrix& M, const
     cairo_set_antialias(lc, pass.opt.antialias());
     renderBody(lc, o, M.then(shift), ct, s3s, inner, isRoot, nullptr);
     cairo_destroy(lc);
-    if (filtered) FilterPainter::apply(layer, o.filtersRef());
+    if (FilterPainter::drawsAny(o.filtersRef())) FilterPainter::apply(layer, o.filtersRef());
 
     cairo_surface_t* maskLayer = nullptr;
     // Masks that mask each other (or an ancestor) would draw forever: nesting is bounded.
@@ -165,16 +165,12 @@ void renderOffscreen(cairo_t* cr, const DisplayObject& o, const Matrix& M, const
 
 void renderTree(cairo_t* cr, const DisplayObject& o, const Matrix& M, const ColorTransform& ct, const Space3D& s3,
                 const Pass& pass, bool isRoot, const DrawnNode* node) {
-    if (!isRoot && (!o.visible() || o.isMask())) return;
-    if (ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0) return;
+    if (!drawnAtAll(o, ct, isRoot)) return;
     // Wholly outside the area drawn again: it would change none of its pixels.
     if (pass.clip && node && node->id == o.id() && node->drawn && !pass.clip->touches(node->box)) return;
     DrawingFault::Drawing drawing(o);
-    bool filtered = FilterPainter::drawsAny(o.filtersRef());
-    BlendMode bm = o.blendMode();
-    bool blended = bm != BlendMode::Normal && bm != BlendMode::Layer;
-    if (filtered || blended || o.mask()) {
-        renderOffscreen(cr, o, M, ct, s3, pass, isRoot, filtered);
+    if (drawsOffscreen(o)) {
+        renderOffscreen(cr, o, M, ct, s3, pass, isRoot);
         return;
     }
     renderBody(cr, o, M, ct, s3, pass, isRoot, node);

@@ -9,7 +9,6 @@
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
-#include "runtime/render/FilterPainter.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/TreeSpace.h"
 
@@ -21,18 +20,6 @@ namespace {
 // within this many pixels around its bounds.
 constexpr int MARGIN = 2;
 constexpr size_t NONE = std::numeric_limits<size_t>::max();
-
-// As the renderer decides (Renderer.cpp, renderTree).
-bool drawsOffscreen(const DisplayObject& o) {
-    const BlendMode bm = o.blendMode();
-    return FilterPainter::drawsAny(o.filtersRef()) || (bm != BlendMode::Normal && bm != BlendMode::Layer) ||
-           o.mask() != nullptr;
-}
-
-bool isDrawn(const DisplayObject& o, const ColorTransform& ct, bool isRoot) {
-    if (!isRoot && (!o.visible() || o.isMask())) return false;
-    return !(ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0);
-}
 
 const Graphics* graphicsOf(const DisplayObject& o) {
     if (const auto* s = dynamic_cast<const Shape*>(&o)) return &s->graphics();
@@ -61,8 +48,7 @@ PixelBox innerClip(const DisplayObject& o, const Matrix& M, const PixelBox& clip
 // The offscreen layer that `o` is drawn in and painted from (Renderer.cpp, renderOffscreen).
 PixelBox layerBox(const DisplayObject& o, const Matrix& M, const PixelBox& clip, bool isRoot) {
     if (isRoot) return clip;
-    const int pad = FilterPainter::drawsAny(o.filtersRef()) ? FilterPainter::padding(o.filtersRef()) : 1;
-    return PixelBox::around(M.transformRect(o.getBounds(&o)), pad, clip);
+    return PixelBox::around(M.transformRect(o.getBounds(&o)), layerPadding(o), clip);
 }
 
 // Fewer rectangles: the two whose common box adds the fewest pixels are joined, until there
@@ -126,7 +112,7 @@ struct Walk {
     // The record of `o` as it is drawn now with M, ct and s3, within the pixels of `clip`.
     DrawnNode record(const DisplayObject& o, const Matrix& M, const ColorTransform& ct, const Space3D& s3,
                      const PixelBox& clip, bool isRoot) {
-        DrawnNode n{o.id(), isDrawn(o, ct, isRoot), M, ct, {}, {}};
+        DrawnNode n{o.id(), drawnAtAll(o, ct, isRoot), M, ct, {}, {}};
         if (!n.drawn) return n;
         const PixelBox inner = innerClip(o, M, clip, isRoot);
         PixelBox box = contentBox(o, M, inner);
@@ -159,7 +145,7 @@ struct Walk {
     // walked.
     DrawnNode visit(const DisplayObject& o, DrawnNode& old, const Matrix& M, const ColorTransform& ct,
                     const Space3D& s3, const PixelBox& clip, bool isRoot) {
-        if (!isDrawn(o, ct, isRoot)) {
+        if (!drawnAtAll(o, ct, isRoot)) {
             add(old.box);
             return {o.id(), false, M, ct, {}, {}};
         }

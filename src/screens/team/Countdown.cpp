@@ -325,7 +325,7 @@ void Countdown::afterSpeedUp(bool success, const std::shared_ptr<nlohmann::json>
     if (vSpeedUpChar && vSpeedUpChar->vJob.is_object()) vSpeedUpChar->vJob["Duration"] = 0;
     vTime = 0;
     doFinish(nullptr);
-    // A count still running finds the job over at the next frame.
+    // A count still running finds the job over at once (its next wake comes now).
     if (vCountCall != 0) countLater();
 }
 
